@@ -1,0 +1,104 @@
+// Maps parameters to the coefficient packets of context fields. A parameter
+// change marks its packets dirty; a dispatch builds each dirty packet once and
+// posts it to its field through the controller.
+#pragma once
+
+#include "AAX.h"
+#include "AAX_CMutex.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+class AAX_IController;
+class AAX_CParameterManager;
+
+class AAX_CPacket
+{
+public:
+    explicit AAX_CPacket(AAX_CFieldIndex inFieldIndex) : mID(inFieldIndex) {}
+
+    // Sets the packet's size to that of T and gives its storage to write into.
+    template <typename T>
+    T* GetPtr()
+    {
+        static_assert(sizeof(T) <= kMaxSize && std::is_trivially_copyable_v<T>);
+        mSize = sizeof(T);
+        return reinterpret_cast<T*>(mData);
+    }
+
+    AAX_CFieldIndex GetID() const { return mID; }
+    const void* GetData() const { return mData; }
+    uint32_t GetSize() const { return mSize; }
+    bool IsDirty() const { return mDirty; }
+    void SetDirty(bool inDirty) { mDirty = inDirty; }
+
+    static constexpr uint32_t kMaxSize = 16;
+
+private:
+    AAX_CFieldIndex mID;
+    bool mDirty = true;
+    uint32_t mSize = 0;
+    alignas(8) unsigned char mData[kMaxSize] = {};
+};
+
+class AAX_CPacketDispatcher
+{
+public:
+    typedef std::function<AAX_Result(AAX_CPacket&)> Builder;
+
+    void Initialize(AAX_IController* inController, AAX_CParameterManager* inParameterManager);
+
+    // Registers a parameter's own value as the packet of a field: a bool as a
+    // 32-bit integer 0 or 1, an int32 as itself, a float as a 32-bit float.
+    AAX_Result RegisterPacket(AAX_CParamID inParameterID, AAX_CFieldIndex inFieldIndex);
+
+    // Registers a member function of the effect as the packet's builder.
+    template <typename TOwner>
+    AAX_Result RegisterPacket(AAX_CParamID inParameterID, AAX_CFieldIndex inFieldIndex, TOwner* inOwner,
+                              AAX_Result (TOwner::*inHandler)(AAX_CPacket&))
+    {
+        return RegisterBuilder(inParameterID, inFieldIndex,
+                               [inOwner, inHandler](AAX_CPacket& ioPacket)
+                               { return (inOwner->*inHandler)(ioPacket); });
+    }
+    template <typename TOwner>
+    AAX_Result RegisterPacket(AAX_CParamID inParameterID, AAX_CFieldIndex inFieldIndex, const TOwner* inOwner,
+                              AAX_Result (TOwner::*inHandler)(AAX_CPacket&) const)
+    {
+        return RegisterBuilder(inParameterID, inFieldIndex,
+                               [inOwner, inHandler](AAX_CPacket& ioPacket)
+                               { return (inOwner->*inHandler)(ioPacket); });
+    }
+
+    AAX_Result RegisterBuilder(AAX_CParamID inParameterID, AAX_CFieldIndex inFieldIndex, Builder inBuilder);
+
+    // Marks every packet registered for the identifier dirty.
+    AAX_Result SetDirty(AAX_CParamID inParameterID, bool inDirty = true);
+
+    // Walks the registrations in ascending byte order of the identifier and
+    // builds and posts each dirty packet, which is then clean. A packet shared
+    // by several identifiers is built once, by the first of them.
+    AAX_Result Dispatch();
+
+    void Clear();
+
+private:
+    struct Registration
+    {
+        AAX_CPacket* mPacket;
+        Builder mBuilder;
+    };
+
+    AAX_Result BuildSingleValue(AAX_CParamID inParameterID, AAX_CPacket& ioPacket) const;
+
+    AAX_IController* mController = nullptr;
+    AAX_CParameterManager* mParameterManager = nullptr;
+    std::map<AAX_CFieldIndex, std::unique_ptr<AAX_CPacket>> mPackets;
+    // std::string compares as unsigned bytes, which gives the dispatch order.
+    std::multimap<std::string, Registration, std::less<>> mRegistrations;
+    AAX_CMutex mLock;
+};
