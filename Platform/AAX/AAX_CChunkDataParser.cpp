@@ -151,9 +151,14 @@ int32_t AAX_CChunkDataParser::GetChunkDataSize() const
 
 int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk) const
 {
-    if (!outChunk)
+    return GetChunkData(outChunk, GetChunkDataSize());
+}
+
+int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk, int32_t inDataCapacity) const
+{
+    if (!outChunk || inDataCapacity < 4)
         return AAX_ERROR_NULL_OBJECT;
-    const int32_t size = GetChunkDataSize();
+    const int32_t size = inDataCapacity;
     outChunk->fVersion = -1;
     std::memset(outChunk->fName, 0, sizeof outChunk->fName);
     std::memcpy(outChunk->fName, kDescription, std::min(sizeof kDescription - 1, sizeof outChunk->fName - 1));
@@ -185,7 +190,7 @@ int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk) const
         }
         p += value;
     }
-    outChunk->fSize = size;
+    outChunk->fSize = p;
     return AAX_SUCCESS;
 }
 

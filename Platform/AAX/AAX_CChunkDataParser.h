@@ -48,6 +48,8 @@ public:
     // GetChunkDataSize() bytes, then the size. Returns -333 (after a trace)
     // when a record would not fit.
     int32_t GetChunkData(AAX_SPlugInChunk* outChunk) const;
+    // The same into a data area of a given capacity, checked record by record.
+    int32_t GetChunkData(AAX_SPlugInChunk* outChunk, int32_t inDataCapacity) const;
     // Replaces the entries with those read from the chunk. Never reads outside
     // the chunk's data, whatever its bytes say.
     void LoadChunk(const AAX_SPlugInChunk* inChunk);
