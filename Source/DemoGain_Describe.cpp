@@ -9,10 +9,6 @@
 #include "DemoGain_Defs.h"
 #include "DemoGain_Parameters.h"
 
-// The two process functions the host calls, one per component.
-template void DemoGain_AlgorithmProcessFunction<1, 1>(SDemoGain_Alg_Context* const[], const void*);
-template void DemoGain_AlgorithmProcessFunction<2, 2>(SDemoGain_Alg_Context* const[], const void*);
-
 namespace
 {
 const char* const kEffectNames[] = {"Grolt-S", "GroS", "Gr"};
@@ -24,7 +20,8 @@ constexpr const char* kPageTableFile = "Grolt-S.xml";
 constexpr AAX_CPropertyValue cDemoGain_ManufactureID = AAX_FourCC("Orvn");
 constexpr AAX_CPropertyValue cDemoGain_ProductID = AAX_FourCC("Gdsp");
 
-// Host-side identifiers and DSP figures of one component.
+// Host-side identifiers, DSP figures and process function of one component;
+// taking the functions' addresses here is what instantiates them in the module.
 struct SComponentInfo
 {
     AAX_EStemFormat mStemFormat;

@@ -1,0 +1,285 @@
+// An owning stand-in for what the host gives one instance of the chain: the thirty context fields, the
+// meter taps, the audio buffers and the private state. Shared by the chain tests and the benchmark.
+#pragma once
+
+#include "DemoGain_Alg.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace grolt::chaintest
+{
+
+// Parameter values as the host sees them (normalized 0 to 1); the defaults are those of a new instance.
+struct Settings
+{
+    float gain = 0.5f;
+    float volume = 0.5f;
+    float hp = 0.0f;
+    float band = 0.0f;
+    float atk = 0.5f;
+    float rls = 0.5f;
+    float uk = 0.0f;
+    float hot = 0.07f;
+    float ratio = 0.5f;
+    float mix = 0.0f;
+    float hsw = 0.0f;
+    float link = 0.0f;
+    int32_t bypass = 0;
+};
+
+struct TimeConsts
+{
+    float attack;
+    float release;
+    float slow;
+    float threshold;
+    float c[4];
+};
+
+// The coefficient arithmetic of the parameter side, so the fixture can fill the fields the way the packet
+// handlers would without a parameter object.
+inline float LinearFromParam(float v)
+{
+    const float dB = v * 40.0f + (-20.0f);
+    return exp10f(dB * 0.05f);
+}
+
+inline TimeConsts ComputeTimeConsts(float a, float r, float q, float u, float sampleRate)
+{
+    static constexpr float kCurveSlope[8][4] = {
+        {-0.043988492f, -0.81804353f, 1.962162f, -1.112896f},
+        {0.039812393f, 1.6467217f, -2.6722722f, 1.1952758f},
+        {-0.07969572f, 1.9000784f, -2.802293f, 1.2028837f},
+        {-0.047351893f, 1.7675618f, -2.6075072f, 1.1363438f},
+        {-0.09856507f, 1.6908981f, -2.4604607f, 1.1004055f},
+        {-0.013766035f, 1.0392646f, -1.7035922f, 0.8287389f},
+        {-0.05280383f, 0.70849943f, -0.9385789f, 0.40077198f},
+        {-0.03532383f, 0.7548269f, -1.2241096f, 0.64564085f},
+    };
+    static constexpr float kCurveOffset[8][4] = {
+        {-0.05987816f, 1.6369839f, -1.7847449f, 0.71746075f},
+        {0.016881654f, -0.2675606f, 1.1747508f, -0.59919924f},
+        {-0.0008929357f, -0.084337234f, 0.8503855f, -0.4429555f},
+        {-0.034703087f, 0.28932056f, 0.26904505f, -0.19598596f},
+        {-0.040035877f, 0.2950281f, 0.4421936f, -0.35637423f},
+        {-0.11097344f, 1.4713398f, -1.2622818f, 0.39486742f},
+        {-0.083658814f, 0.6779145f, 0.20369117f, -0.35370582f},
+        {-0.13036828f, 1.6672131f, -1.4573376f, 0.42183533f},
+    };
+    const float k = 48000.0f / sampleRate;
+    const float a4 = sqrtf(sqrtf(a));
+    float attack = expf((0.050793156f * a4 + (-0.051293306f)) * k);
+    const float r2 = r * r;
+    const float P = ((((-26.2f * r2) + 7.3841f * r) + (47.23f * r) * r2) + (-40.9175f * r2) * r2) +
+                    ((13.495f * r2) * r2) * r;
+    float Rb = 0.00087994337f * P + 0.9991f;
+    const float m = 1.0f - (1.0f - r) * a;
+    float E = 0.9999f;
+    int n = static_cast<int>(q * 7.0f + 0.5f);
+    if (n < 1 || n > 7)
+        n = 0;
+    if (n == 5)
+    {
+        Rb = 9.7990036e-5f * P + 0.9999f;
+        E = 0.99998f;
+    }
+    if (n == 7)
+        attack = a4 * 0.399f + 0.6f;
+    if (0.5f < u)
+        Rb = 0.99991f * Rb;
+    TimeConsts tc{};
+    tc.attack = attack;
+    tc.release = expf(logf(Rb) * k);
+    tc.slow = expf(logf(E) * k);
+    tc.threshold = -30.0f;
+    for (int j = 0; j < 4; ++j)
+        tc.c[j] = kCurveSlope[n][j] * m + kCurveOffset[n][j];
+    return tc;
+}
+
+class ChainInstance
+{
+public:
+    explicit ChainInstance(int channels, const Settings& settings = {}, float sampleRate = 48000.0f)
+        : m_channels(channels), m_sampleRate(sampleRate)
+    {
+        m_context.m_pBypass = &m_bypass;
+        float* SDemoGain_Alg_Context::* const kFloatFields[] = {
+            &SDemoGain_Alg_Context::m_pGainDB,      &SDemoGain_Alg_Context::m_pGainLin,
+            &SDemoGain_Alg_Context::m_pVolumeDB,    &SDemoGain_Alg_Context::m_pVolumeLin,
+            &SDemoGain_Alg_Context::m_pHP,          &SDemoGain_Alg_Context::m_pBand,
+            &SDemoGain_Alg_Context::m_pAtk,         &SDemoGain_Alg_Context::m_pRls,
+            &SDemoGain_Alg_Context::m_pASw,         &SDemoGain_Alg_Context::m_pUK,
+            &SDemoGain_Alg_Context::m_pHot,         &SDemoGain_Alg_Context::m_pRatio,
+            &SDemoGain_Alg_Context::m_pMix,         &SDemoGain_Alg_Context::m_pHSw,
+            &SDemoGain_Alg_Context::m_pLinkSw,      &SDemoGain_Alg_Context::m_pAttackCoef,
+            &SDemoGain_Alg_Context::m_pReleaseCoef, &SDemoGain_Alg_Context::m_pSlowCoef,
+            &SDemoGain_Alg_Context::m_pThreshold,   &SDemoGain_Alg_Context::m_pCurveC0,
+            &SDemoGain_Alg_Context::m_pCurveC1,     &SDemoGain_Alg_Context::m_pCurveC2,
+            &SDemoGain_Alg_Context::m_pCurveC3,
+        };
+        for (int f = eAlgFieldID_GainDB; f <= eAlgFieldID_CurveC3; ++f)
+            m_context.*kFloatFields[f - eAlgFieldID_GainDB] = &m_fields[f];
+        m_meterArray[0] = m_taps;
+        m_context.m_ppMeters = m_meterArray;
+        m_context.m_ppAudioIn = m_inPtr;
+        m_context.m_ppAudioOut = m_outPtr;
+        m_context.m_pBufferLength = &m_length;
+        m_context.m_pSampleRate = &m_sampleRate;
+        m_context.m_pState = &m_state;
+        Apply(settings);
+        Reset();
+    }
+    ChainInstance(const ChainInstance&) = delete;
+    ChainInstance& operator=(const ChainInstance&) = delete;
+
+    // Fills every data-in field as the parameter side would for these settings at the current rate.
+    void Apply(const Settings& s)
+    {
+        m_settings = s;
+        m_bypass = s.bypass;
+        m_fields[eAlgFieldID_GainDB] = s.gain * 40.0f + (-20.0f);
+        m_fields[eAlgFieldID_GainLin] = LinearFromParam(s.gain);
+        m_fields[eAlgFieldID_VolumeDB] = s.volume * 40.0f + (-20.0f);
+        m_fields[eAlgFieldID_VolumeLin] = LinearFromParam(s.volume);
+        m_fields[eAlgFieldID_HP] = s.hp;
+        m_fields[eAlgFieldID_Band] = s.band;
+        m_fields[eAlgFieldID_Atk] = s.atk;
+        m_fields[eAlgFieldID_Rls] = s.rls;
+        m_fields[eAlgFieldID_ASw] = 0.0f;
+        m_fields[eAlgFieldID_UK] = s.uk;
+        m_fields[eAlgFieldID_Hot] = s.hot;
+        m_fields[eAlgFieldID_Ratio] = s.ratio;
+        m_fields[eAlgFieldID_Mix] = s.mix;
+        m_fields[eAlgFieldID_HSw] = s.hsw;
+        m_fields[eAlgFieldID_LinkSw] = s.link;
+        const TimeConsts tc = ComputeTimeConsts(s.atk, s.rls, s.ratio, s.uk, m_sampleRate);
+        m_fields[eAlgFieldID_AttackCoef] = tc.attack;
+        m_fields[eAlgFieldID_ReleaseCoef] = tc.release;
+        m_fields[eAlgFieldID_SlowCoef] = tc.slow;
+        m_fields[eAlgFieldID_Threshold] = tc.threshold;
+        for (int j = 0; j < 4; ++j)
+            m_fields[eAlgFieldID_CurveC0 + j] = tc.c[j];
+    }
+
+    void Reset() { DemoGain_InitAlgState(m_state, m_sampleRate); }
+    void ClearTaps()
+    {
+        for (float& t : m_taps)
+            t = 0.0f;
+    }
+
+    // Copies the input into the host buffers and sets the block length; the block runs on the next
+    // process call.
+    void Prepare(std::span<const float> left, std::span<const float> right = {})
+    {
+        Fill(0, left);
+        if (m_channels == 2)
+            Fill(1, right.empty() ? left : right);
+        m_length = static_cast<int32_t>(left.size());
+    }
+
+    void Process(std::span<const float> left, std::span<const float> right = {})
+    {
+        Prepare(left, right);
+        Run();
+    }
+
+    void Run()
+    {
+        SDemoGain_Alg_Context* const contexts[] = {&m_context};
+        if (m_channels == 2)
+            DemoGain_AlgorithmProcessFunction<2, 2>(contexts, contexts + 1);
+        else
+            DemoGain_AlgorithmProcessFunction<1, 1>(contexts, contexts + 1);
+    }
+
+    SDemoGain_Alg_Context& Context() { return m_context; }
+    SDemoGain_Alg_State& State() { return m_state; }
+    const SDemoGain_Alg_State& State() const { return m_state; }
+    float& Field(int index) { return m_fields[index]; }
+    int32_t& Bypass() { return m_bypass; }
+    int32_t& Length() { return m_length; }
+    float* Taps() { return m_taps; }
+    const float* Taps() const { return m_taps; }
+    const std::vector<float>& Out(int channel = 0) const { return m_out[channel]; }
+    std::vector<float>& OutBuffer(int channel = 0) { return m_out[channel]; }
+    const Settings& CurrentSettings() const { return m_settings; }
+    float SampleRate() const { return m_sampleRate; }
+
+private:
+    void Fill(int channel, std::span<const float> samples)
+    {
+        m_in[channel].assign(samples.begin(), samples.end());
+        m_out[channel].assign(samples.size(), 0.0f);
+        m_inPtr[channel] = m_in[channel].data();
+        m_outPtr[channel] = m_out[channel].data();
+    }
+
+    int m_channels;
+    Settings m_settings;
+    SDemoGain_Alg_Context m_context{};
+    int32_t m_bypass = 0;
+    float m_fields[eAlgFieldID_CurveC3 + 1] = {};
+    float m_taps[eMeterTap_Count] = {};
+    float* m_meterArray[1] = {};
+    std::vector<float> m_in[2];
+    std::vector<float> m_out[2];
+    float* m_inPtr[2] = {};
+    float* m_outPtr[2] = {};
+    int32_t m_length = 0;
+    float m_sampleRate;
+    SDemoGain_Alg_State m_state{};
+};
+
+// Deterministic test material without any library maths: three sine oscillators (recursive, so the bits
+// depend only on float arithmetic), a little noise, and an amplitude that steps through silence, quiet,
+// full-scale and far-over-range sections with linear fades.
+inline std::vector<float> MakeTestSignal(int length, uint32_t seed)
+{
+    static constexpr float kSectionLevels[] = {0.0f, 0.02f, 0.3f, 1.0f, 0.001f, 2.5f, 0.6f, 0.0f, 0.15f, 30.0f,
+                                               0.8f, 0.05f};
+    constexpr int kSections = static_cast<int>(sizeof(kSectionLevels) / sizeof(kSectionLevels[0]));
+    constexpr int kSectionLength = 2400;
+    constexpr int kFade = 240;
+
+    // eps = 2 sin(pi f / fs) for roughly 110 Hz, 1.3 kHz and 7 kHz at 48 kHz.
+    float eps[3] = {0.0144f, 0.1700f, 0.8932f};
+    eps[0] += static_cast<float>(seed % 7u) * 0.0011f;
+    float s[3] = {0.0f, 0.0f, 0.0f};
+    float c[3] = {1.0f, 1.0f, 1.0f};
+    uint32_t noise = seed * 2654435761u + 1u;
+
+    std::vector<float> out(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+    {
+        float sum = 0.0f;
+        const float weight[3] = {0.5f, 0.35f, 0.15f};
+        for (int k = 0; k < 3; ++k)
+        {
+            s[k] = s[k] + eps[k] * c[k];
+            c[k] = c[k] - eps[k] * s[k];
+            sum = sum + weight[k] * s[k];
+        }
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const float n = static_cast<float>(static_cast<int32_t>(noise >> 8) - (1 << 23)) * (1.0f / 8388608.0f);
+        sum = sum + 0.05f * n;
+
+        const int section = (i / kSectionLength + static_cast<int>(seed)) % kSections;
+        const int pos = i % kSectionLength;
+        const float level = kSectionLevels[section];
+        const float prev = kSectionLevels[(section + kSections - 1) % kSections];
+        const float amp =
+            pos < kFade ? prev + (level - prev) * (static_cast<float>(pos) * (1.0f / kFade)) : level;
+        out[static_cast<size_t>(i)] = sum * amp;
+    }
+    return out;
+}
+
+} // namespace grolt::chaintest

@@ -1,0 +1,162 @@
+// Non-finite input must not poison an instance: the block that carries it returns, and from the next block
+// on the instance behaves exactly like a freshly reset one.
+#include "ChainInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using grolt::chaintest::ChainInstance;
+using grolt::chaintest::MakeTestSignal;
+using grolt::chaintest::Settings;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct BadSample
+{
+    size_t position;
+    float value;
+};
+
+struct PoisonCase
+{
+    std::string name;
+    int channels;
+    float gainParam;
+    std::vector<BadSample> bad; // placed in the left channel (and the right one, in stereo)
+};
+
+void PrintTo(const PoisonCase& c, std::ostream* os) { *os << c.name; }
+
+class PoisonedBlock : public testing::TestWithParam<PoisonCase>
+{
+protected:
+    Settings MakeSettings() const
+    {
+        Settings s;
+        s.gain = GetParam().gainParam;
+        s.hot = 0.6f;
+        s.link = 1.0f;
+        return s;
+    }
+
+    std::vector<float> PoisonedSignal() const
+    {
+        std::vector<float> signal = MakeTestSignal(1024, 2u);
+        for (const BadSample& b : GetParam().bad)
+            signal[b.position] = b.value;
+        return signal;
+    }
+};
+
+bool AllFinite(const std::vector<float>& v)
+{
+    for (float x : v)
+        if (!std::isfinite(x))
+            return false;
+    return true;
+}
+
+TEST_P(PoisonedBlock, NextBlockMatchesAFreshInstance)
+{
+    const int channels = GetParam().channels;
+    ChainInstance poisoned(channels, MakeSettings()), fresh(channels, MakeSettings());
+    const std::vector<float> bad = PoisonedSignal();
+    poisoned.Process(bad, bad); // must return
+
+    const std::vector<float> clean = MakeTestSignal(2048, 5u);
+    poisoned.ClearTaps();
+    poisoned.Process(clean);
+    fresh.Process(clean);
+    for (int c = 0; c < channels; ++c)
+    {
+        EXPECT_TRUE(AllFinite(poisoned.Out(c))) << "channel " << c;
+        EXPECT_EQ(poisoned.Out(c), fresh.Out(c)) << "channel " << c;
+    }
+    EXPECT_EQ(std::memcmp(&poisoned.State(), &fresh.State(), sizeof(SDemoGain_Alg_State)), 0);
+    EXPECT_EQ(std::memcmp(poisoned.Taps(), fresh.Taps(), sizeof(float) * eMeterTap_Count), 0);
+}
+
+std::vector<PoisonCase> PoisonCases()
+{
+    std::vector<PoisonCase> cases;
+    for (int channels : {1, 2})
+    {
+        const std::string prefix = channels == 1 ? "Mono" : "Stereo";
+        cases.push_back({prefix + "InfNegInfNaN", channels, 0.5f, {{10, kInf}, {20, -kInf}, {30, kNaN}}});
+        cases.push_back({prefix + "NaNLastSample", channels, 0.5f, {{1023, kNaN}}});
+        cases.push_back({prefix + "InfFirstSample", channels, 0.5f, {{0, kInf}}});
+        cases.push_back({prefix + "LargestFinite", channels, 0.5f, {{100, FLT_MAX}}});
+        cases.push_back({prefix + "FiniteOverflowingTheGain", channels, 1.0f, {{500, 1e38f}}});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PoisonedBlock, testing::ValuesIn(PoisonCases()),
+                         [](const testing::TestParamInfo<PoisonCase>& info) { return info.param.name; });
+
+TEST(Faults, RecoveryKeepsTheCoefficientsOfTheLastReset)
+{
+    // Reset at 44100 Hz: the recovery must not fall back to other coefficients.
+    ChainInstance instance(2, Settings{}, 44100.0f);
+    const SDemoGain_Alg_State reset = instance.State();
+    std::vector<float> bad(256, 0.25f);
+    bad[3] = kNaN;
+    instance.Process(bad, bad);
+    const SDemoGain_Alg_State& s = instance.State();
+    EXPECT_EQ(std::memcmp(s.m_fDetCoef, reset.m_fDetCoef, sizeof s.m_fDetCoef), 0);
+    EXPECT_EQ(s.m_fDCCoefL, reset.m_fDCCoefL);
+    EXPECT_EQ(s.m_fDCCoefR, reset.m_fDCCoefR);
+    EXPECT_EQ(s.m_fClipRelease, reset.m_fClipRelease);
+    // and the running state is back at its reset values
+    EXPECT_EQ(std::memcmp(&s, &reset, sizeof s), 0);
+}
+
+TEST(Faults, PoisonOnTheRightLeavesTheUnlinkedLeftUntouched)
+{
+    const std::vector<float> left = MakeTestSignal(2000, 3u);
+    std::vector<float> right = MakeTestSignal(2000, 4u);
+    right[700] = kNaN;
+    ChainInstance poisoned(2), clean(2);
+    poisoned.Process(left, right);
+    right[700] = 0.0f;
+    clean.Process(left, right);
+    EXPECT_EQ(poisoned.Out(0), clean.Out(0));
+    const SDemoGain_Alg_State& p = poisoned.State();
+    const SDemoGain_Alg_State& c = clean.State();
+    EXPECT_EQ(p.m_fEnvL, c.m_fEnvL);
+    EXPECT_EQ(p.m_fSlowEnvL, c.m_fSlowEnvL);
+    EXPECT_EQ(p.m_fDCOutL, c.m_fDCOutL);
+    EXPECT_EQ(std::memcmp(p.m_fDetStateL, c.m_fDetStateL, sizeof p.m_fDetStateL), 0);
+    EXPECT_EQ(p.m_fInLevel, c.m_fInLevel);
+    EXPECT_EQ(p.m_fOutLevel, c.m_fOutLevel);
+    // The right channel went back to its reset values.
+    EXPECT_EQ(p.m_fEnvR, 0.0f);
+    EXPECT_EQ(p.m_fClipGainR, 1.0f);
+    EXPECT_EQ(p.m_fPrevInR, 0.0f);
+}
+
+TEST(Faults, FiniteStateIsNeverReset)
+{
+    // A hard, loud but finite block keeps its history: the next block continues it.
+    Settings s;
+    s.gain = 1.0f;
+    s.hot = 1.0f;
+    ChainInstance instance(1, s);
+    instance.Process(std::vector<float>(512, 3.0e4f));
+    const SDemoGain_Alg_State after = instance.State();
+    EXPECT_TRUE(std::isfinite(after.m_fDCOutL));
+    EXPECT_LT(after.m_fEnvL, -1.0f);
+    EXPECT_EQ(after.m_fPrevInL, 3.0e4f);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// Golden answers: a fixed signal through the mono and stereo chains, hashed bit for bit (outputs, the taps
+// of every block and the final state). The values were recorded once; the chain must give the same bits at
+// every optimisation level, so a Debug build must pass these as well as a Release build.
+#include "ChainInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using grolt::chaintest::ChainInstance;
+using grolt::chaintest::MakeTestSignal;
+using grolt::chaintest::Settings;
+
+class Fnv1a
+{
+public:
+    void Add(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+        {
+            m_hash ^= bytes[i];
+            m_hash *= 0x100000001b3ull;
+        }
+    }
+    uint64_t Value() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 0xcbf29ce484222325ull;
+};
+
+struct GoldenCase
+{
+    const char* name;
+    int channels;
+    Settings settings;
+    float sampleRate;
+    uint64_t expected;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+Settings HotSettings(float ratio, float link)
+{
+    Settings s;
+    s.gain = 0.8f;
+    s.volume = 0.6f;
+    s.hp = 1.0f;
+    s.band = 1.0f;
+    s.atk = 0.2f;
+    s.rls = 0.3f;
+    s.uk = 1.0f;
+    s.hot = 0.8f;
+    s.ratio = ratio;
+    s.mix = 0.25f;
+    s.hsw = 1.0f;
+    s.link = link;
+    return s;
+}
+
+uint64_t RunGolden(const GoldenCase& c)
+{
+    constexpr int kLength = 72000;
+    const std::vector<float> left = MakeTestSignal(kLength, 1u);
+    const std::vector<float> right = MakeTestSignal(kLength, 6u);
+    ChainInstance instance(c.channels, c.settings, c.sampleRate);
+
+    static constexpr size_t kBlockLengths[] = {64, 1, 333, 512, 4096, 17, 2048};
+    Fnv1a hash;
+    size_t start = 0;
+    for (size_t b = 0; start < left.size(); ++b)
+    {
+        const size_t length = std::min(kBlockLengths[b % std::size(kBlockLengths)], left.size() - start);
+        instance.ClearTaps();
+        instance.Process(std::span<const float>(left.data() + start, length),
+                         std::span<const float>(right.data() + start, length));
+        for (int ch = 0; ch < c.channels; ++ch)
+            hash.Add(instance.Out(ch).data(), length * sizeof(float));
+        hash.Add(instance.Taps(), sizeof(float) * eMeterTap_Count);
+        start += length;
+    }
+    hash.Add(&instance.State(), sizeof(SDemoGain_Alg_State));
+    return hash.Value();
+}
+
+class Golden : public testing::TestWithParam<GoldenCase>
+{
+};
+
+TEST_P(Golden, OutputBitsMatchTheRecordedHash)
+{
+    const uint64_t actual = RunGolden(GetParam());
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(actual));
+    EXPECT_EQ(actual, GetParam().expected) << GetParam().name << " now hashes to " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, Golden,
+    testing::Values(GoldenCase{"MonoDefaults", 1, Settings{}, 48000.0f, 0xf97f5ad023bc950dull},
+                    GoldenCase{"MonoHot", 1, HotSettings(1.0f, 0.0f), 48000.0f, 0xcb17a4f1c086a53dull},
+                    GoldenCase{"MonoHotAt44100", 1, HotSettings(0.5f, 0.0f), 44100.0f, 0x094bb4d2ae7a85baull},
+                    GoldenCase{"StereoDefaults", 2, Settings{}, 48000.0f, 0x8f94de397a67fb2cull},
+                    GoldenCase{"StereoHotLinked", 2, HotSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x9aaee0d30e4380c5ull},
+                    GoldenCase{"StereoHotUnlinked", 2, HotSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull}),
+    [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+} // namespace
