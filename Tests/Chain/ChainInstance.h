@@ -80,17 +80,14 @@ inline TimeConsts ComputeTimeConsts(float a, float r, float q, float u, float sa
     const float m = 1.0f - (1.0f - r) * a;
     float E = 0.9999f;
     int n = static_cast<int>(q * 7.0f + 0.5f);
-    if (n < 1 || n > 7)
-        n = 0;
+    if (n < 1 || n > 7) n = 0;
     if (n == 5)
     {
         Rb = 9.7990036e-5f * P + 0.9999f;
         E = 0.99998f;
     }
-    if (n == 7)
-        attack = a4 * 0.399f + 0.6f;
-    if (0.5f < u)
-        Rb = 0.99991f * Rb;
+    if (n == 7) attack = a4 * 0.399f + 0.6f;
+    if (0.5f < u) Rb = 0.99991f * Rb;
     TimeConsts tc{};
     tc.attack = attack;
     tc.release = expf(logf(Rb) * k);
@@ -108,7 +105,7 @@ public:
         : m_channels(channels), m_sampleRate(sampleRate)
     {
         m_context.m_pBypass = &m_bypass;
-        float* SDemoGain_Alg_Context::* const kFloatFields[] = {
+        float* SDemoGain_Alg_Context::*const kFloatFields[] = {
             &SDemoGain_Alg_Context::m_pGainDB,      &SDemoGain_Alg_Context::m_pGainLin,
             &SDemoGain_Alg_Context::m_pVolumeDB,    &SDemoGain_Alg_Context::m_pVolumeLin,
             &SDemoGain_Alg_Context::m_pHP,          &SDemoGain_Alg_Context::m_pBand,
@@ -178,8 +175,7 @@ public:
     void Prepare(std::span<const float> left, std::span<const float> right = {})
     {
         Fill(0, left);
-        if (m_channels == 2)
-            Fill(1, right.empty() ? left : right);
+        if (m_channels == 2) Fill(1, right.empty() ? left : right);
         m_length = static_cast<int32_t>(left.size());
     }
 
@@ -241,8 +237,8 @@ private:
 // full-scale and far-over-range sections with linear fades.
 inline std::vector<float> MakeTestSignal(int length, uint32_t seed)
 {
-    static constexpr float kSectionLevels[] = {0.0f, 0.02f, 0.3f, 1.0f, 0.001f, 2.5f, 0.6f, 0.0f, 0.15f, 30.0f,
-                                               0.8f, 0.05f};
+    static constexpr float kSectionLevels[] = {0.0f, 0.02f, 0.3f,  1.0f,  0.001f, 2.5f,
+                                               0.6f, 0.0f,  0.15f, 30.0f, 0.8f,   0.05f};
     constexpr int kSections = static_cast<int>(sizeof(kSectionLevels) / sizeof(kSectionLevels[0]));
     constexpr int kSectionLength = 2400;
     constexpr int kFade = 240;
@@ -268,7 +264,8 @@ inline std::vector<float> MakeTestSignal(int length, uint32_t seed)
         noise ^= noise << 13;
         noise ^= noise >> 17;
         noise ^= noise << 5;
-        const float n = static_cast<float>(static_cast<int32_t>(noise >> 8) - (1 << 23)) * (1.0f / 8388608.0f);
+        const float n =
+            static_cast<float>(static_cast<int32_t>(noise >> 8) - (1 << 23)) * (1.0f / 8388608.0f);
         sum = sum + 0.05f * n;
 
         const int section = (i / kSectionLength + static_cast<int>(seed)) % kSections;

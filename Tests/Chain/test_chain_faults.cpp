@@ -35,7 +35,10 @@ struct PoisonCase
     std::vector<BadSample> bad; // placed in the left channel (and the right one, in stereo)
 };
 
-void PrintTo(const PoisonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PoisonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PoisonedBlock : public testing::TestWithParam<PoisonCase>
 {
@@ -61,8 +64,7 @@ protected:
 bool AllFinite(const std::vector<float>& v)
 {
     for (float x : v)
-        if (!std::isfinite(x))
-            return false;
+        if (!std::isfinite(x)) return false;
     return true;
 }
 

@@ -45,7 +45,10 @@ struct GoldenCase
     uint64_t expected;
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GoldenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 Settings HotSettings(float ratio, float link)
 {
@@ -104,12 +107,13 @@ TEST_P(Golden, OutputBitsMatchTheRecordedHash)
 
 INSTANTIATE_TEST_SUITE_P(
     Chain, Golden,
-    testing::Values(GoldenCase{"MonoDefaults", 1, Settings{}, 48000.0f, 0xf97f5ad023bc950dull},
-                    GoldenCase{"MonoHot", 1, HotSettings(1.0f, 0.0f), 48000.0f, 0xcb17a4f1c086a53dull},
-                    GoldenCase{"MonoHotAt44100", 1, HotSettings(0.5f, 0.0f), 44100.0f, 0x094bb4d2ae7a85baull},
-                    GoldenCase{"StereoDefaults", 2, Settings{}, 48000.0f, 0x8f94de397a67fb2cull},
-                    GoldenCase{"StereoHotLinked", 2, HotSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x9aaee0d30e4380c5ull},
-                    GoldenCase{"StereoHotUnlinked", 2, HotSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull}),
+    testing::Values(
+        GoldenCase{"MonoDefaults", 1, Settings{}, 48000.0f, 0xf97f5ad023bc950dull},
+        GoldenCase{"MonoHot", 1, HotSettings(1.0f, 0.0f), 48000.0f, 0xcb17a4f1c086a53dull},
+        GoldenCase{"MonoHotAt44100", 1, HotSettings(0.5f, 0.0f), 44100.0f, 0x094bb4d2ae7a85baull},
+        GoldenCase{"StereoDefaults", 2, Settings{}, 48000.0f, 0x8f94de397a67fb2cull},
+        GoldenCase{"StereoHotLinked", 2, HotSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x9aaee0d30e4380c5ull},
+        GoldenCase{"StereoHotUnlinked", 2, HotSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 } // namespace

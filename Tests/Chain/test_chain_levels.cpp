@@ -57,35 +57,37 @@ class LinTodBKnownPoint : public testing::TestWithParam<ConversionCase>
 {
 };
 
-TEST_P(LinTodBKnownPoint, GivesTheListedValue) { ExpectConversion(LinTodB(GetParam().input), GetParam()); }
+TEST_P(LinTodBKnownPoint, GivesTheListedValue)
+{
+    ExpectConversion(LinTodB(GetParam().input), GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(LevelConversion, LinTodBKnownPoint,
-                         testing::Values(ConversionCase{0.0f, -80.0f, 0.0f}, ConversionCase{0.00005f, -80.0f, 0.0f},
-                                         ConversionCase{0.0001f, -80.0f, 0.0f},
-                                         ConversionCase{fCeilLin, 24.0f, 0.0f},
-                                         // Only the exact-double table gives this tiny error at unity.
-                                         ConversionCase{1.0f, -0.0000023f, 0.00000005f},
-                                         // Above the table each quartering counts as exactly 12 dB.
-                                         ConversionCase{20.0f, 25.9794f, 0.0001f},
-                                         ConversionCase{100.0f, 39.9176f, 0.0001f},
-                                         // The first interval is linear in amplitude, not in dB.
-                                         ConversionCase{0.001f, -66.070f, 0.001f},
-                                         ConversionCase{0.0005f, -73.809f, 0.001f}));
+INSTANTIATE_TEST_SUITE_P(
+    LevelConversion, LinTodBKnownPoint,
+    testing::Values(ConversionCase{0.0f, -80.0f, 0.0f}, ConversionCase{0.00005f, -80.0f, 0.0f},
+                    ConversionCase{0.0001f, -80.0f, 0.0f}, ConversionCase{fCeilLin, 24.0f, 0.0f},
+                    // Only the exact-double table gives this tiny error at unity.
+                    ConversionCase{1.0f, -0.0000023f, 0.00000005f},
+                    // Above the table each quartering counts as exactly 12 dB.
+                    ConversionCase{20.0f, 25.9794f, 0.0001f}, ConversionCase{100.0f, 39.9176f, 0.0001f},
+                    // The first interval is linear in amplitude, not in dB.
+                    ConversionCase{0.001f, -66.070f, 0.001f}, ConversionCase{0.0005f, -73.809f, 0.001f}));
 
 class dBToLinKnownPoint : public testing::TestWithParam<ConversionCase>
 {
 };
 
-TEST_P(dBToLinKnownPoint, GivesTheListedValue) { ExpectConversion(dBToLin(GetParam().input), GetParam()); }
+TEST_P(dBToLinKnownPoint, GivesTheListedValue)
+{
+    ExpectConversion(dBToLin(GetParam().input), GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(LevelConversion, dBToLinKnownPoint,
-                         testing::Values(ConversionCase{-80.0f, 0.0001f, 0.0f},
-                                         ConversionCase{-100.0f, 0.0001f, 0.0f},
-                                         ConversionCase{24.0f, fCeilLin, 0.0f},
-                                         ConversionCase{0.0f, 0.9999997f, 0.00000005f},
-                                         ConversionCase{-20.0f, 0.0999999f, 0.0000001f},
-                                         ConversionCase{30.0f, 31.7731f, 0.0001f},
-                                         ConversionCase{36.0f, 63.3957f, 0.0001f}));
+INSTANTIATE_TEST_SUITE_P(
+    LevelConversion, dBToLinKnownPoint,
+    testing::Values(ConversionCase{-80.0f, 0.0001f, 0.0f}, ConversionCase{-100.0f, 0.0001f, 0.0f},
+                    ConversionCase{24.0f, fCeilLin, 0.0f}, ConversionCase{0.0f, 0.9999997f, 0.00000005f},
+                    ConversionCase{-20.0f, 0.0999999f, 0.0000001f}, ConversionCase{30.0f, 31.7731f, 0.0001f},
+                    ConversionCase{36.0f, 63.3957f, 0.0001f}));
 
 TEST(LevelConversion, RangeReductionCountsTwelveDecibelsPerFactorFour)
 {
@@ -108,10 +110,10 @@ TEST(LevelConversion, LinTodBErrorOverTheTableRange)
     float worstFromTenth = 0.0f;
     for (float e = 0.01f; e < fCeilLin; e *= 1.0007f)
     {
-        const float error = std::fabs(LinTodB(e) - static_cast<float>(20.0 * std::log10(static_cast<double>(e))));
+        const float error =
+            std::fabs(LinTodB(e) - static_cast<float>(20.0 * std::log10(static_cast<double>(e))));
         worstFromHundredth = std::max(worstFromHundredth, error);
-        if (e >= 0.1f)
-            worstFromTenth = std::max(worstFromTenth, error);
+        if (e >= 0.1f) worstFromTenth = std::max(worstFromTenth, error);
     }
     EXPECT_LT(worstFromHundredth, 0.026f);
     EXPECT_LT(worstFromTenth, 0.0003f);

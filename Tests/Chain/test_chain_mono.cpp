@@ -67,8 +67,9 @@ TEST(ChainBlocks, LevelEstimateAtKnownPoints)
 TEST(ChainBlocks, ClipperFactorAtKnownPoints)
 {
     const PointCase cases[] = {
-        {0.0312479f, 1.0f, 0.0f}, {0.5f, 1.0f, 0.0f},          {0.7f, 1.3116f, 0.0001f},
-        {1.0f, 0.64198f, 0.00001f}, {1.0001f, 1.0f / 1.0001f, 0.0f}, {2.0f, 0.5f, 0.0f},
+        {0.0312479f, 1.0f, 0.0f},        {0.5f, 1.0f, 0.0f},
+        {0.7f, 1.3116f, 0.0001f},        {1.0f, 0.64198f, 0.00001f},
+        {1.0001f, 1.0f / 1.0001f, 0.0f}, {2.0f, 0.5f, 0.0f},
     };
     for (const PointCase& c : cases)
         ExpectPoint(DemoGain_ClipperFactor(c.input), c);
@@ -103,8 +104,8 @@ TEST(ChainBlocks, DefaultGainCurve)
     ChainInstance instance(1);
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(instance.Context());
     const PointCase cases[] = {
-        {-80.0f, -0.000001f, 0.0f}, {-30.0f, -0.000001f, 0.0f},     {-29.0f, 0.1132f, 0.0001f},
-        {-7.5f, -4.4206f, 0.0001f}, {-0.3783f, -10.0147f, 0.0001f}, {0.0f, -10.3440f, 0.0001f},
+        {-80.0f, -0.000001f, 0.0f},  {-30.0f, -0.000001f, 0.0f},     {-29.0f, 0.1132f, 0.0001f},
+        {-7.5f, -4.4206f, 0.0001f},  {-0.3783f, -10.0147f, 0.0001f}, {0.0f, -10.3440f, 0.0001f},
         {15.0f, -23.1759f, 0.0001f},
     };
     for (const PointCase& c : cases)
@@ -214,6 +215,21 @@ TEST(MonoChain, DryMixIsTheDelayedInputAtAnySetting)
     EXPECT_EQ(instance.State().m_fPrevInL, signal.back());
 }
 
+TEST(MonoChain, OutputFollowerTakesTheMixBeforeTheVolume)
+{
+    // Dry only: the mixed signal is the input one sample late, so both followers read nearly the same,
+    // however far the output volume is turned up.
+    Settings s;
+    s.mix = 1.0f;
+    s.volume = 0.9f; // +16 dB
+    ChainInstance instance(1, s);
+    instance.Process(MakeTestSignal(20000, 4u));
+    const float in = instance.State().m_fInLevel;
+    EXPECT_NEAR(instance.State().m_fOutLevel, in, in * 0.002f);
+    EXPECT_NEAR(instance.Taps()[eMeterTap_OutLevel], instance.Taps()[eMeterTap_InLevel],
+                instance.Taps()[eMeterTap_InLevel] * 0.002f);
+}
+
 TEST(MonoChain, SilenceFromReset)
 {
     ChainInstance instance(1);
@@ -264,7 +280,7 @@ TEST(MonoChain, SmallSignalsPassAtTheInputGainForEveryDrive)
         float gainParam;
         double expectedGain;
     };
-    const Case cases[] = {{0.0f, 0.5f, 1.0}, {0.07f, 0.5f, 1.0}, {0.5f, 0.5f, 1.0},
+    const Case cases[] = {{0.0f, 0.5f, 1.0}, {0.07f, 0.5f, 1.0},    {0.5f, 0.5f, 1.0},
                           {1.0f, 0.5f, 1.0}, {0.5f, 0.75f, 3.1623}, {1.0f, 0.25f, 0.31623}};
     const std::vector<float> sine = Sine(1000.0f, 0.0005f, 24000);
     for (const Case& c : cases)

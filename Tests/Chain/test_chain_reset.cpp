@@ -103,13 +103,13 @@ TEST_P(ResetAtRate, ClearsEveryHistory)
     EXPECT_EQ(s.m_fOutLevel, 0.1f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reset, ResetAtRate,
-    testing::Values(ResetCase{48000.0f, 0.9945467f, 0.9963244f, 0.9922376f, -0.9921153f, 3.9667666f},
-                    ResetCase{44100.0f, NAN, 0.996f, NAN, NAN, 4.2001295f},
-                    ResetCase{96000.0f, NAN, NAN, NAN, NAN, NAN}),
-    [](const testing::TestParamInfo<ResetCase>& info)
-    { return "At" + std::to_string(static_cast<int>(info.param.sampleRate)); });
+INSTANTIATE_TEST_SUITE_P(Reset, ResetAtRate,
+                         testing::Values(ResetCase{48000.0f, 0.9945467f, 0.9963244f, 0.9922376f, -0.9921153f,
+                                                   3.9667666f},
+                                         ResetCase{44100.0f, NAN, 0.996f, NAN, NAN, 4.2001295f},
+                                         ResetCase{96000.0f, NAN, NAN, NAN, NAN, NAN}),
+                         [](const testing::TestParamInfo<ResetCase>& info)
+                         { return "At" + std::to_string(static_cast<int>(info.param.sampleRate)); });
 
 TEST(Reset, AfterProcessingReturnsTheRecordToItsInitialBytes)
 {
