@@ -7,6 +7,7 @@
 #include "AAX_IPropertyMap.h"
 #include "DemoGain_Alg.h"
 #include "DemoGain_Defs.h"
+#include "DemoGain_GUI_VST.h"
 #include "DemoGain_Parameters.h"
 
 namespace
@@ -143,6 +144,9 @@ AAX_Result DescribeEffect(AAX_ICollection& ioCollection, AAX_IEffectDescriptor& 
                               kAAX_ProcPtrID_Create_EffectParameters);
     AAX_ASSERT(err == AAX_SUCCESS);
     ioEffect.AddResourceInfo(AAX_eResourceType_PageTable, kPageTableFile);
+    err =
+        ioEffect.AddProcPtr(reinterpret_cast<void*>(&DemoGain_GUI::Create), kAAX_ProcPtrID_Create_EffectGUI);
+    AAX_ASSERT(err == AAX_SUCCESS);
 
     for (int32_t meter = 0; meter < cDemoGain_NumMeters; ++meter)
     {

@@ -1,0 +1,156 @@
+// One instance of an effect: its effect-parameters object, the host's controller
+// and automation for it, and the context whose fields the host allocates from the
+// component's declared layout. ProcessGroup runs several instances of one
+// component in a single call of the process procedure.
+#pragma once
+
+#include "AAX_IEffectParameters.h"
+#include "grolt/host/Automation.h"
+#include "grolt/host/Controller.h"
+#include "grolt/host/Description.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grolt::host
+{
+struct ParameterInfo
+{
+    std::string id;
+    std::string name;
+    double defaultValue = 0.0;
+    int32_t steps = 0;
+    AAX_EParameterType type = AAX_eParameterType_Continuous;
+    bool automatable = false;
+    // The parameter's display of its default value.
+    std::string defaultText;
+};
+
+// The component a host puts on a track of this many channels: the one whose native
+// registration declares that stem format for input and output. Throws when there is none.
+const ComponentDescription& chooseComponent(const EffectDescription& effect, int32_t channels);
+AAX_EStemFormat stemFormatForChannels(int32_t channels);
+
+class Instance
+{
+public:
+    // Creates the effect-parameters object through the factory registered as procedure
+    // kind 0, initialises it with this instance's controller and automation, allocates
+    // the context from the component's declared fields and resets the private data.
+    // keepAlive is held for the instance's life (a Module's handle keeps the code loaded).
+    Instance(const EffectDescription& effect, const ComponentDescription& component, float sampleRate,
+             int32_t maxBlockSize, std::shared_ptr<const void> keepAlive = {});
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // The effect-parameters interface, for the host's own calls and for an editor.
+    AAX_IEffectParameters& parameters() { return *mParameters; }
+    const AAX_IEffectParameters& parameters() const { return *mParameters; }
+    Controller& controller() { return mController; }
+    const Controller& controller() const { return mController; }
+    Automation& automation() { return mAutomation; }
+    const EffectDescription& effect() const { return mEffect; }
+    const ComponentDescription& component() const { return mComponent; }
+    float sampleRate() const { return mSampleRate; }
+    int32_t maxBlockSize() const { return mMaxBlockSize; }
+
+    // Audio buffers of maxBlockSize samples per channel, owned by the host.
+    int32_t inputChannels() const { return int32_t(mInputs.size()); }
+    int32_t outputChannels() const { return int32_t(mOutputs.size()); }
+    float* input(int32_t channel) { return mInputs[size_t(channel)].get(); }
+    const float* output(int32_t channel) const { return mOutputs[size_t(channel)].get(); }
+
+    // The context: one pointer per field up to the highest declared index; undeclared fields are null.
+    void* const* context() const { return mContext.data(); }
+    size_t contextSize() const { return mContext.size(); }
+    void* field(AAX_CFieldIndex index) const;
+    // The meter taps as the last block left them, in tap order.
+    std::span<const float> taps() const { return {mTaps, mTapCount}; }
+
+    // Resets every private-data field again, as when the instance was created.
+    void resetFieldData();
+
+    // One block for this instance alone (a group of one); see ProcessGroup::process.
+    AAX_Result process(int32_t frames);
+    // The host's cycle around the process call, split so a group can share the call.
+    // Before: pending requests, coefficients, packet delivery, taps to 0, buffer length.
+    AAX_Result prepareBlock(int32_t frames);
+    // After: the taps go into the meter peaks.
+    void finishBlock();
+    AAX_CProcessProc processProc() const { return mProcessProc; }
+
+    // Answers the set requests queued so far (as the cycle does first).
+    size_t applyPendingRequests() { return mAutomation.applyPendingRequests(*mParameters); }
+    // Queues a value for a parameter as an automation lane would; the next cycle applies it.
+    // Throws HostError for an identifier the effect does not know.
+    void automate(std::string_view id, double normalizedValue);
+
+    std::vector<ParameterInfo> parameterList() const;
+    std::optional<ParameterInfo> parameterInfo(std::string_view id) const;
+    double parameterValue(std::string_view id) const;
+
+    // The saved state, as the host stores it: the chunk record, header and data.
+    // Chunk 0 of the effect unless an identifier is given. Throws HostError on failure.
+    std::vector<std::byte> getChunk(std::optional<AAX_CTypeID> chunkID = std::nullopt) const;
+    // Hands a stored record back; the values arrive through set requests, which the next
+    // cycle (or applyPendingRequests) answers. Throws HostError on a malformed record.
+    void setChunk(std::span<const std::byte> record);
+    bool compareChunk(std::span<const std::byte> record) const;
+    AAX_CTypeID firstChunkID() const;
+
+private:
+    std::byte* allocateField(AAX_CFieldIndex index, size_t size);
+
+    // Destroyed last: the code behind the parameters object must outlive it.
+    std::shared_ptr<const void> mKeepAlive;
+    EffectDescription mEffect;
+    ComponentDescription mComponent;
+    float mSampleRate;
+    int32_t mMaxBlockSize;
+    AAX_CProcessProc mProcessProc = nullptr;
+
+    Controller mController;
+    Automation mAutomation;
+
+    std::vector<std::unique_ptr<std::byte[]>> mFieldStorage;
+    std::vector<void*> mContext;
+    std::vector<std::unique_ptr<float[]>> mInputs;
+    std::vector<std::unique_ptr<float[]>> mOutputs;
+    std::unique_ptr<float*[]> mInputPointers;
+    std::unique_ptr<float*[]> mOutputPointers;
+    float* mTaps = nullptr;
+    size_t mTapCount = 0;
+    int32_t* mBufferLength = nullptr;
+
+    struct Deleter
+    {
+        void operator()(AAX_IEffectParameters* parameters) const;
+    };
+    std::unique_ptr<AAX_IEffectParameters, Deleter> mParameters;
+    void* mGroupContext[1] = {};
+};
+
+// Instances of one component, run by one process call per block.
+class ProcessGroup
+{
+public:
+    // Every instance must run the same process procedure. The instances must outlive the group.
+    explicit ProcessGroup(std::vector<Instance*> instances);
+
+    // Prepares every instance in order, calls the process procedure once with the array of
+    // their contexts, then updates every instance's meters. Returns the first failure of a
+    // coefficient generation (the block still runs), or AAX_SUCCESS.
+    AAX_Result process(int32_t frames);
+    const std::vector<Instance*>& instances() const { return mInstances; }
+
+private:
+    std::vector<Instance*> mInstances;
+    std::vector<void*> mContexts;
+};
+} // namespace grolt::host

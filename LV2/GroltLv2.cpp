@@ -1,0 +1,437 @@
+// The LV2 plug-ins: one more host of the very same module. Each LV2 instance loads the
+// module from inside its own bundle through our host library, creates an instance of the
+// effect from the module's description, hands the LV2 control values to the parameters
+// with UpdateParameterNormalizedValue and lets the host cycle generate and deliver the
+// coefficients before the component's process function runs on the LV2 host's buffers.
+#include "PortLayout.h"
+
+#include "AAX_IString.h"
+#include "grolt/host/Chunk.h"
+#include "grolt/host/Instance.h"
+#include "grolt/host/Module.h"
+#include "grolt/host/Result.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace grolt::lv2
+{
+namespace
+{
+using host::Instance;
+using host::Module;
+
+// Longer host blocks are cut into pieces of this size; the instance's buffers are this long.
+constexpr int32_t kMaxBlock = 4096;
+constexpr int32_t kMaxChannels = 2;
+
+// One loaded module per module file, shared by every LV2 instance of the process: the
+// module's start-up and shutdown then run once, not once per instance.
+std::shared_ptr<Module> sharedModule(const std::filesystem::path& bundle)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<Module>> modules;
+    const std::string key = std::filesystem::weakly_canonical(bundle).string();
+    std::lock_guard lock(mutex);
+    if (auto module = modules[key].lock())
+        return module;
+    auto module = std::make_shared<Module>(bundle);
+    modules[key] = module;
+    return module;
+}
+
+const void* findFeature(const LV2_Feature* const* features, const char* uri)
+{
+    if (!features)
+        return nullptr;
+    for (const LV2_Feature* const* feature = features; *feature; ++feature)
+        if ((*feature)->URI && std::strcmp((*feature)->URI, uri) == 0)
+            return (*feature)->data;
+    return nullptr;
+}
+
+// A control input and the parameter it drives.
+struct Control
+{
+    const Port* port = nullptr;
+    const float* value = nullptr;
+    // Bits of the value last handed over; a NaN pattern that no host sends starts it off.
+    uint32_t lastBits = 0x7FC0DEADu;
+};
+
+class Plugin
+{
+public:
+    Plugin(int32_t channels, double sampleRate, const std::filesystem::path& bundle,
+           const LV2_Feature* const* features)
+        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE))
+    {
+        const host::EffectDescription& effect = mModule->effect();
+        const host::ComponentDescription& component = host::chooseComponent(effect, channels);
+        mInstance = std::make_unique<Instance>(effect, component, float(sampleRate), kMaxBlock, mModule->keepAlive());
+        mLayout = makeLayout(*mInstance);
+        mBypassID = masterBypassID(*mInstance);
+        mChannels = channels;
+        mPortData.assign(mLayout.ports.size(), nullptr);
+
+        const host::FieldDeclaration* in = component.firstOfKind(host::FieldKind::AudioIn);
+        const host::FieldDeclaration* out = component.firstOfKind(host::FieldKind::AudioOut);
+        if (!in || !out)
+            throw host::HostError("the component declares no audio fields");
+        mInputPointers = static_cast<float**>(mInstance->field(in->index));
+        mOutputPointers = static_cast<float**>(mInstance->field(out->index));
+        if (!mInputPointers || !mOutputPointers || mInstance->inputChannels() != channels ||
+            mInstance->outputChannels() != channels)
+            throw host::HostError("the component's audio fields do not match the plug-in's channels");
+
+        for (const Port& port : mLayout.ports)
+        {
+            if (port.kind == PortKind::Enabled || port.kind == PortKind::Parameter)
+                mControls.push_back({&port, nullptr});
+            else if (port.kind == PortKind::Meter)
+                mMeters.push_back(&port);
+        }
+
+        if (const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map)))
+        {
+            if (map->map)
+            {
+                mChunkKey = map->map(map->handle, chunkKeyUri().c_str());
+                mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
+            }
+        }
+    }
+
+    void connect(uint32_t index, void* data)
+    {
+        if (index >= mPortData.size())
+            return;
+        mPortData[index] = data;
+        const Port& port = mLayout.ports[index];
+        switch (port.kind)
+        {
+        case PortKind::Enabled:
+        case PortKind::Parameter:
+            for (Control& control : mControls)
+                if (control.port == &port)
+                    control.value = static_cast<const float*>(data);
+            break;
+        case PortKind::AudioIn: mAudioIn[port.channel] = static_cast<const float*>(data); break;
+        case PortKind::AudioOut: mAudioOut[port.channel] = static_cast<float*>(data); break;
+        case PortKind::Meter:
+        case PortKind::Latency: break;
+        }
+    }
+
+    void activate()
+    {
+        mInstance->resetFieldData();
+        std::fill(std::begin(mDelay), std::end(mDelay), 0.0f);
+    }
+
+    void run(uint32_t frames)
+    {
+        // A save in progress reads the parameters; their update then waits for the next cycle.
+        if (!mBusy.test_and_set(std::memory_order_acquire))
+        {
+            applyControls();
+            mBusy.clear(std::memory_order_release);
+        }
+
+        bool connected = true;
+        for (int32_t c = 0; c < mChannels; ++c)
+            connected = connected && mAudioIn[c] && mAudioOut[c];
+        for (uint32_t done = 0; connected && done < frames;)
+        {
+            const int32_t n = int32_t(std::min<uint32_t>(frames - done, uint32_t(kMaxBlock)));
+            float last[kMaxChannels] = {};
+            for (int32_t c = 0; c < mChannels; ++c)
+            {
+                // The process function reads and writes these; in and out may be one buffer.
+                mInputPointers[c] = const_cast<float*>(mAudioIn[c]) + done;
+                mOutputPointers[c] = mAudioOut[c] + done;
+                last[c] = mInputPointers[c][n - 1];
+            }
+            mInstance->process(n);
+            for (int32_t c = 0; c < mChannels; ++c)
+            {
+                if (mBypassed)
+                {
+                    // The bypassed chain passes the input straight through: delay it by the chain's
+                    // latency so that switching bypass never shifts the signal.
+                    float* out = mOutputPointers[c];
+                    for (int32_t i = n - 1; i > 0; --i)
+                        out[i] = out[i - 1];
+                    out[0] = mDelay[c];
+                }
+                mDelay[c] = last[c];
+            }
+            done += uint32_t(n);
+        }
+
+        writeOutputs();
+    }
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle)
+    {
+        if (!store || !mChunkKey || !mChunkType)
+            return LV2_STATE_ERR_NO_FEATURE;
+        std::vector<std::byte> file;
+        {
+            Busy busy(mBusy);
+            try
+            {
+                file = host::encodeChunkFile(mInstance->getChunk());
+            }
+            catch (const std::exception&)
+            {
+                return LV2_STATE_ERR_UNKNOWN;
+            }
+        }
+        return store(handle, mChunkKey, file.data(), file.size(), mChunkType,
+                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    }
+
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+    {
+        if (!retrieve || !mChunkKey || !mChunkType)
+            return LV2_STATE_ERR_NO_FEATURE;
+        size_t size = 0;
+        uint32_t type = 0;
+        uint32_t flags = 0;
+        const void* data = retrieve(handle, mChunkKey, &size, &type, &flags);
+        // No chunk stored: the settings stay as they are.
+        if (!data)
+            return LV2_STATE_SUCCESS;
+        if (type != mChunkType)
+            return LV2_STATE_ERR_BAD_TYPE;
+        Busy busy(mBusy);
+        try
+        {
+            const std::vector<std::byte> record =
+                host::decodeChunkFile(std::span(static_cast<const std::byte*>(data), size));
+            if (!belongsHere(host::chunkHeader(record)))
+                return LV2_STATE_ERR_UNKNOWN;
+            mInstance->setChunk(record);
+            // The restored values reach the parameters now, before the next cycle.
+            mInstance->applyPendingRequests();
+        }
+        catch (const std::exception&)
+        {
+            return LV2_STATE_ERR_UNKNOWN;
+        }
+        mAdoptControls = true;
+        return LV2_STATE_SUCCESS;
+    }
+
+private:
+    // Holds off the other side without waiting in run(): run() skips, save and restore wait.
+    class Busy
+    {
+    public:
+        explicit Busy(std::atomic_flag& flag) : mFlag(flag)
+        {
+            while (mFlag.test_and_set(std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        ~Busy() { mFlag.clear(std::memory_order_release); }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        std::atomic_flag& mFlag;
+    };
+
+    bool belongsHere(const host::ChunkHeader& header) const
+    {
+        const host::NativeRegistration* native = mInstance->component().native();
+        const auto manufacturer = host::findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0);
+        const auto product = host::findProperty(native->properties, AAX_eProperty_ProductID).value_or(0);
+        return (header.manufacturerID == 0 || header.manufacturerID == manufacturer) &&
+               (header.productID == 0 || header.productID == product);
+    }
+
+    void applyControls()
+    {
+        AAX_IEffectParameters& parameters = mInstance->parameters();
+        const bool adopt = mAdoptControls;
+        mAdoptControls = false;
+        for (Control& control : mControls)
+        {
+            if (!control.value)
+                continue;
+            const float value = *control.value;
+            const uint32_t bits = std::bit_cast<uint32_t>(value);
+            if (bits == control.lastBits)
+                continue;
+            control.lastBits = bits;
+            const bool enabled = control.port->kind == PortKind::Enabled;
+            // Right after a restore the restored settings stand; the controls count from
+            // there, so the next change the host makes applies again. The bypass is not part
+            // of the saved settings and always follows its port.
+            if ((adopt && !enabled) || std::isnan(value))
+                continue;
+            // The parameters clamp what is out of range; the bypass is on where "enabled" is not.
+            const double normalized = enabled ? (value > 0.0f ? 0.0 : 1.0) : double(value);
+            if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
+                                                          AAX_eUpdateSource_Automation) == AAX_SUCCESS &&
+                enabled)
+                mBypassed = normalized > 0.5;
+        }
+    }
+
+    void writeOutputs()
+    {
+        host::Controller& controller = mInstance->controller();
+        for (const Port* port : mMeters)
+        {
+            auto* out = static_cast<float*>(mPortData[port->index]);
+            float tap = 0.0f;
+            controller.GetCurrentMeterValue(port->meterID, &tap);
+            if (!out)
+                continue;
+            if (port->scale == MeterScale::GainReduction)
+                *out = tap * kGainTapFullScaleDB;
+            else
+            {
+                const float dB = tap > 0.0f ? 20.0f * std::log10(tap) : kLevelFloorDB;
+                *out = dB > kLevelFloorDB ? dB : kLevelFloorDB;
+            }
+        }
+        for (const Port& port : mLayout.ports)
+            if (port.kind == PortKind::Latency && mPortData[port.index])
+                *static_cast<float*>(mPortData[port.index]) = float(kChainLatency);
+    }
+
+    std::shared_ptr<Module> mModule;
+    std::unique_ptr<Instance> mInstance;
+    Layout mLayout;
+    std::string mBypassID;
+    int32_t mChannels = 0;
+    std::vector<void*> mPortData;
+    std::vector<Control> mControls;
+    std::vector<const Port*> mMeters;
+    const float* mAudioIn[kMaxChannels] = {};
+    float* mAudioOut[kMaxChannels] = {};
+    float** mInputPointers = nullptr;
+    float** mOutputPointers = nullptr;
+    float mDelay[kMaxChannels] = {};
+    bool mBypassed = false;
+    bool mAdoptControls = false;
+    std::atomic_flag mBusy = ATOMIC_FLAG_INIT;
+    LV2_URID mChunkKey = 0;
+    LV2_URID mChunkType = 0;
+};
+
+Plugin* plugin(LV2_Handle handle)
+{
+    return static_cast<Plugin*>(handle);
+}
+
+LV2_State_Status saveState(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
+                           const LV2_Feature* const*)
+{
+    return handle ? plugin(handle)->save(store, state) : LV2_STATE_ERR_UNKNOWN;
+}
+
+LV2_State_Status restoreState(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
+                              uint32_t, const LV2_Feature* const*)
+{
+    return handle ? plugin(handle)->restore(retrieve, state) : LV2_STATE_ERR_UNKNOWN;
+}
+
+const LV2_State_Interface kStateInterface = {saveState, restoreState};
+
+LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePath,
+                       const LV2_Feature* const* features)
+{
+    if (!bundlePath || !*bundlePath || !std::isfinite(sampleRate) || !(sampleRate > 0.0))
+        return nullptr;
+    try
+    {
+        return new Plugin(channels, sampleRate, bundlePath, features);
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+
+LV2_Handle instantiateMono(const LV2_Descriptor*, double rate, const char* bundle, const LV2_Feature* const* features)
+{
+    return instantiate(1, rate, bundle, features);
+}
+
+LV2_Handle instantiateStereo(const LV2_Descriptor*, double rate, const char* bundle,
+                             const LV2_Feature* const* features)
+{
+    return instantiate(2, rate, bundle, features);
+}
+
+void connectPort(LV2_Handle handle, uint32_t port, void* data)
+{
+    if (handle)
+        plugin(handle)->connect(port, data);
+}
+
+void activate(LV2_Handle handle)
+{
+    if (!handle)
+        return;
+    try
+    {
+        plugin(handle)->activate();
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void run(LV2_Handle handle, uint32_t frames)
+{
+    if (handle)
+        plugin(handle)->run(frames);
+}
+
+void deactivate(LV2_Handle) {}
+
+void cleanup(LV2_Handle handle)
+{
+    delete plugin(handle);
+}
+
+const void* extensionData(const char* uri)
+{
+    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0)
+        return &kStateInterface;
+    return nullptr;
+}
+
+const std::string kMonoUri = pluginUri(1);
+const std::string kStereoUri = pluginUri(2);
+
+const LV2_Descriptor kDescriptors[] = {
+    {kMonoUri.c_str(), instantiateMono, connectPort, activate, run, deactivate, cleanup, extensionData},
+    {kStereoUri.c_str(), instantiateStereo, connectPort, activate, run, deactivate, cleanup, extensionData},
+};
+} // namespace
+} // namespace grolt::lv2
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+{
+    return index < std::size(grolt::lv2::kDescriptors) ? &grolt::lv2::kDescriptors[index] : nullptr;
+}

@@ -1,0 +1,207 @@
+#include "PortLayout.h"
+
+#include "AAX_IString.h"
+#include "grolt/host/Result.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace grolt::lv2
+{
+namespace
+{
+bool isSymbolStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isSymbolChar(char c)
+{
+    return isSymbolStart(c) || (c >= '0' && c <= '9');
+}
+
+// Symbols must be unique within a plug-in; a clash gets a number.
+std::string uniqueSymbol(std::string symbol, std::set<std::string>& taken)
+{
+    std::string candidate = symbol;
+    for (int n = 2; taken.count(candidate); ++n)
+        candidate = symbol + "_" + std::to_string(n);
+    taken.insert(candidate);
+    return candidate;
+}
+
+Port audioPort(PortKind kind, int32_t channel, int32_t channels)
+{
+    Port port;
+    port.kind = kind;
+    port.channel = channel;
+    const bool input = kind == PortKind::AudioIn;
+    if (channels == 1)
+    {
+        port.symbol = input ? "in" : "out";
+        port.name = input ? "In" : "Out";
+    }
+    else
+    {
+        const bool left = channel == 0;
+        port.symbol = std::string(input ? "in" : "out") + (left ? "_l" : "_r");
+        port.name = std::string(input ? "In" : "Out") + (left ? " L" : " R");
+    }
+    return port;
+}
+} // namespace
+
+const Port* Layout::find(std::string_view symbol) const
+{
+    for (const Port& port : ports)
+        if (port.symbol == symbol)
+            return &port;
+    return nullptr;
+}
+
+uint32_t Layout::count(PortKind kind) const
+{
+    return uint32_t(std::count_if(ports.begin(), ports.end(), [kind](const Port& port) { return port.kind == kind; }));
+}
+
+std::string pluginUri(int32_t channels)
+{
+    return std::string(kUriBase) + (channels == 1 ? "#mono" : "#stereo");
+}
+
+std::string pluginName(const host::EffectDescription& effect, int32_t channels)
+{
+    const std::string base = effect.names.empty() ? std::string("Grolt-S") : effect.names.front();
+    return base + (channels == 1 ? " Mono" : " Stereo");
+}
+
+std::string chunkKeyUri()
+{
+    return std::string(kUriBase) + "#chunk";
+}
+
+bool isValidSymbol(std::string_view text)
+{
+    return !text.empty() && isSymbolStart(text.front()) && std::all_of(text.begin(), text.end(), isSymbolChar);
+}
+
+std::string toSymbol(std::string_view text)
+{
+    std::string symbol;
+    for (char c : text)
+        symbol += isSymbolChar(c) ? c : '_';
+    if (symbol.empty() || !isSymbolStart(symbol.front()))
+        symbol.insert(symbol.begin(), '_');
+    return symbol;
+}
+
+Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDescription& component,
+                  const std::vector<host::ParameterInfo>& parameters, const std::string& bypassID)
+{
+    Layout layout;
+    layout.channels = host::stemChannelCount(component.inputStemFormat());
+    std::set<std::string> taken;
+    // Symbols the layout gives out itself are reserved first, so a parameter never takes them.
+    for (const char* reserved : {"enabled", "latency", "in", "out", "in_l", "in_r", "out_l", "out_r"})
+        taken.insert(reserved);
+
+    for (const host::ParameterInfo& parameter : parameters)
+    {
+        Port port;
+        port.parameterID = parameter.id;
+        if (parameter.id == bypassID)
+        {
+            port.kind = PortKind::Enabled;
+            port.symbol = "enabled";
+            port.name = "Enabled";
+            port.defaultValue = parameter.defaultValue > 0.0 ? 0.0f : 1.0f;
+            port.toggled = true;
+        }
+        else
+        {
+            port.kind = PortKind::Parameter;
+            port.symbol = uniqueSymbol(isValidSymbol(parameter.id) ? parameter.id : toSymbol(parameter.id), taken);
+            port.name = parameter.name.empty() ? parameter.id : parameter.name;
+            port.defaultValue = float(parameter.defaultValue);
+            port.toggled = parameter.steps == 2;
+            // A selector of more than two positions is offered as a list of its steps.
+            if (parameter.steps > 2 && parameter.steps <= 16)
+            {
+                port.enumeration = true;
+                const int32_t last = parameter.steps - 1;
+                const auto defaultStep = int32_t(std::floor(parameter.defaultValue * double(last) + 0.5));
+                for (int32_t step = 0; step <= last; ++step)
+                {
+                    // The step that holds the default is listed at the default itself, so the
+                    // host's list shows the default as one of its entries.
+                    const float value = step == defaultStep ? port.defaultValue : float(double(step) / double(last));
+                    port.scalePoints.push_back({value, "Curve " + std::to_string(step + 1)});
+                }
+            }
+        }
+        layout.ports.push_back(std::move(port));
+    }
+
+    if (const host::FieldDeclaration* meters = component.firstOfKind(host::FieldKind::Meters))
+    {
+        for (AAX_CTypeID id : meters->meterIDs)
+        {
+            Port port;
+            port.kind = PortKind::Meter;
+            port.meterID = id;
+            const host::MeterDescription* meter = effect.meter(id);
+            const std::string name = meter && !meter->name.empty() ? meter->name : host::fourCCText(id);
+            const auto type = meter ? host::findProperty(meter->properties, AAX_eProperty_Meter_Type) : std::nullopt;
+            port.scale = type == AAX_eMeterType_CLGain ? MeterScale::GainReduction : MeterScale::Level;
+            port.symbol = uniqueSymbol(isValidSymbol(name) ? name : toSymbol(name), taken);
+            port.name = name;
+            if (port.scale == MeterScale::GainReduction)
+            {
+                port.minimum = 0.0f;
+                port.maximum = kGainTapFullScaleDB;
+                port.defaultValue = 0.0f;
+            }
+            else
+            {
+                port.minimum = kLevelFloorDB;
+                port.maximum = kLevelTopDB;
+                port.defaultValue = kLevelFloorDB;
+            }
+            layout.ports.push_back(std::move(port));
+        }
+    }
+
+    Port latency;
+    latency.kind = PortKind::Latency;
+    latency.symbol = "latency";
+    latency.name = "Latency";
+    latency.minimum = 0.0f;
+    latency.maximum = float(kChainLatency);
+    latency.defaultValue = float(kChainLatency);
+    layout.ports.push_back(std::move(latency));
+
+    for (int32_t channel = 0; channel < layout.channels; ++channel)
+        layout.ports.push_back(audioPort(PortKind::AudioIn, channel, layout.channels));
+    const int32_t outChannels = host::stemChannelCount(component.outputStemFormat());
+    for (int32_t channel = 0; channel < outChannels; ++channel)
+        layout.ports.push_back(audioPort(PortKind::AudioOut, channel, outChannels));
+
+    for (size_t i = 0; i < layout.ports.size(); ++i)
+        layout.ports[i].index = uint32_t(i);
+    return layout;
+}
+
+std::string masterBypassID(const host::Instance& instance)
+{
+    AAX_CString id;
+    if (instance.parameters().GetMasterBypassParameter(&id) != AAX_SUCCESS)
+        return {};
+    return id.Get();
+}
+
+Layout makeLayout(const host::Instance& instance)
+{
+    return makeLayout(instance.effect(), instance.component(), instance.parameterList(), masterBypassID(instance));
+}
+} // namespace grolt::lv2

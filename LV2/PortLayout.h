@@ -1,0 +1,111 @@
+// The LV2 face of the plug-in: which ports the mono and the stereo plug-in have, in
+// which order, and what each stands for. Both the plug-in binary and the program that
+// writes the Turtle files build it from the module's own description and parameter
+// set, so the indices the host reads from the Turtle are the ones the binary serves.
+//
+// Port order (stable: hosts save sessions by symbol, some by index):
+//   control inputs: the parameters in parameter index order, the master bypass as
+//                   "enabled" in its place;
+//   control outputs: the meters in tap order, then the latency;
+//   audio: the inputs, then the outputs.
+#pragma once
+
+#include "AAX.h"
+#include "grolt/host/Description.h"
+#include "grolt/host/Instance.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace grolt::lv2
+{
+// URIs are part of saved sessions: never change them.
+inline constexpr const char* kUriBase = "https://orvane.example/plugins/grolt-s";
+inline constexpr const char* kBundleName = "grolt-s.lv2";
+inline constexpr const char* kBinaryName = "grolt-s.so";
+inline constexpr const char* kPluginTurtle = "grolt-s.ttl";
+inline constexpr const char* kPresetTurtle = "presets.ttl";
+
+// The chain applies its gain to the previous input sample, so everything it
+// produces is one sample late; a bypassed block is delayed to match.
+inline constexpr int32_t kChainLatency = 1;
+// The gain-reduction taps hold the reduction in dB divided by this.
+inline constexpr float kGainTapFullScaleDB = 32.0f;
+// Level meters bottom out here instead of at minus infinity.
+inline constexpr float kLevelFloorDB = -120.0f;
+inline constexpr float kLevelTopDB = 24.0f;
+
+enum class PortKind
+{
+    Enabled,   // the master bypass, in the opposite sense
+    Parameter, // one parameter of the effect
+    Meter,     // a meter tap, in dB
+    Latency,
+    AudioIn,
+    AudioOut
+};
+
+enum class MeterScale
+{
+    GainReduction, // tap x 32 dB
+    Level          // 20 log10(tap) dB
+};
+
+struct ScalePoint
+{
+    float value = 0.0f;
+    std::string label;
+};
+
+struct Port
+{
+    PortKind kind = PortKind::Parameter;
+    uint32_t index = 0;
+    std::string symbol;
+    std::string name;
+    // Enabled and Parameter ports: the parameter behind the port.
+    std::string parameterID;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    float defaultValue = 0.0f;
+    bool toggled = false;
+    bool enumeration = false;
+    std::vector<ScalePoint> scalePoints;
+    // Meter ports.
+    AAX_CTypeID meterID = 0;
+    MeterScale scale = MeterScale::Level;
+    // Audio ports: the channel.
+    int32_t channel = 0;
+
+    bool isInput() const { return kind == PortKind::Enabled || kind == PortKind::Parameter || kind == PortKind::AudioIn; }
+    bool isAudio() const { return kind == PortKind::AudioIn || kind == PortKind::AudioOut; }
+};
+
+struct Layout
+{
+    int32_t channels = 0;
+    std::vector<Port> ports;
+
+    const Port* find(std::string_view symbol) const;
+    uint32_t count(PortKind kind) const;
+};
+
+// "https://orvane.example/plugins/grolt-s#mono" or "#stereo".
+std::string pluginUri(int32_t channels);
+std::string pluginName(const host::EffectDescription& effect, int32_t channels);
+// The URI under which the plug-in stores its chunk in the host's state.
+std::string chunkKeyUri();
+
+// A valid LV2 symbol ([A-Za-z_][A-Za-z0-9_]*) made from any text.
+bool isValidSymbol(std::string_view text);
+std::string toSymbol(std::string_view text);
+
+// The ports of the plug-in for this many channels. bypassID is what the effect names as
+// its master bypass; parameters is the effect's parameter list in index order.
+Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDescription& component,
+                  const std::vector<host::ParameterInfo>& parameters, const std::string& bypassID);
+// The same, read from a live instance.
+Layout makeLayout(const host::Instance& instance);
+std::string masterBypassID(const host::Instance& instance);
+} // namespace grolt::lv2

@@ -1,0 +1,343 @@
+// grolt-lv2-ttl: writes the Turtle files of the LV2 bundle from the module itself. It
+// loads the module through our host, creates an instance of each component and describes
+// the ports the plug-in binary will serve (PortLayout), so the metadata can never drift
+// from the parameter set. The presets are parameter values applied to an instance the
+// same way; each also carries the chunk that instance saves.
+#include "PortLayout.h"
+#include "Presets.h"
+
+#include "grolt/host/Chunk.h"
+#include "grolt/host/Instance.h"
+#include "grolt/host/Module.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+using namespace grolt;
+using namespace grolt::lv2;
+
+constexpr float kSampleRate = 48000.0f;
+constexpr int32_t kBlock = 64;
+
+// The shortest text that reads back as the same float, always as a Turtle number with a point.
+std::string number(float value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    std::string s(text, result.ptr);
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
+    return s;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string base64(const std::vector<std::byte>& bytes)
+{
+    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3)
+    {
+        uint32_t group = uint32_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= uint32_t(bytes[i + 2]);
+        out += kAlphabet[(group >> 18) & 63];
+        out += kAlphabet[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
+    }
+    return out;
+}
+
+const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                              "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                              "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
+                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                              "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                              "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+                              "@prefix xsd:  <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+std::string uri(const std::string& text)
+{
+    return "<" + text + ">";
+}
+
+std::string groupUri(int32_t channels, bool input)
+{
+    return std::string(kUriBase) + "#" + (channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out");
+}
+
+struct Variant
+{
+    int32_t channels = 0;
+    std::string uri;
+    std::string name;
+    Layout layout;
+};
+
+void writePort(std::ostream& out, const Port& port, int32_t channels)
+{
+    out << "    [\n";
+    switch (port.kind)
+    {
+    case PortKind::Enabled:
+    case PortKind::Parameter: out << "        a lv2:InputPort , lv2:ControlPort ;\n"; break;
+    case PortKind::Meter:
+    case PortKind::Latency: out << "        a lv2:OutputPort , lv2:ControlPort ;\n"; break;
+    case PortKind::AudioIn: out << "        a lv2:InputPort , lv2:AudioPort ;\n"; break;
+    case PortKind::AudioOut: out << "        a lv2:OutputPort , lv2:AudioPort ;\n"; break;
+    }
+    out << "        lv2:index " << port.index << " ;\n";
+    out << "        lv2:symbol " << quoted(port.symbol) << " ;\n";
+    out << "        lv2:name " << quoted(port.name);
+
+    if (port.isAudio())
+    {
+        const bool input = port.kind == PortKind::AudioIn;
+        const char* role = channels == 1 ? "pg:center" : (port.channel == 0 ? "pg:left" : "pg:right");
+        out << " ;\n        pg:group " << uri(groupUri(channels, input)) << " ;\n";
+        out << "        lv2:designation " << role << "\n    ]";
+        return;
+    }
+
+    out << " ;\n        lv2:minimum " << number(port.minimum) << " ;\n";
+    out << "        lv2:maximum " << number(port.maximum);
+    switch (port.kind)
+    {
+    case PortKind::Enabled:
+        out << " ;\n        lv2:default " << number(port.defaultValue) << " ;\n";
+        out << "        lv2:designation lv2:enabled ;\n";
+        out << "        lv2:portProperty lv2:toggled ;\n";
+        out << "        rdfs:comment \"1 processes, 0 bypasses with the latency kept.\"";
+        break;
+    case PortKind::Parameter:
+        out << " ;\n        lv2:default " << number(port.defaultValue);
+        if (port.toggled)
+            out << " ;\n        lv2:portProperty lv2:toggled";
+        if (port.enumeration)
+        {
+            out << " ;\n        lv2:portProperty lv2:enumeration";
+            for (const ScalePoint& point : port.scalePoints)
+                out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(point.label) << " ; rdf:value "
+                    << number(point.value) << " ]";
+        }
+        out << " ;\n        rdfs:comment " << quoted("Parameter \"" + port.parameterID + "\", normalized 0 to 1.");
+        break;
+    case PortKind::Meter:
+        out << " ;\n        units:unit units:db ;\n";
+        out << "        rdfs:comment "
+            << quoted(port.scale == MeterScale::GainReduction ? "Gain reduction of the block's peak, in dB."
+                                                              : "Mean absolute level, in dBFS.");
+        break;
+    case PortKind::Latency:
+        out << " ;\n        lv2:designation lv2:latency ;\n";
+        out << "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n";
+        out << "        units:unit units:frame";
+        break;
+    case PortKind::AudioIn:
+    case PortKind::AudioOut: break;
+    }
+    out << "\n    ]";
+}
+
+void writePlugin(std::ostream& out, const Variant& variant, const host::CollectionDescription& collection)
+{
+    const int32_t channels = variant.channels;
+    for (const bool input : {true, false})
+    {
+        out << uri(groupUri(channels, input)) << "\n";
+        out << "    a " << (channels == 1 ? "pg:MonoGroup" : "pg:StereoGroup") << " , "
+            << (input ? "pg:InputGroup" : "pg:OutputGroup") << " ;\n";
+        out << "    lv2:symbol " << quoted(std::string(channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out"))
+            << " ;\n";
+        out << "    lv2:name " << quoted(std::string(channels == 1 ? "Mono" : "Stereo") + (input ? " In" : " Out"))
+            << " .\n\n";
+    }
+
+    out << uri(variant.uri) << "\n";
+    out << "    a lv2:Plugin , lv2:CompressorPlugin ;\n";
+    out << "    doap:name " << quoted(variant.name) << " ;\n";
+    out << "    lv2:project " << uri(std::string(kUriBase) + "#project") << " ;\n";
+    // Even minor versions are releases; the package version counts them.
+    out << "    lv2:minorVersion " << 2 * collection.packageVersion.value_or(0) << " ;\n";
+    out << "    lv2:microVersion 0 ;\n";
+    out << "    rdfs:comment " << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".")
+        << " ;\n";
+    out << "    lv2:optionalFeature urid:map ;\n";
+    out << "    lv2:extensionData state:interface ;\n";
+    out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";
+    out << "    pg:mainOutput " << uri(groupUri(channels, false)) << " ;\n";
+    out << "    lv2:port\n";
+    for (size_t i = 0; i < variant.layout.ports.size(); ++i)
+    {
+        writePort(out, variant.layout.ports[i], channels);
+        out << (i + 1 < variant.layout.ports.size() ? " ,\n" : " .\n\n");
+    }
+}
+
+struct PresetValues
+{
+    const PresetDefinition* definition = nullptr;
+    std::vector<std::pair<std::string, float>> ports; // symbol, value
+    std::vector<std::pair<std::string, float>> parameters; // identifier, value
+    std::vector<std::byte> chunkFile;
+};
+
+PresetValues applyPreset(const host::Module& module, const PresetDefinition& preset)
+{
+    const host::EffectDescription& effect = module.effect();
+    host::Instance instance(effect, host::chooseComponent(effect, 1), kSampleRate, kBlock, module.keepAlive());
+    for (const auto& [id, value] : preset.values)
+        instance.automate(id, value);
+    instance.applyPendingRequests();
+    PresetValues values;
+    values.definition = &preset;
+    for (const Port& port : makeLayout(instance).ports)
+    {
+        if (port.kind != PortKind::Parameter)
+            continue;
+        const auto value = float(instance.parameterValue(port.parameterID));
+        values.ports.emplace_back(port.symbol, value);
+        values.parameters.emplace_back(port.parameterID, value);
+    }
+    values.chunkFile = host::encodeChunkFile(instance.getChunk());
+    return values;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+int run(const std::filesystem::path& modulePath, const std::optional<std::filesystem::path>& outDir,
+        bool listPresets)
+{
+    host::Module module(modulePath);
+    const host::EffectDescription& effect = module.effect();
+
+    std::vector<Variant> variants;
+    for (const int32_t channels : {1, 2})
+    {
+        host::Instance instance(effect, host::chooseComponent(effect, channels), kSampleRate, kBlock,
+                                module.keepAlive());
+        variants.push_back({channels, pluginUri(channels), pluginName(effect, channels), makeLayout(instance)});
+    }
+    std::vector<PresetValues> presets;
+    for (const PresetDefinition& preset : presetDefinitions())
+        presets.push_back(applyPreset(module, preset));
+
+    if (listPresets)
+    {
+        // One line a preset: slug, label, then grolt's --set arguments, separated by tabs.
+        for (const PresetValues& preset : presets)
+        {
+            std::cout << preset.definition->slug << '\t' << preset.definition->label << '\t';
+            for (size_t i = 0; i < preset.parameters.size(); ++i)
+                std::cout << (i ? " " : "") << preset.parameters[i].first << '='
+                          << number(preset.parameters[i].second);
+            std::cout << '\n';
+        }
+    }
+    if (!outDir)
+        return 0;
+
+    std::filesystem::create_directories(*outDir);
+    const std::string project = std::string(kUriBase) + "#project";
+
+    std::ostringstream manifest;
+    manifest << kPrefixes;
+    for (const Variant& variant : variants)
+        manifest << uri(variant.uri) << "\n    a lv2:Plugin ;\n    lv2:binary <" << kBinaryName
+                 << "> ;\n    rdfs:seeAlso <" << kPluginTurtle << "> .\n\n";
+    for (const PresetValues& preset : presets)
+    {
+        manifest << uri(presetUri(*preset.definition)) << "\n    a pset:Preset ;\n    lv2:appliesTo ";
+        for (size_t i = 0; i < variants.size(); ++i)
+            manifest << (i ? " , " : "") << uri(variants[i].uri);
+        manifest << " ;\n    rdfs:seeAlso <" << kPresetTurtle << "> .\n\n";
+    }
+    writeFile(*outDir / "manifest.ttl", manifest.str());
+
+    std::ostringstream plugins;
+    plugins << "# Written by grolt-lv2-ttl from the plug-in module's description and parameters.\n\n" << kPrefixes;
+    plugins << uri(project) << "\n    a doap:Project ;\n    doap:name \"Grolt-S\" ;\n";
+    plugins << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
+            << quoted(module.description().manufacturerName.empty() ? "Orvane"
+                                                                    : module.description().manufacturerName)
+            << " ;\n        foaf:homepage <https://orvane.example/>\n    ] .\n\n";
+    plugins << uri(chunkKeyUri()) << "\n    a rdf:Property ;\n    rdfs:label \"Grolt-S settings\" ;\n"
+            << "    rdfs:comment \"The plug-in's saved settings: its 'elck' chunk as a chunk file.\" .\n\n";
+    for (const Variant& variant : variants)
+        writePlugin(plugins, variant, module.description());
+    writeFile(*outDir / kPluginTurtle, plugins.str());
+
+    std::ostringstream presetText;
+    presetText << "# Written by grolt-lv2-ttl: parameter values applied to an instance, and the chunk it saves.\n\n"
+               << kPrefixes;
+    for (const PresetValues& preset : presets)
+    {
+        presetText << uri(presetUri(*preset.definition)) << "\n    a pset:Preset ;\n    lv2:appliesTo ";
+        for (size_t i = 0; i < variants.size(); ++i)
+            presetText << (i ? " , " : "") << uri(variants[i].uri);
+        presetText << " ;\n    rdfs:label " << quoted(preset.definition->label) << " ;\n";
+        presetText << "    rdfs:comment " << quoted(preset.definition->comment) << " ;\n    lv2:port\n";
+        for (size_t i = 0; i < preset.ports.size(); ++i)
+            presetText << "        [ lv2:symbol " << quoted(preset.ports[i].first) << " ; pset:value "
+                       << number(preset.ports[i].second) << " ]" << (i + 1 < preset.ports.size() ? " ,\n" : " ;\n");
+        presetText << "    state:state [\n        " << uri(chunkKeyUri()) << " " << quoted(base64(preset.chunkFile))
+                   << "^^xsd:base64Binary\n    ] .\n\n";
+    }
+    writeFile(*outDir / kPresetTurtle, presetText.str());
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Writes the Turtle files of the LV2 bundle from the plug-in module"};
+    std::filesystem::path modulePath;
+    std::optional<std::filesystem::path> outDir;
+    bool listPresets = false;
+    app.add_option("--module", modulePath, "The plug-in module or its bundle folder")->required();
+    app.add_option("--out", outDir, "Folder to write manifest.ttl, grolt-s.ttl and presets.ttl into");
+    app.add_flag("--list-presets", listPresets,
+                 "Print each preset as slug, label and grolt --set arguments, separated by tabs");
+    CLI11_PARSE(app, argc, argv);
+    try
+    {
+        return run(modulePath, outDir, listPresets);
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "grolt-lv2-ttl: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Renders the test programme through the LV2 plug-ins in one real host and checks every
+# output against grolt render with the same settings, sample for sample.
+#   hosts.sh lv2apply|lv2file|ecasound|gstreamer|presets
+# lv2apply runs one frame per call and offers no features; lv2file runs blocks of 512, 1
+# and 4095 (padding the last one); ecasound takes the control inputs in index order;
+# GStreamer makes toggles booleans that default to false; presets load with lv2file -P.
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=common.sh
+. "$HERE/common.sh"
+
+which_host=${1:?host name}
+need lv2info lilv-utils
+make_signals
+
+# "SYMBOL=VALUE ..." with every control input of the plug-in, in index order, the case's
+# values over the defaults; third field of each: 1 when the port is a toggle.
+all_controls() { # URI SETTINGS
+  local index dir type symbol min max default props value setting
+  ports "$1" >"$WORK/ports.tsv"
+  while IFS=$'\t' read -r index dir type symbol min max default props; do
+    [ "$dir" = in ] && [ "$type" = control ] || continue
+    value=$default
+    for setting in $2; do
+      [ "${setting%%=*}" = "$symbol" ] && value=${setting#*=}
+    done
+    case ",$props," in *,toggled,*) echo "$symbol $value 1" ;; *) echo "$symbol $value 0" ;; esac
+  done <"$WORK/ports.tsv"
+}
+
+render() { # URI IN OUT SETTINGS [BLOCK]
+  local uri=$1 in=$2 out=$3 settings=$4 block=${5:-}
+  local args=() setting symbol value toggle
+  case "$which_host" in
+    lv2apply)
+      for setting in $settings; do args+=(-c "${setting%%=*}" "${setting#*=}"); done
+      host lv2apply -i "$in" -o "$out" "${args[@]}" "$uri" >"$WORK/host.log" 2>&1
+      ;;
+    lv2file)
+      for setting in $settings; do args+=(-p "${setting%%=*}:${setting#*=}"); done
+      host lv2file -b "$block" -i "$in" -o "$out" "${args[@]}" "$uri" >"$WORK/host.log" 2>&1
+      ;;
+    ecasound)
+      local values="" channels
+      channels=$([ "$uri" = "$URI_MONO" ] && echo 1 || echo 2)
+      while read -r symbol value toggle; do values="$values,$value"; done < <(all_controls "$uri" "$settings")
+      host ecasound -q -z:nodb -x -f:f32_le,"$channels",48000 -i "$in" -o "$out" \
+        "-elv2:$uri$values" >"$WORK/host.log" 2>&1
+      ;;
+    gstreamer)
+      local element
+      element=$(echo "${uri#https://}" | sed 's/[^A-Za-z0-9]/-/g')
+      while read -r symbol value toggle; do
+        if [ "$toggle" = 1 ]; then
+          case "$value" in 0 | 0.0 | 0.000000) value=false ;; *) value=true ;; esac
+        fi
+        args+=("$symbol=$value")
+      done < <(all_controls "$uri" "$settings")
+      host gst-launch-1.0 -q filesrc location="$in" ! wavparse ! audioconvert ! audio/x-raw,format=F32LE \
+        ! "$element" "${args[@]}" ! audioconvert ! audio/x-raw,format=F32LE ! wavenc \
+        ! filesink location="$out" >"$WORK/host.log" 2>&1
+      ;;
+  esac
+}
+
+run_case() { # NAME URI IN SETTINGS [BLOCK]
+  local name=$1 uri=$2 in=$3 settings=$4 block=${5:-}
+  reference "$in" "$WORK/ref.wav" "$settings"
+  rm -f "$WORK/out.wav"
+  if ! render "$uri" "$in" "$WORK/out.wav" "$settings" "$block"; then
+    FAILED=$((FAILED + 1))
+    echo "FAIL $name: the host failed"
+    sed 's/^/     /' "$WORK/host.log"
+    return
+  fi
+  check "$name" "$WORK/ref.wav" "$WORK/out.wav" "$(shift_for "$settings")"
+}
+
+case "$which_host" in
+  lv2apply) need lv2apply lilv-utils ;;
+  lv2file | presets) need lv2file lv2file ;;
+  ecasound) need ecasound ecasound ;;
+  gstreamer)
+    need gst-launch-1.0 gstreamer1.0-tools
+    export GST_REGISTRY="$WORK/gst-registry.bin" GST_PLUGIN_FEATURE_RANK=""
+    ;;
+  *) echo "unknown host $which_host" >&2; exit 2 ;;
+esac
+
+if [ "$which_host" = presets ]; then
+  : "${GROLT_LV2_TTL:?}"
+  "$GROLT_LV2_TTL" --module "$BUNDLE/Grolt-S.aaxplugin" --list-presets >"$WORK/presets.tsv"
+  [ -s "$WORK/presets.tsv" ] || { echo "FAIL: the bundle has no presets" >&2; exit 1; }
+  while IFS=$'\t' read -r slug label settings; do
+    for variant in mono stereo; do
+      uri=$([ $variant = mono ] && echo "$URI_MONO" || echo "$URI_STEREO")
+      reference "$WORK/$variant.wav" "$WORK/ref.wav" "$settings"
+      rm -f "$WORK/out.wav"
+      if host lv2file -P "$label" -i "$WORK/$variant.wav" -o "$WORK/out.wav" "$uri" >"$WORK/host.log" 2>&1 &&
+        ! grep -qi 'preset.*not found\|unknown preset' "$WORK/host.log"; then
+        check "preset $slug ($label), $variant" "$WORK/ref.wav" "$WORK/out.wav" 0
+      else
+        FAILED=$((FAILED + 1))
+        echo "FAIL preset $slug ($label), $variant: lv2file failed"
+        sed 's/^/     /' "$WORK/host.log"
+      fi
+    done
+  done <"$WORK/presets.tsv"
+  finish
+  exit
+fi
+
+blocks=("")
+[ "$which_host" = lv2file ] && blocks=(512 1 4095)
+for settings in "${CASES[@]}"; do
+  for block in "${blocks[@]}"; do
+    label="${settings:-defaults}${block:+, blocks of $block}"
+    run_case "$which_host mono: $label" "$URI_MONO" "$WORK/mono.wav" "$settings" "$block"
+    run_case "$which_host stereo: $label" "$URI_STEREO" "$WORK/stereo.wav" "$settings" "$block"
+  done
+done
+finish

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Checks the bundle's metadata with the tools LV2 hosts rely on:
+#   sord_validate against the schemas of lv2-dev, lv2info (nothing on stderr, every port
+#   listed with its range, default and properties), and the binary's exported symbols.
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=common.sh
+. "$HERE/common.sh"
+
+need sord_validate sordi
+need lv2info lilv-utils
+need nm binutils
+
+expect() { # NAME COMMAND...
+  local name=$1
+  shift
+  if "$@" >"$WORK/expect.log" 2>&1; then
+    PASSED=$((PASSED + 1))
+    echo "ok   $name"
+  else
+    FAILED=$((FAILED + 1))
+    echo "FAIL $name"
+    sed 's/^/     /' "$WORK/expect.log"
+  fi
+}
+
+schemas() {
+  local out
+  # shellcheck disable=SC2046
+  out=$(sord_validate $(dpkg -L lv2-dev | grep '\.ttl$') "$BUNDLE"/*.ttl 2>&1) || { echo "$out"; return 1; }
+  echo "$out"
+  echo "$out" | grep -q 'Found 0 errors'
+}
+expect "sord_validate: the Turtle files against the lv2-dev schemas" schemas
+
+exports() {
+  local symbols
+  symbols=$(nm -D --defined-only "$BUNDLE/grolt-s.so" | awk '{print $3}')
+  echo "exported: $symbols"
+  [ "$symbols" = lv2_descriptor ]
+}
+expect "grolt-s.so exports lv2_descriptor only" exports
+
+listed() {
+  grep -qxF "$1" <(host lv2ls)
+}
+expect "lv2ls lists the mono plug-in" listed "$URI_MONO"
+expect "lv2ls lists the stereo plug-in" listed "$URI_STEREO"
+
+quiet_lv2info() { # URI
+  host lv2info "$1" >"$WORK/info.txt" 2>"$WORK/info.err"
+  cat "$WORK/info.err"
+  [ ! -s "$WORK/info.err" ]
+}
+
+# Every port listed; every control input with its range and default, the toggles and
+# the enumeration as the parameter set has them, the latency reported by its port.
+port_table() { # URI AUDIO_PORTS
+  local uri=$1 audio=$2
+  ports "$uri" >"$WORK/ports.tsv"
+  cat "$WORK/ports.tsv"
+  local total controls_in toggled enumerated ranged
+  total=$(wc -l <"$WORK/ports.tsv")
+  controls_in=$(awk -F'\t' '$2 == "in" && $3 == "control"' "$WORK/ports.tsv" | wc -l)
+  ranged=$(awk -F'\t' '$2 == "in" && $3 == "control" && $5 != "-" && $6 != "-" && $7 != "-"' "$WORK/ports.tsv" | wc -l)
+  toggled=$(awk -F'\t' '$8 ~ /toggled/ {print $4}' "$WORK/ports.tsv" | tr '\n' ' ')
+  enumerated=$(awk -F'\t' '$8 ~ /enumeration/ {print $4}' "$WORK/ports.tsv" | tr '\n' ' ')
+  [ "$total" = $((19 + audio)) ] || { echo "expected $((19 + audio)) ports, lv2info lists $total"; return 1; }
+  [ "$controls_in" = 14 ] || { echo "expected 14 control inputs, found $controls_in"; return 1; }
+  [ "$ranged" = 14 ] || { echo "only $ranged of 14 control inputs show minimum, maximum and default"; return 1; }
+  [ "$toggled" = "enabled HP Band ASw UK HSw LinkSw " ] || { echo "toggles: $toggled"; return 1; }
+  [ "$enumerated" = "Ratio " ] || { echo "enumerations: $enumerated"; return 1; }
+  [ "$(awk '/Scale Points:/ {on = 1; next} on && /=/ {n++} on && !/=/ {on = 0} END {print n}' "$WORK/info.txt")" = 8 ] ||
+    { echo "Ratio does not list eight scale points"; return 1; }
+  grep -q 'Has latency: *yes, reported by port 18' "$WORK/info.txt" || { echo "no latency port 18"; return 1; }
+  grep -q 'Designation: http://lv2plug.in/ns/lv2core#enabled' "$WORK/info.txt" || { echo "no lv2:enabled port"; return 1; }
+}
+
+for variant in mono stereo; do
+  uri=$([ $variant = mono ] && echo "$URI_MONO" || echo "$URI_STEREO")
+  audio=$([ $variant = mono ] && echo 2 || echo 4)
+  expect "lv2info $variant: nothing on stderr" quiet_lv2info "$uri"
+  expect "lv2info $variant: every port with range, default and properties" port_table "$uri" "$audio"
+done
+finish

@@ -1,0 +1,110 @@
+// The native view a host window gives the editor: the host owns it, sizes it, points it at the
+// pixels to draw into, and delivers the window system's mouse events through it to whatever
+// frame is attached to it.
+//
+// Header only, on purpose: the host and the plug-in module each compile it, and an NSView made
+// by the host is used by the module's code, so the layout and the inline code must be all there
+// is. The module's frame attaches itself as the event sink when it is built with the view as its
+// parent and detaches when it is destroyed.
+#pragma once
+
+#include <cstdint>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+// Buttons and modifier keys of a mouse event as the window system reports them. They have the
+// toolkit's values, so the frame takes them as they come.
+inline constexpr int32_t kNSViewLeftButton = 1 << 1;
+inline constexpr int32_t kNSViewMiddleButton = 1 << 2;
+inline constexpr int32_t kNSViewRightButton = 1 << 3;
+inline constexpr int32_t kNSViewShift = 1 << 4;
+inline constexpr int32_t kNSViewControl = 1 << 5;
+inline constexpr int32_t kNSViewAlt = 1 << 6;
+inline constexpr int32_t kNSViewApple = 1 << 7;
+inline constexpr int32_t kNSViewDoubleClick = 1 << 8;
+
+// What the frame attached to a view answers mouse events with (the toolkit's mouse-event
+// results); kNSViewNoSink when nothing is attached.
+inline constexpr int32_t kNSViewNoSink = -1;
+
+// Receives the events of the view it is attached to. Coordinates are view points from the top
+// left corner, not backing pixels.
+class NSViewEventSink
+{
+public:
+    virtual int32_t NSViewMouseDown(double inX, double inY, int32_t inButtons) = 0;
+    virtual int32_t NSViewMouseMoved(double inX, double inY, int32_t inButtons) = 0;
+    virtual int32_t NSViewMouseUp(double inX, double inY, int32_t inButtons) = 0;
+
+protected:
+    ~NSViewEventSink() = default;
+};
+
+class NSView
+{
+public:
+    NSView() = default;
+    NSView(double inWidth, double inHeight) : m_dWidth(inWidth), m_dHeight(inHeight) {}
+    NSView(const NSView&) = delete;
+    NSView& operator=(const NSView&) = delete;
+
+    double Width() const { return m_dWidth; }
+    double Height() const { return m_dHeight; }
+    void SetFrameSize(double inWidth, double inHeight)
+    {
+        m_dWidth = inWidth;
+        m_dHeight = inHeight;
+    }
+
+    // The image surface drawing goes to, not owned, and how many of its pixels make one view
+    // point. Null while the host is not drawing.
+    void SetBacking(cairo_surface_t* inSurface, double inScale)
+    {
+        m_pBacking = inSurface;
+        m_dBackingScale = inScale > 0. ? inScale : 1.;
+    }
+    cairo_surface_t* BackingSurface() const { return m_pBacking; }
+    double BackingScale() const { return m_dBackingScale; }
+
+    // One sink at a time; attaching another replaces it. Detaching a sink that is not the
+    // current one changes nothing.
+    void AttachEventSink(NSViewEventSink* inSink)
+    {
+        if (!inSink) return;
+        m_pSink = inSink;
+        ++m_nAttachCount;
+    }
+    void DetachEventSink(NSViewEventSink* inSink)
+    {
+        if (!inSink || inSink != m_pSink) return;
+        m_pSink = nullptr;
+        ++m_nDetachCount;
+    }
+    NSViewEventSink* EventSink() const { return m_pSink; }
+    // How often a sink was attached and detached over the view's life.
+    int32_t AttachCount() const { return m_nAttachCount; }
+    int32_t DetachCount() const { return m_nDetachCount; }
+
+    // The window system's side: hands an event to the attached sink.
+    int32_t MouseDown(double inX, double inY, int32_t inButtons)
+    {
+        return m_pSink ? m_pSink->NSViewMouseDown(inX, inY, inButtons) : kNSViewNoSink;
+    }
+    int32_t MouseMoved(double inX, double inY, int32_t inButtons)
+    {
+        return m_pSink ? m_pSink->NSViewMouseMoved(inX, inY, inButtons) : kNSViewNoSink;
+    }
+    int32_t MouseUp(double inX, double inY, int32_t inButtons)
+    {
+        return m_pSink ? m_pSink->NSViewMouseUp(inX, inY, inButtons) : kNSViewNoSink;
+    }
+
+private:
+    double m_dWidth = 0.;
+    double m_dHeight = 0.;
+    cairo_surface_t* m_pBacking = nullptr;
+    double m_dBackingScale = 1.;
+    NSViewEventSink* m_pSink = nullptr;
+    int32_t m_nAttachCount = 0;
+    int32_t m_nDetachCount = 0;
+};

@@ -1,0 +1,13 @@
+// The editor's two-state buttons, host-aware. The toolkit's button never asks for a reset, so
+// an alt-click toggles it like any other click.
+#pragma once
+
+#include "DemoGain_HostControl.h"
+#include "cbuttons.h"
+
+class DemoGain_OnOffButtonVST : public DemoGain_HostControl<VSTGUI::COnOffButton>
+{
+public:
+    DemoGain_OnOffButtonVST(const VSTGUI::CRect& inSize, VSTGUI::IControlListener* inListener, long inTag,
+                            VSTGUI::CBitmap* inBackground, int inStyle);
+};

@@ -1,0 +1,7 @@
+#include "DemoGain_VuMeterVST.h"
+
+DemoGain_VuMeterVST::DemoGain_VuMeterVST(const VSTGUI::CRect& inSize, VSTGUI::CBitmap* inOnBitmap,
+                                         VSTGUI::CBitmap* inOffBitmap, int inNbLed, int inStyle)
+    : VSTGUI::CVuMeter(inSize, inOnBitmap, inOffBitmap, inNbLed, inStyle)
+{
+}

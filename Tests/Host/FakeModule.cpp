@@ -1,0 +1,8 @@
+// The fake effect as a loadable module, with the stand-in's exported entries.
+#include "AAX_Exports.h"
+#include "FakePlugin.h"
+
+AAX_Result GetEffectDescriptions(AAX_ICollection* inCollection)
+{
+    return fake::Describe(inCollection);
+}

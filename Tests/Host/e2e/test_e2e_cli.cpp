@@ -1,0 +1,308 @@
+// The grolt program, run as a user runs it, on short generated files.
+#include "../TestSupport.h"
+
+#include "grolt/host/Chunk.h"
+#include "grolt/host/Instance.h"
+#include "grolt/host/Module.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+using grolt::test::RunResult;
+using grolt::test::ScratchDir;
+
+struct Audio
+{
+    int channels = 0;
+    int sampleRate = 0;
+    int format = 0;
+    std::vector<float> samples; // interleaved
+    long long frames() const { return channels ? (long long)samples.size() / channels : 0; }
+};
+
+Audio generate(int channels, int sampleRate, double seconds)
+{
+    Audio audio;
+    audio.channels = channels;
+    audio.sampleRate = sampleRate;
+    const long long frames = std::llround(seconds * sampleRate);
+    for (long long n = 0; n < frames; ++n)
+        for (int c = 0; c < channels; ++c)
+        {
+            const double t = double(n) / sampleRate;
+            const double burst = std::fmod(t, 0.2) < 0.04 ? 0.7 : 0.15;
+            audio.samples.push_back(float(burst * std::sin(2.0 * M_PI * (150.0 + 70.0 * c) * t)));
+        }
+    return audio;
+}
+
+void writeAudio(const std::filesystem::path& path, const Audio& audio, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+{
+    SF_INFO info{};
+    info.channels = audio.channels;
+    info.samplerate = audio.sampleRate;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(file, audio.samples.data(), audio.frames());
+    sf_close(file);
+}
+
+Audio readAudio(const std::filesystem::path& path)
+{
+    Audio audio;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return audio;
+    audio.channels = info.channels;
+    audio.sampleRate = info.samplerate;
+    audio.format = info.format;
+    audio.samples.resize(size_t(info.frames * info.channels));
+    sf_readf_float(file, audio.samples.data(), info.frames);
+    sf_close(file);
+    return audio;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        out.push_back(line);
+    return out;
+}
+
+class GroltProgram : public ::testing::Test
+{
+protected:
+    RunResult grolt(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"--plugin", GROLT_BUNDLE_DIR});
+        return grolt::test::run(GROLT_EXE, arguments, mDir.path());
+    }
+    ScratchDir mDir;
+};
+
+// What the host library gives for the same file, block size and settings.
+std::vector<float> renderInProcess(const Audio& in, int block, const std::vector<std::pair<std::string, double>>& settings)
+{
+    using namespace grolt::host;
+    Module module(GROLT_BUNDLE_DIR);
+    const EffectDescription& effect = module.effect();
+    Instance instance(effect, chooseComponent(effect, in.channels), float(in.sampleRate), block, module.keepAlive());
+    for (const auto& [id, value] : settings)
+        instance.automate(id, value);
+    std::vector<float> out(in.samples.size());
+    for (long long start = 0; start < in.frames(); start += block)
+    {
+        const int32_t frames = int32_t(std::min<long long>(block, in.frames() - start));
+        for (int c = 0; c < in.channels; ++c)
+            for (int32_t i = 0; i < frames; ++i)
+                instance.input(c)[i] = in.samples[size_t((start + i) * in.channels + c)];
+        instance.process(frames);
+        for (int c = 0; c < in.channels; ++c)
+            for (int32_t i = 0; i < frames; ++i)
+                out[size_t((start + i) * in.channels + c)] = instance.output(c)[i];
+    }
+    return out;
+}
+
+TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
+{
+    for (int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        const Audio in = generate(channels, 44100, 1.0);
+        writeAudio(mDir / "in.wav", in);
+        const RunResult first = grolt({"render", "in.wav", "--set", "Gain=0.7", "--set", "Ratio=1", "--block", "300",
+                                       "--save-chunk", "saved.chunk", "--taps", "taps.txt"});
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        EXPECT_EQ(lines(first.out).at(0), "wrote in-grolt.wav");
+        for (const char* part : {"44100 Hz", channels == 1 ? "mono" : "stereo", "dBFS", "LUFS", "gain reduction",
+                                 "real time"})
+            EXPECT_NE(first.out.find(part), std::string::npos) << part << " in\n" << first.out;
+
+        const Audio out = readAudio(mDir / "in-grolt.wav");
+        EXPECT_EQ(out.channels, channels);
+        EXPECT_EQ(out.sampleRate, 44100);
+        EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        ASSERT_EQ(out.frames(), in.frames());
+        // The program and the host library agree sample for sample.
+        EXPECT_EQ(out.samples, renderInProcess(in, 300, {{"Gain", 0.7}, {"Ratio", 1.0}}));
+
+        // One taps line per block: index, then four taps.
+        const std::vector<std::string> tapLines = lines(grolt::test::readText(mDir / "taps.txt"));
+        ASSERT_EQ(tapLines.size(), size_t((44100 + 299) / 300));
+        for (size_t i = 0; i < tapLines.size(); ++i)
+        {
+            std::istringstream line(tapLines[i]);
+            long long index = -1;
+            double taps[4] = {};
+            line >> index >> taps[0] >> taps[1] >> taps[2] >> taps[3];
+            ASSERT_FALSE(line.fail()) << tapLines[i];
+            EXPECT_EQ(index, (long long)i);
+            if (channels == 1)
+            {
+                EXPECT_EQ(taps[0], taps[1]) << tapLines[i];
+            }
+        }
+
+        // The chunk holds the settings as the effect stores them.
+        const RunResult decoded = grolt({"chunk", "saved.chunk"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+        const std::vector<std::string> values = lines(decoded.out);
+        ASSERT_EQ(values.size(), 13u);
+        EXPECT_EQ(values[0], "Gain 0.699999988079071");
+        EXPECT_EQ(values[9], "Ratio 1");
+        EXPECT_EQ(values[8], "Hot 0.07000000029802322");
+
+        // Restored from the chunk, the render is the same bit for bit.
+        const RunResult second = grolt({"render", "in.wav", "again.wav", "--block", "300", "--load-chunk", "saved.chunk"});
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_EQ(readAudio(mDir / "again.wav").samples, out.samples);
+    }
+}
+
+TEST_F(GroltProgram, WritesTheAskedSampleFormat)
+{
+    writeAudio(mDir / "in.wav", generate(2, 48000, 0.2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::pair<const char*, int> formats[] = {
+        {"float", SF_FORMAT_FLOAT}, {"pcm16", SF_FORMAT_PCM_16}, {"pcm24", SF_FORMAT_PCM_24}};
+    for (const auto& [name, subtype] : formats)
+    {
+        const RunResult result = grolt({"render", "in.wav", "out.wav", "--format", name});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Audio out = readAudio(mDir / "out.wav");
+        EXPECT_EQ(out.format, SF_FORMAT_WAV | subtype) << name;
+        EXPECT_EQ(out.frames(), 9600) << name;
+    }
+}
+
+TEST_F(GroltProgram, RendersTheDemoWithoutArguments)
+{
+    const RunResult result = grolt({"render"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(lines(result.out).at(0), "wrote grolt-demo.wav");
+    EXPECT_NE(result.out.find("input           peak -3.00 dBFS"), std::string::npos) << result.out;
+    const Audio demo = readAudio(mDir / "grolt-demo.wav");
+    EXPECT_EQ(demo.channels, 2);
+    EXPECT_EQ(demo.sampleRate, 48000);
+    EXPECT_EQ(demo.frames(), 480000);
+    EXPECT_EQ(demo.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+}
+
+TEST_F(GroltProgram, InfoReportsTheDescriptionAndTheParameters)
+{
+    const RunResult text = grolt({"info"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    for (const char* part : {"manufacturer  Orvane", "component 0: mono in, mono out",
+                             "component 1: stereo in, stereo out", "29 private-data, 180 bytes", "'mtOR' \"OutRMS\"",
+                             "13 PlugInID_Native = 'GDRs'"})
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << " in\n" << text.out;
+    // Parameter rows: identifier, name, default, steps, display of the default.
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : lines(text.out))
+    {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string word; words >> word;)
+            row.push_back(word);
+        rows.push_back(row);
+    }
+    const std::vector<std::vector<std::string>> expected = {{"MasterBypassID", "Master", "Bypass", "0", "2", "bypass"},
+                                                            {"Volume", "Vol", "0.5", "131", "0.50"},
+                                                            {"Hot", "Hot", "0.07", "131", "0.07"},
+                                                            {"Ratio", "Ratio", "0.5", "8", "0.50"}};
+    for (const auto& row : expected)
+        EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row[0];
+
+    const RunResult json = grolt({"info", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    for (const char* part : {"\"manufacturer\": \"Orvane\"", "\"id\": \"com.orvane.grolt-s.effect\"",
+                             "\"input\": \"stereo\"", "\"id\": \"mtGL\"", "\"name\": \"Vol\"",
+                             "\"defaultText\": \"bypass\""})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(json.out.front(), '{');
+    EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
+}
+
+TEST_F(GroltProgram, FindsTheModuleBesideItsOwnFolder)
+{
+    const RunResult result = grolt::test::run(GROLT_EXE, {"info"}, mDir.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+struct ErrorCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message; // part of the one error line
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GroltErrors : public GroltProgram, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P(GroltErrors, OneLineNonZeroExitAndNothingWritten)
+{
+    writeAudio(mDir / "in.wav", generate(1, 48000, 0.1));
+    writeAudio(mDir / "three.wav", generate(3, 48000, 0.1));
+    grolt::test::writeText(mDir / "noise.wav", "this is not a sound file at all");
+    grolt::test::writeText(mDir / "keep.wav", "an older result that must survive");
+    grolt::test::writeText(mDir / "bad.chunk", "GRLTCHK1 but far too short");
+    const std::vector<std::string> before = mDir.list();
+
+    const ErrorCase& c = GetParam();
+    const bool ownPlugin = !c.arguments.empty() && c.arguments[0] == "--plugin";
+    const RunResult result = ownPlugin ? grolt::test::run(GROLT_EXE, c.arguments, mDir.path()) : grolt(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    const std::vector<std::string> errorLines = lines(result.err);
+    ASSERT_EQ(errorLines.size(), 1u) << result.err;
+    EXPECT_EQ(errorLines[0].rfind("grolt: error: ", 0), 0u) << errorLines[0];
+    EXPECT_NE(errorLines[0].find(c.message), std::string::npos) << errorLines[0];
+    EXPECT_EQ(mDir.list(), before);
+    EXPECT_EQ(grolt::test::readText(mDir / "keep.wav"), "an older result that must survive");
+}
+
+const ErrorCase kErrorCases[] = {
+    {"MissingFile", {"render", "nothere.wav", "keep.wav"}, 1, "no such file"},
+    {"UnreadableFile", {"render", "noise.wav", "keep.wav"}, 1, "cannot read 'noise.wav'"},
+    {"FolderAsInput", {"render", ".", "keep.wav"}, 1, "is a folder"},
+    {"UnknownIdentifier", {"render", "in.wav", "keep.wav", "--set", "Loudness=0.5"}, 1, "unknown parameter 'Loudness'"},
+    {"NotANumber", {"render", "in.wav", "keep.wav", "--set", "Gain=loud"}, 1, "'loud' is not a number"},
+    {"TrailingJunk", {"render", "in.wav", "keep.wav", "--set", "Gain=0.5x"}, 1, "is not a number"},
+    {"NaN", {"render", "in.wav", "keep.wav", "--set", "Gain=nan"}, 1, "finite number"},
+    {"Infinity", {"render", "in.wav", "keep.wav", "--set", "Gain=inf"}, 1, "finite number"},
+    {"NoEquals", {"render", "in.wav", "keep.wav", "--set", "Gain"}, 1, "ID=VALUE"},
+    {"ThreeChannels", {"render", "three.wav", "keep.wav"}, 1, "3 channels"},
+    {"BlockZero", {"render", "in.wav", "keep.wav", "--block", "0"}, 1, "between 1 and 65536"},
+    {"BlockTooLarge", {"render", "in.wav", "keep.wav", "--block", "65537"}, 1, "between 1 and 65536"},
+    {"BlockNotANumber", {"render", "in.wav", "keep.wav", "--block", "many"}, 1, "--block"},
+    {"UnknownFormat", {"render", "in.wav", "keep.wav", "--format", "mp3"}, 1, "unknown output format 'mp3'"},
+    {"MissingChunkFile", {"render", "in.wav", "keep.wav", "--load-chunk", "none.chunk"}, 1, "none.chunk"},
+    {"DamagedChunkFile", {"render", "in.wav", "keep.wav", "--load-chunk", "bad.chunk"}, 1, "bad.chunk"},
+    {"OutputInMissingFolder", {"render", "in.wav", "no/such/folder/out.wav"}, 1, "cannot write"},
+    {"TapsInMissingFolder", {"render", "in.wav", "keep.wav", "--taps", "no/taps.txt"}, 1, "cannot write"},
+    {"ChunkOfAMissingFile", {"chunk", "none.chunk"}, 1, "no such file"},
+    {"ChunkOfAForeignFile", {"chunk", "noise.wav"}, 1, "not a chunk file"},
+    {"NoSubcommand", {}, 1, "subcommand"},
+    {"UnknownOption", {"render", "--loud"}, 1, "--loud"},
+    {"MissingPlugin", {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"}, 2, "plug-in not found"},
+};
+
+INSTANTIATE_TEST_SUITE_P(GroltProgram, GroltErrors, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+} // namespace

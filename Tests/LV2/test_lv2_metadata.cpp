@@ -1,0 +1,246 @@
+// What the Turtle says, read the way hosts read it, plus the raw statements lilv smooths
+// over: a string index or two ports with one index make a port vanish without a word.
+#include "Lv2TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace grolt::lv2test
+{
+namespace
+{
+struct ExpectedControl
+{
+    const char* symbol;
+    float defaultValue;
+    bool toggled;
+};
+
+// Saved sessions refer to these symbols and, in some hosts, to these indices: this table
+// is the contract. The defaults are the parameter set's (the bypass as "enabled" = 1).
+const ExpectedControl kControls[] = {
+    {"enabled", 1.0f, true}, {"Gain", 0.5f, false},  {"HP", 0.0f, true},   {"Band", 0.0f, true},
+    {"Atk", 0.5f, false},    {"Rls", 0.5f, false},   {"ASw", 0.0f, true},  {"UK", 0.0f, true},
+    {"Volume", 0.5f, false}, {"Hot", 0.07f, false},  {"Ratio", 0.5f, false}, {"Mix", 0.0f, false},
+    {"HSw", 0.0f, true},     {"LinkSw", 0.0f, true},
+};
+const char* const kOutputs[] = {"GRL", "GRR", "InRMS", "OutRMS", "latency"};
+
+class Lv2Metadata : public ::testing::TestWithParam<int>
+{
+protected:
+    World& world = World::shared();
+    const LilvPlugin* plugin = world.plugin(pluginUri(GetParam()));
+    int channels = GetParam();
+
+    std::vector<std::string> audioSymbols() const
+    {
+        if (channels == 1)
+            return {"in", "out"};
+        return {"in_l", "in_r", "out_l", "out_r"};
+    }
+    const LilvPort* port(const std::string& symbol)
+    {
+        LilvNode* node = lilv_new_string(world.get(), symbol.c_str());
+        const LilvPort* found = lilv_plugin_get_port_by_symbol(plugin, node);
+        lilv_node_free(node);
+        return found;
+    }
+    bool hasProperty(const LilvPort* p, const char* property)
+    {
+        return lilv_port_has_property(plugin, p, world.uri(property));
+    }
+};
+
+TEST_P(Lv2Metadata, PassesLilvVerificationWithTheSavedSessionLayout)
+{
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(lilv_plugin_verify(plugin));
+    std::vector<std::string> expected;
+    for (const ExpectedControl& control : kControls)
+        expected.push_back(control.symbol);
+    expected.insert(expected.end(), std::begin(kOutputs), std::end(kOutputs));
+    for (const std::string& audio : audioSymbols())
+        expected.push_back(audio);
+
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), expected.size());
+    for (uint32_t i = 0; i < expected.size(); ++i)
+    {
+        const LilvPort* p = lilv_plugin_get_port_by_index(plugin, i);
+        ASSERT_NE(p, nullptr) << "port " << i;
+        EXPECT_EQ(lilv_node_as_string(lilv_port_get_symbol(plugin, p)), expected[i]) << "port " << i;
+    }
+}
+
+TEST_P(Lv2Metadata, EveryPortStatementHasItsOwnIntegerIndexAndSymbol)
+{
+    LilvNode* subject = lilv_new_uri(world.get(), pluginUri(channels).c_str());
+    LilvNodes* portNodes = lilv_world_find_nodes(world.get(), subject, world.uri(LV2_CORE__port), nullptr);
+    std::set<int> indices;
+    std::set<std::string> symbols;
+    unsigned statements = 0;
+    LILV_FOREACH (nodes, it, portNodes)
+    {
+        const LilvNode* portNode = lilv_nodes_get(portNodes, it);
+        ++statements;
+        LilvNodes* indexNodes = lilv_world_find_nodes(world.get(), portNode, world.uri(LV2_CORE__index), nullptr);
+        ASSERT_EQ(lilv_nodes_size(indexNodes), 1u);
+        const LilvNode* index = lilv_nodes_get_first(indexNodes);
+        EXPECT_TRUE(lilv_node_is_int(index)) << "index " << lilv_node_as_string(index) << " is not an integer";
+        indices.insert(lilv_node_as_int(index));
+        lilv_nodes_free(indexNodes);
+        LilvNode* symbol = lilv_world_get(world.get(), portNode, world.uri(LV2_CORE__symbol), nullptr);
+        ASSERT_NE(symbol, nullptr);
+        symbols.insert(lilv_node_as_string(symbol));
+        lilv_node_free(symbol);
+    }
+    lilv_nodes_free(portNodes);
+    lilv_node_free(subject);
+    EXPECT_EQ(indices.size(), statements) << "two port statements share an index";
+    EXPECT_EQ(symbols.size(), statements) << "two port statements share a symbol";
+    EXPECT_EQ(statements, lilv_plugin_get_num_ports(plugin));
+    EXPECT_EQ(*indices.begin(), 0);
+    EXPECT_EQ(*indices.rbegin(), int(statements) - 1);
+}
+
+TEST_P(Lv2Metadata, ControlInputsOfferTheParameterDefaultsWithinZeroToOne)
+{
+    for (const ExpectedControl& control : kControls)
+    {
+        SCOPED_TRACE(control.symbol);
+        const LilvPort* p = port(control.symbol);
+        ASSERT_NE(p, nullptr);
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range(plugin, p, &def, &min, &max);
+        ASSERT_TRUE(def && min && max);
+        EXPECT_EQ(lilv_node_as_float(min), 0.0f);
+        EXPECT_EQ(lilv_node_as_float(max), 1.0f);
+        EXPECT_EQ(lilv_node_as_float(def), control.defaultValue);
+        EXPECT_GE(lilv_node_as_float(def), lilv_node_as_float(min));
+        EXPECT_LE(lilv_node_as_float(def), lilv_node_as_float(max));
+        EXPECT_EQ(hasProperty(p, LV2_CORE__toggled), control.toggled);
+        lilv_node_free(def);
+        lilv_node_free(min);
+        lilv_node_free(max);
+    }
+}
+
+TEST_P(Lv2Metadata, EnabledIsTheOnlyDesignatedBypassAndStartsOn)
+{
+    const LilvPort* enabled = lilv_plugin_get_port_by_designation(plugin, world.uri(LV2_CORE__InputPort),
+                                                                  world.uri(LV2_CORE__enabled));
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, enabled)), "enabled");
+    EXPECT_TRUE(lilv_port_is_a(plugin, enabled, world.uri(LV2_CORE__ControlPort)));
+    EXPECT_TRUE(hasProperty(enabled, LV2_CORE__toggled));
+    unsigned designated = 0;
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
+    {
+        LilvNode* designation = lilv_port_get(plugin, lilv_plugin_get_port_by_index(plugin, i),
+                                              world.uri(LV2_CORE__designation));
+        if (designation && lilv_node_equals(designation, world.uri(LV2_CORE__enabled)))
+            ++designated;
+        lilv_node_free(designation);
+    }
+    EXPECT_EQ(designated, 1u);
+}
+
+TEST_P(Lv2Metadata, RatioIsAnEnumerationOfItsEightCurvesThatListsTheDefault)
+{
+    const LilvPort* ratio = port("Ratio");
+    ASSERT_NE(ratio, nullptr);
+    EXPECT_TRUE(hasProperty(ratio, LV2_CORE__enumeration));
+    LilvScalePoints* points = lilv_port_get_scale_points(plugin, ratio);
+    ASSERT_NE(points, nullptr);
+    std::set<float> values;
+    LILV_FOREACH (scale_points, it, points)
+        values.insert(lilv_node_as_float(lilv_scale_point_get_value(lilv_scale_points_get(points, it))));
+    lilv_scale_points_free(points);
+    // One point on each curve; the curve number is truncate(value x 7 + 0.5).
+    ASSERT_EQ(values.size(), 8u);
+    std::set<int> curves;
+    for (float value : values)
+        curves.insert(int(value * 7.0f + 0.5f));
+    EXPECT_EQ(curves, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(values.count(0.5f), 1u) << "the default 0.5 is not one of the listed points";
+    EXPECT_EQ(*values.begin(), 0.0f);
+    EXPECT_EQ(*values.rbegin(), 1.0f);
+}
+
+TEST_P(Lv2Metadata, ReportsLatencyAndMetersOnOutputs)
+{
+    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 18u);
+    const LilvPort* latency = port("latency");
+    ASSERT_NE(latency, nullptr);
+    EXPECT_TRUE(hasProperty(latency, LV2_CORE__reportsLatency));
+    EXPECT_TRUE(hasProperty(latency, LV2_CORE__integer));
+    for (const char* meter : {"GRL", "GRR", "InRMS", "OutRMS"})
+    {
+        const LilvPort* p = port(meter);
+        ASSERT_NE(p, nullptr) << meter;
+        EXPECT_TRUE(lilv_port_is_a(plugin, p, world.uri(LV2_CORE__OutputPort))) << meter;
+        EXPECT_TRUE(lilv_port_is_a(plugin, p, world.uri(LV2_CORE__ControlPort))) << meter;
+    }
+}
+
+TEST_P(Lv2Metadata, DeclaresOnlyOptionalFeaturesAndTheStateInterface)
+{
+    LilvNodes* required = lilv_plugin_get_required_features(plugin);
+    EXPECT_EQ(lilv_nodes_size(required), 0u) << "hosts without features must still get audio";
+    lilv_nodes_free(required);
+    EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, world.uri(LV2_STATE__interface)));
+    LilvNodes* optional = lilv_plugin_get_optional_features(plugin);
+    EXPECT_TRUE(lilv_nodes_contains(optional, world.uri(LV2_URID__map)));
+    lilv_nodes_free(optional);
+}
+
+TEST_P(Lv2Metadata, AudioPortsFormTheMainGroups)
+{
+    const std::string group = kUriBase + (channels == 1 ? "#mono" : "#stereo");
+    const char* const kPortGroups = "http://lv2plug.in/ns/ext/port-groups#";
+    for (const std::string& symbol : audioSymbols())
+    {
+        SCOPED_TRACE(symbol);
+        const LilvPort* p = port(symbol);
+        ASSERT_NE(p, nullptr);
+        LilvNode* portGroup = lilv_port_get(plugin, p, world.uri(std::string(kPortGroups) + "group"));
+        ASSERT_NE(portGroup, nullptr);
+        const bool input = symbol.rfind("in", 0) == 0;
+        EXPECT_EQ(lilv_node_as_uri(portGroup), group + (input ? "_in" : "_out"));
+        lilv_node_free(portGroup);
+        LilvNode* role = lilv_port_get(plugin, p, world.uri(LV2_CORE__designation));
+        ASSERT_NE(role, nullptr);
+        const std::string expectedRole = channels == 1 ? "center" : (symbol.back() == 'l' ? "left" : "right");
+        EXPECT_EQ(lilv_node_as_uri(role), std::string(kPortGroups) + expectedRole);
+        lilv_node_free(role);
+    }
+    for (const char* which : {"mainInput", "mainOutput"})
+    {
+        LilvNodes* main = lilv_plugin_get_value(plugin, world.uri(std::string(kPortGroups) + which));
+        ASSERT_EQ(lilv_nodes_size(main), 1u) << which;
+        lilv_nodes_free(main);
+    }
+}
+
+TEST_P(Lv2Metadata, ListsTheFourPresets)
+{
+    LilvNodes* presets = lilv_plugin_get_related(plugin, world.uri("http://lv2plug.in/ns/ext/presets#Preset"));
+    std::set<std::string> labels;
+    LILV_FOREACH (nodes, it, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get(presets, it);
+        lilv_world_load_resource(world.get(), preset);
+        LilvNode* label = lilv_world_get(world.get(), preset, world.uri(LILV_NS_RDFS "label"), nullptr);
+        ASSERT_NE(label, nullptr);
+        labels.insert(lilv_node_as_string(label));
+        lilv_node_free(label);
+    }
+    lilv_nodes_free(presets);
+    EXPECT_EQ(labels, (std::set<std::string>{"Bus glue", "Drum smash", "Parallel vocal", "Limiter"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(MonoAndStereo, Lv2Metadata, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Mono" : "Stereo"; });
+} // namespace
+} // namespace grolt::lv2test

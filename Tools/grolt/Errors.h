@@ -1,0 +1,23 @@
+// The two ways a grolt command fails, by exit code.
+#pragma once
+
+#include <stdexcept>
+
+namespace grolt::tool
+{
+// Exit code 1: a usage error or input grolt cannot take (the message says which).
+struct BadInput : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Exit code 2: the plug-in could not be loaded or run, or an output could not be written.
+struct ProcessingFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kExitOK = 0;
+inline constexpr int kExitBadInput = 1;
+inline constexpr int kExitProcessingFailure = 2;
+} // namespace grolt::tool

@@ -1,0 +1,124 @@
+// grolt: runs the plug-in module through our own host from the command line.
+#include "Commands.h"
+#include "Errors.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+namespace
+{
+// CLI11 messages can span lines; the error stays on one.
+std::string oneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+int fail(int code, const std::string& message)
+{
+    std::fprintf(stderr, "grolt: error: %s\n", oneLine(message).c_str());
+    return code;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace grolt::tool;
+
+    CLI::App app{"Runs the Grolt-S plug-in module through our own host.", "grolt"};
+    app.require_subcommand(1);
+    CommonOptions common;
+    std::string pluginPath;
+    app.add_option("--plugin", pluginPath,
+                   "Module file or bundle folder (default: Grolt-S.aaxplugin beside grolt's bin folder)");
+    app.add_flag("-v,--verbose", common.verbose, "Print the plug-in's assertion reports and traces");
+
+    RenderOptions render;
+    std::string input, output, loadChunk, saveChunk, taps;
+    CLI::App* renderCommand = app.add_subcommand(
+        "render", "Run IN through the plug-in into OUT; without IN, render the built-in demo to grolt-demo.wav");
+    renderCommand->add_option("IN", input, "Sound file to process (mono or stereo)");
+    renderCommand->add_option("OUT", output, "Where to write (default: beside IN, with -grolt added to the name)");
+    renderCommand->add_option("--set", render.settings,
+                              "ID=VALUE: normalized value of a parameter, applied before the first block")
+        ->allow_extra_args(false)
+        ->take_all();
+    renderCommand->add_option("--block", render.blockSize, "Samples per process call (1 to 65536)")
+        ->default_val(512);
+    renderCommand->add_option("--load-chunk", loadChunk, "Restore the settings from a chunk file first");
+    renderCommand->add_option("--save-chunk", saveChunk, "Write the settings at the end as a chunk file");
+    renderCommand->add_option("--taps", taps, "Write the four meter taps after every block to a text file");
+    renderCommand->add_option("--format", render.format, "Sample format of OUT: float, pcm16 or pcm24")
+        ->default_val("float");
+    bool noProgress = false, forceProgress = false;
+    renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");
+    renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");
+
+    bool json = false;
+    CLI::App* infoCommand = app.add_subcommand("info", "What the host learnt from the plug-in's description");
+    infoCommand->add_flag("--json", json, "Print it as JSON");
+
+    std::string chunkFile;
+    CLI::App* chunkCommand = app.add_subcommand("chunk", "Decode a stored chunk into identifier and value lines");
+    chunkCommand->add_option("FILE", chunkFile, "Chunk file written by grolt render --save-chunk")->required();
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::CallForHelp& e)
+    {
+        return app.exit(e);
+    }
+    catch (const CLI::CallForAllHelp& e)
+    {
+        return app.exit(e);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        return fail(kExitBadInput, std::string(e.what()) + " (grolt --help explains the options)");
+    }
+
+    common.plugin = pluginPath;
+    try
+    {
+        if (*renderCommand)
+        {
+            if (!input.empty())
+                render.input = input;
+            if (!output.empty())
+                render.output = output;
+            if (!loadChunk.empty())
+                render.loadChunk = loadChunk;
+            if (!saveChunk.empty())
+                render.saveChunk = saveChunk;
+            if (!taps.empty())
+                render.taps = taps;
+            render.progress = noProgress ? 0 : (forceProgress ? 1 : -1);
+            return runRender(common, render);
+        }
+        if (*infoCommand)
+            return runInfo(common, json);
+        if (*chunkCommand)
+            return runChunk(common, chunkFile);
+    }
+    catch (const BadInput& e)
+    {
+        return fail(kExitBadInput, e.what());
+    }
+    catch (const ProcessingFailure& e)
+    {
+        return fail(kExitProcessingFailure, e.what());
+    }
+    catch (const std::exception& e)
+    {
+        return fail(kExitProcessingFailure, e.what());
+    }
+    return kExitBadInput;
+}
