@@ -8,8 +8,6 @@
 
 namespace
 {
-std::atomic<int32_t> sLiveObjects{0};
-
 AAX_Result CopyText(const char* inText, AAX_IString* outString)
 {
     if (!outString)
@@ -19,20 +17,9 @@ AAX_Result CopyText(const char* inText, AAX_IString* outString)
 }
 } // namespace
 
-AAX_CEffectParameters::AAX_CEffectParameters()
-{
-    ++sLiveObjects;
-}
+AAX_CEffectParameters::AAX_CEffectParameters() = default;
 
-AAX_CEffectParameters::~AAX_CEffectParameters()
-{
-    --sLiveObjects;
-}
-
-int32_t AAX_CEffectParameters::LiveObjectCount()
-{
-    return sLiveObjects.load();
-}
+AAX_CEffectParameters::~AAX_CEffectParameters() = default;
 
 AAX_Result AAX_CEffectParameters::Initialize(AAX_IController* inController, AAX_IAutomationDelegate* inAutomation)
 {

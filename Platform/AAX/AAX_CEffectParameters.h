@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AAX_CChunkDataParser.h"
+#include "AAX_CLiveObject.h"
 #include "AAX_CPacketDispatcher.h"
 #include "AAX_CParameterManager.h"
 #include "AAX_IEffectParameters.h"
@@ -72,9 +73,6 @@ public:
     const AAX_IController* Controller() const { return mController; }
     AAX_IAutomationDelegate* AutomationDelegate() { return mAutomationDelegate; }
 
-    // Objects still alive in this module, for ACFCanUnloadNow.
-    static int32_t LiveObjectCount();
-
 protected:
     // Called by Initialize once the host interfaces exist; builds the parameters.
     virtual AAX_Result EffectInit() { return AAX_SUCCESS; }
@@ -96,4 +94,5 @@ private:
 
     AAX_IController* mController = nullptr;
     AAX_IAutomationDelegate* mAutomationDelegate = nullptr;
+    AAX_CLiveObject mLiveObject;
 };

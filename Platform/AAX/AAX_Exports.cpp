@@ -1,6 +1,6 @@
 #include "AAX_Exports.h"
 
-#include "AAX_CEffectParameters.h"
+#include "AAX_CLiveObject.h"
 #include "AAX_IHostServices.h"
 
 AAX_EXPORT AAX_Result ACFStartup(const AAX_IHostServices* inHostServices)
@@ -30,7 +30,7 @@ AAX_EXPORT AAX_Result ACFGetClassFactory(AAX_CTypeID, void** outFactory)
 
 AAX_EXPORT AAX_Result ACFCanUnloadNow()
 {
-    return AAX_CEffectParameters::LiveObjectCount() == 0 ? AAX_SUCCESS : AAX_ERROR_ACF_ERROR;
+    return AAX_CLiveObject::Count() == 0 ? AAX_SUCCESS : AAX_ERROR_ACF_ERROR;
 }
 
 AAX_EXPORT AAX_Result ACFShutdown()

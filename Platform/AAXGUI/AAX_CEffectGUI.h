@@ -3,6 +3,7 @@
 // the view to the derived editor.
 #pragma once
 
+#include "AAX_CLiveObject.h"
 #include "AAX_IEffectGUI.h"
 
 class AAX_CEffectGUI : public AAX_IEffectGUI
@@ -52,4 +53,6 @@ private:
     AAX_IEffectParameters* mEffectParameters = nullptr;
     AAX_IController* mController = nullptr;
     AAX_IViewContainer* mViewContainer = nullptr;
+    // A module with a live editor must not be unloaded.
+    AAX_CLiveObject mLiveObject;
 };

@@ -23,7 +23,8 @@ Bytes MakeChunk(const Bytes& inData, AAX_CTypeID inChunkID = cControlsChunkID)
     record->fSize = int32_t(inData.size());
     record->fVersion = -1;
     record->fChunkID = inChunkID;
-    std::memcpy(record->fData, inData.data(), inData.size());
+    if (!inData.empty())
+        std::memcpy(record->fData, inData.data(), inData.size());
     return chunk;
 }
 

@@ -1,0 +1,16 @@
+// Counts the objects a module has handed to its host and not yet had back, so
+// the host can ask whether the module may be unloaded.
+#pragma once
+
+#include <cstdint>
+
+class AAX_CLiveObject
+{
+public:
+    AAX_CLiveObject();
+    AAX_CLiveObject(const AAX_CLiveObject&);
+    AAX_CLiveObject& operator=(const AAX_CLiveObject&) = default;
+    ~AAX_CLiveObject();
+
+    static int32_t Count();
+};
