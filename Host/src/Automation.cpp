@@ -8,8 +8,7 @@ namespace grolt::host
 {
 AAX_Result Automation::RegisterParameter(AAX_CParamID inParameterID)
 {
-    if (!inParameterID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
     std::lock_guard lock(mMutex);
     if (std::find(mRegistered.begin(), mRegistered.end(), inParameterID) == mRegistered.end())
         mRegistered.emplace_back(inParameterID);
@@ -18,20 +17,17 @@ AAX_Result Automation::RegisterParameter(AAX_CParamID inParameterID)
 
 AAX_Result Automation::UnregisterParameter(AAX_CParamID inParameterID)
 {
-    if (!inParameterID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
     std::lock_guard lock(mMutex);
     const auto it = std::find(mRegistered.begin(), mRegistered.end(), inParameterID);
-    if (it == mRegistered.end())
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (it == mRegistered.end()) return AAX_ERROR_INVALID_PARAMETER_ID;
     mRegistered.erase(it);
     return AAX_SUCCESS;
 }
 
 AAX_Result Automation::PostSetValueRequest(AAX_CParamID inParameterID, double inNormalizedValue)
 {
-    if (!inParameterID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
     queue(inParameterID, inNormalizedValue);
     return AAX_SUCCESS;
 }
@@ -40,26 +36,24 @@ void Automation::queue(std::string_view id, double normalizedValue)
 {
     std::lock_guard lock(mMutex);
     mPending.push_back({std::string(id), normalizedValue});
+    mHasPending.store(true, std::memory_order_release);
 }
 
 AAX_Result Automation::PostCurrentValue(AAX_CParamID inParameterID, double inNormalizedValue)
 {
-    if (!inParameterID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
     Listener listener;
     {
         std::lock_guard lock(mMutex);
         listener = mListener;
     }
-    if (listener)
-        listener(inParameterID, inNormalizedValue);
+    if (listener) listener(inParameterID, inNormalizedValue);
     return AAX_SUCCESS;
 }
 
 AAX_Result Automation::PostTouchRequest(AAX_CParamID inParameterID)
 {
-    if (!inParameterID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
     std::lock_guard lock(mMutex);
     Gestures& gestures = mGestures[inParameterID];
     ++gestures.open;
@@ -69,28 +63,27 @@ AAX_Result Automation::PostTouchRequest(AAX_CParamID inParameterID)
 
 AAX_Result Automation::PostReleaseRequest(AAX_CParamID inParameterID)
 {
-    if (!inParameterID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
     std::lock_guard lock(mMutex);
     Gestures& gestures = mGestures[inParameterID];
     ++gestures.releases;
-    if (gestures.open == 0)
-        return AAX_ERROR_INVALID_ARGUMENT;
+    if (gestures.open == 0) return AAX_ERROR_INVALID_ARGUMENT;
     --gestures.open;
     return AAX_SUCCESS;
 }
 
 size_t Automation::applyPendingRequests(AAX_IEffectParameters& parameters)
 {
+    if (!mHasPending.load(std::memory_order_acquire)) return 0;
     {
         std::lock_guard lock(mMutex);
-        if (mPending.empty())
-            return 0;
         // Swapping keeps both queues' storage, so a steady stream of requests allocates nothing here.
         mApplying.swap(mPending);
+        mHasPending.store(false, std::memory_order_relaxed);
     }
     for (const SetRequest& request : mApplying)
-        parameters.UpdateParameterNormalizedValue(request.id.c_str(), request.value, AAX_eUpdateSource_Automation);
+        parameters.UpdateParameterNormalizedValue(request.id.c_str(), request.value,
+                                                  AAX_eUpdateSource_Automation);
     const size_t applied = mApplying.size();
     mApplying.clear();
     return applied;

@@ -44,9 +44,9 @@ void setRecordWord(std::byte* record, size_t offset, uint32_t value)
     std::memcpy(record + offset, &value, sizeof value);
 }
 
-constexpr size_t kWordOffsets[] = {
-    offsetof(AAX_SPlugInChunk, fSize),   offsetof(AAX_SPlugInChunk, fVersion), offsetof(AAX_SPlugInChunk, fManID),
-    offsetof(AAX_SPlugInChunk, fProdID), offsetof(AAX_SPlugInChunk, fPlugID),  offsetof(AAX_SPlugInChunk, fChunkID)};
+constexpr size_t kWordOffsets[] = {offsetof(AAX_SPlugInChunk, fSize),   offsetof(AAX_SPlugInChunk, fVersion),
+                                   offsetof(AAX_SPlugInChunk, fManID),  offsetof(AAX_SPlugInChunk, fProdID),
+                                   offsetof(AAX_SPlugInChunk, fPlugID), offsetof(AAX_SPlugInChunk, fChunkID)};
 constexpr size_t kNameOffset = offsetof(AAX_SPlugInChunk, fName);
 constexpr size_t kNameSize = sizeof(AAX_SPlugInChunk::fName);
 
@@ -59,7 +59,8 @@ size_t roundUp4(size_t n)
 ChunkHeader chunkHeader(std::span<const std::byte> record)
 {
     if (record.size() < kAAX_ChunkHeaderSize)
-        throw HostError("chunk record of " + std::to_string(record.size()) + " bytes is shorter than its header");
+        throw HostError("chunk record of " + std::to_string(record.size()) +
+                        " bytes is shorter than its header");
     ChunkHeader header;
     header.dataSize = int32_t(recordWord(record, offsetof(AAX_SPlugInChunk, fSize)));
     header.version = int32_t(recordWord(record, offsetof(AAX_SPlugInChunk, fVersion)));
@@ -105,8 +106,8 @@ std::vector<std::byte> decodeChunkFile(std::span<const std::byte> file)
     const int32_t dataSize = int32_t(loadLE32(header + offsetof(AAX_SPlugInChunk, fSize)));
     const size_t available = file.size() - kChunkFileHeaderSize;
     if (dataSize < 0 || size_t(dataSize) != available)
-        throw HostError("damaged chunk file: it claims " + std::to_string(dataSize) + " data bytes and holds " +
-                        std::to_string(available));
+        throw HostError("damaged chunk file: it claims " + std::to_string(dataSize) +
+                        " data bytes and holds " + std::to_string(available));
     std::vector<std::byte> record(kAAX_ChunkHeaderSize + available);
     for (size_t offset : kWordOffsets)
         setRecordWord(record.data(), offset, loadLE32(header + offset));
@@ -118,11 +119,9 @@ std::vector<std::byte> decodeChunkFile(std::span<const std::byte> file)
 std::vector<std::byte> readChunkFile(const std::filesystem::path& path)
 {
     std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw HostError("cannot read chunk file '" + path.string() + "'");
+    if (!stream) throw HostError("cannot read chunk file '" + path.string() + "'");
     std::vector<char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad())
-        throw HostError("cannot read chunk file '" + path.string() + "'");
+    if (stream.bad()) throw HostError("cannot read chunk file '" + path.string() + "'");
     const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
     try
     {
@@ -218,8 +217,10 @@ std::string chunkValueText(const ChunkValue& value)
         return std::string(buffer, result.ptr);
     }
     case ChunkValue::Kind::Int32:
-    case ChunkValue::Kind::Int16: return std::to_string(value.integer);
-    case ChunkValue::Kind::Text: return value.text;
+    case ChunkValue::Kind::Int16:
+        return std::to_string(value.integer);
+    case ChunkValue::Kind::Text:
+        return value.text;
     }
     return {};
 }

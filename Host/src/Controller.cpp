@@ -21,7 +21,8 @@ float unpack(uint64_t packed)
 } // namespace
 
 Controller::Controller(const ComponentDescription& component, float sampleRate)
-    : mSampleRate(sampleRate), mInputStem(component.inputStemFormat()), mOutputStem(component.outputStemFormat())
+    : mSampleRate(sampleRate), mInputStem(component.inputStemFormat()),
+      mOutputStem(component.outputStemFormat())
 {
     mSlots.resize(size_t(component.maxFieldIndex() + 1));
     for (const FieldDeclaration& field : component.fields)
@@ -46,8 +47,7 @@ Controller::Controller(const ComponentDescription& component, float sampleRate)
 
 AAX_Result Controller::GetSampleRate(float* outSampleRate) const
 {
-    if (!outSampleRate)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outSampleRate) return AAX_ERROR_NULL_OBJECT;
     *outSampleRate = mSampleRate;
     return AAX_SUCCESS;
 }
@@ -83,8 +83,7 @@ void Controller::deliverPackets(void* const* context)
     for (size_t field = 0; field < mSlots.size(); ++field)
     {
         Slot& slot = mSlots[field];
-        if (!slot.pending)
-            continue;
+        if (!slot.pending) continue;
         std::memcpy(context[field], slot.data.get(), slot.size);
         slot.pending = false;
     }
@@ -109,15 +108,12 @@ void Controller::recordBlockTaps(const float* taps)
 
 AAX_Result Controller::GetCurrentMeterValue(AAX_CTypeID inMeterID, float* outValue) const
 {
-    if (!outValue)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outValue) return AAX_ERROR_NULL_OBJECT;
     for (size_t meter = 0; meter < mMeterIDs.size(); ++meter)
     {
-        if (mMeterIDs[meter] != inMeterID)
-            continue;
+        if (mMeterIDs[meter] != inMeterID) continue;
         const uint64_t taken = mPeaks[meter].exchange(0, std::memory_order_acquire);
-        if (taken & kFreshBit)
-            mLastRead[meter] = unpack(taken);
+        if (taken & kFreshBit) mLastRead[meter] = unpack(taken);
         *outValue = mLastRead[meter];
         return AAX_SUCCESS;
     }
@@ -126,16 +122,14 @@ AAX_Result Controller::GetCurrentMeterValue(AAX_CTypeID inMeterID, float* outVal
 
 AAX_Result Controller::GetInputStemFormat(AAX_EStemFormat* outFormat) const
 {
-    if (!outFormat)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outFormat) return AAX_ERROR_NULL_OBJECT;
     *outFormat = mInputStem;
     return AAX_SUCCESS;
 }
 
 AAX_Result Controller::GetOutputStemFormat(AAX_EStemFormat* outFormat) const
 {
-    if (!outFormat)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outFormat) return AAX_ERROR_NULL_OBJECT;
     *outFormat = mOutputStem;
     return AAX_SUCCESS;
 }

@@ -32,8 +32,7 @@ std::string text(const char* s)
 std::optional<AAX_CPropertyValue> findProperty(const PropertyList& properties, int32_t id)
 {
     for (const Property& property : properties)
-        if (property.id == id)
-            return property.value;
+        if (property.id == id) return property.value;
     return std::nullopt;
 }
 
@@ -41,21 +40,36 @@ const char* propertyName(int32_t id)
 {
     switch (id)
     {
-    case AAX_eProperty_ManufacturerID: return "ManufacturerID";
-    case AAX_eProperty_ProductID: return "ProductID";
-    case AAX_eProperty_PlugInID_Native: return "PlugInID_Native";
-    case AAX_eProperty_PlugInID_AudioSuite: return "PlugInID_AudioSuite";
-    case AAX_eProperty_PlugInID_TI: return "PlugInID_TI";
-    case AAX_eProperty_InputStemFormat: return "InputStemFormat";
-    case AAX_eProperty_OutputStemFormat: return "OutputStemFormat";
-    case AAX_eProperty_DSP_AudioBufferLength: return "DSP_AudioBufferLength";
-    case AAX_eProperty_CanBypass: return "CanBypass";
-    case AAX_eProperty_UsesClientGUI: return "UsesClientGUI";
-    case AAX_eProperty_TI_SharedCycleCount: return "TI_SharedCycleCount";
-    case AAX_eProperty_TI_InstanceCycleCount: return "TI_InstanceCycleCount";
-    case AAX_eProperty_Meter_Type: return "Meter_Type";
-    case AAX_eProperty_Meter_Orientation: return "Meter_Orientation";
-    case AAX_eProperty_Meter_Ballistics: return "Meter_Ballistics";
+    case AAX_eProperty_ManufacturerID:
+        return "ManufacturerID";
+    case AAX_eProperty_ProductID:
+        return "ProductID";
+    case AAX_eProperty_PlugInID_Native:
+        return "PlugInID_Native";
+    case AAX_eProperty_PlugInID_AudioSuite:
+        return "PlugInID_AudioSuite";
+    case AAX_eProperty_PlugInID_TI:
+        return "PlugInID_TI";
+    case AAX_eProperty_InputStemFormat:
+        return "InputStemFormat";
+    case AAX_eProperty_OutputStemFormat:
+        return "OutputStemFormat";
+    case AAX_eProperty_DSP_AudioBufferLength:
+        return "DSP_AudioBufferLength";
+    case AAX_eProperty_CanBypass:
+        return "CanBypass";
+    case AAX_eProperty_UsesClientGUI:
+        return "UsesClientGUI";
+    case AAX_eProperty_TI_SharedCycleCount:
+        return "TI_SharedCycleCount";
+    case AAX_eProperty_TI_InstanceCycleCount:
+        return "TI_InstanceCycleCount";
+    case AAX_eProperty_Meter_Type:
+        return "Meter_Type";
+    case AAX_eProperty_Meter_Orientation:
+        return "Meter_Orientation";
+    case AAX_eProperty_Meter_Ballistics:
+        return "Meter_Ballistics";
     }
     return "";
 }
@@ -64,21 +78,27 @@ const char* fieldKindName(FieldKind kind)
 {
     switch (kind)
     {
-    case FieldKind::AudioIn: return "audio-in";
-    case FieldKind::AudioOut: return "audio-out";
-    case FieldKind::BufferLength: return "buffer-length";
-    case FieldKind::SampleRate: return "sample-rate";
-    case FieldKind::Meters: return "meters";
-    case FieldKind::DataIn: return "data-in";
-    case FieldKind::PrivateData: return "private-data";
+    case FieldKind::AudioIn:
+        return "audio-in";
+    case FieldKind::AudioOut:
+        return "audio-out";
+    case FieldKind::BufferLength:
+        return "buffer-length";
+    case FieldKind::SampleRate:
+        return "sample-rate";
+    case FieldKind::Meters:
+        return "meters";
+    case FieldKind::DataIn:
+        return "data-in";
+    case FieldKind::PrivateData:
+        return "private-data";
     }
     return "?";
 }
 
 int32_t stemChannelCount(AAX_EStemFormat format)
 {
-    if (format == AAX_eStemFormat_None || format == AAX_eStemFormat_Any)
-        return 0;
+    if (format == AAX_eStemFormat_None || format == AAX_eStemFormat_Any) return 0;
     return int32_t(uint32_t(format) & 0xFFFFu);
 }
 
@@ -86,10 +106,14 @@ std::string stemFormatText(AAX_EStemFormat format)
 {
     switch (format)
     {
-    case AAX_eStemFormat_Mono: return "mono";
-    case AAX_eStemFormat_Stereo: return "stereo";
-    case AAX_eStemFormat_None: return "none";
-    case AAX_eStemFormat_Any: return "any";
+    case AAX_eStemFormat_Mono:
+        return "mono";
+    case AAX_eStemFormat_Stereo:
+        return "stereo";
+    case AAX_eStemFormat_None:
+        return "none";
+    case AAX_eStemFormat_Any:
+        return "any";
     }
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%X", uint32_t(format));
@@ -100,33 +124,60 @@ const char* descriptionCallName(DescriptionCall call)
 {
     switch (call)
     {
-    case DescriptionCall::NewDescriptor: return "NewDescriptor";
-    case DescriptionCall::AddEffect: return "AddEffect";
-    case DescriptionCall::SetManufacturerName: return "SetManufacturerName";
-    case DescriptionCall::AddPackageName: return "AddPackageName";
-    case DescriptionCall::SetPackageVersion: return "SetPackageVersion";
-    case DescriptionCall::NewComponentDescriptor: return "NewComponentDescriptor";
-    case DescriptionCall::AddComponent: return "AddComponent";
-    case DescriptionCall::AddName: return "AddName";
-    case DescriptionCall::AddCategory: return "AddCategory";
-    case DescriptionCall::AddProcPtr: return "AddProcPtr";
-    case DescriptionCall::NewEffectPropertyMap: return "NewEffectPropertyMap";
-    case DescriptionCall::AddResourceInfo: return "AddResourceInfo";
-    case DescriptionCall::AddMeterDescription: return "AddMeterDescription";
-    case DescriptionCall::Clear: return "Clear";
-    case DescriptionCall::AddAudioIn: return "AddAudioIn";
-    case DescriptionCall::AddAudioOut: return "AddAudioOut";
-    case DescriptionCall::AddAudioBufferLength: return "AddAudioBufferLength";
-    case DescriptionCall::AddSampleRate: return "AddSampleRate";
-    case DescriptionCall::AddMeters: return "AddMeters";
-    case DescriptionCall::AddDataInPort: return "AddDataInPort";
-    case DescriptionCall::AddPrivateData: return "AddPrivateData";
-    case DescriptionCall::NewComponentPropertyMap: return "NewComponentPropertyMap";
-    case DescriptionCall::AddProcessProcNative: return "AddProcessProc_Native";
-    case DescriptionCall::AddProcessProcTI: return "AddProcessProc_TI";
-    case DescriptionCall::AddProperty: return "AddProperty";
-    case DescriptionCall::RemoveProperty: return "RemoveProperty";
-    case DescriptionCall::Count: break;
+    case DescriptionCall::NewDescriptor:
+        return "NewDescriptor";
+    case DescriptionCall::AddEffect:
+        return "AddEffect";
+    case DescriptionCall::SetManufacturerName:
+        return "SetManufacturerName";
+    case DescriptionCall::AddPackageName:
+        return "AddPackageName";
+    case DescriptionCall::SetPackageVersion:
+        return "SetPackageVersion";
+    case DescriptionCall::NewComponentDescriptor:
+        return "NewComponentDescriptor";
+    case DescriptionCall::AddComponent:
+        return "AddComponent";
+    case DescriptionCall::AddName:
+        return "AddName";
+    case DescriptionCall::AddCategory:
+        return "AddCategory";
+    case DescriptionCall::AddProcPtr:
+        return "AddProcPtr";
+    case DescriptionCall::NewEffectPropertyMap:
+        return "NewEffectPropertyMap";
+    case DescriptionCall::AddResourceInfo:
+        return "AddResourceInfo";
+    case DescriptionCall::AddMeterDescription:
+        return "AddMeterDescription";
+    case DescriptionCall::Clear:
+        return "Clear";
+    case DescriptionCall::AddAudioIn:
+        return "AddAudioIn";
+    case DescriptionCall::AddAudioOut:
+        return "AddAudioOut";
+    case DescriptionCall::AddAudioBufferLength:
+        return "AddAudioBufferLength";
+    case DescriptionCall::AddSampleRate:
+        return "AddSampleRate";
+    case DescriptionCall::AddMeters:
+        return "AddMeters";
+    case DescriptionCall::AddDataInPort:
+        return "AddDataInPort";
+    case DescriptionCall::AddPrivateData:
+        return "AddPrivateData";
+    case DescriptionCall::NewComponentPropertyMap:
+        return "NewComponentPropertyMap";
+    case DescriptionCall::AddProcessProcNative:
+        return "AddProcessProc_Native";
+    case DescriptionCall::AddProcessProcTI:
+        return "AddProcessProc_TI";
+    case DescriptionCall::AddProperty:
+        return "AddProperty";
+    case DescriptionCall::RemoveProperty:
+        return "RemoveProperty";
+    case DescriptionCall::Count:
+        break;
     }
     return "?";
 }
@@ -137,16 +188,14 @@ const char* descriptionCallName(DescriptionCall call)
 const FieldDeclaration* ComponentDescription::field(AAX_CFieldIndex index) const
 {
     for (const FieldDeclaration& declaration : fields)
-        if (declaration.index == index)
-            return &declaration;
+        if (declaration.index == index) return &declaration;
     return nullptr;
 }
 
 const FieldDeclaration* ComponentDescription::firstOfKind(FieldKind kind) const
 {
     for (const FieldDeclaration& declaration : fields)
-        if (declaration.kind == kind)
-            return &declaration;
+        if (declaration.kind == kind) return &declaration;
     return nullptr;
 }
 
@@ -161,8 +210,7 @@ AAX_CFieldIndex ComponentDescription::maxFieldIndex() const
 const NativeRegistration* ComponentDescription::native() const
 {
     for (const ProcessRegistration& registration : registrations)
-        if (registration.native)
-            return &registration.nativeProc;
+        if (registration.native) return &registration.nativeProc;
     return nullptr;
 }
 
@@ -185,15 +233,16 @@ AAX_EStemFormat ComponentDescription::outputStemFormat() const
 void* EffectDescription::procPtr(AAX_CProcPtrID kind) const
 {
     for (const ProcPtrRegistration& registration : procPtrs)
-        if (registration.kind == kind)
-            return registration.procPtr;
+        if (registration.kind == kind) return registration.procPtr;
     return nullptr;
 }
 
-const ComponentDescription* EffectDescription::componentFor(AAX_EStemFormat input, AAX_EStemFormat output) const
+const ComponentDescription* EffectDescription::componentFor(AAX_EStemFormat input,
+                                                            AAX_EStemFormat output) const
 {
     for (const ComponentDescription& component : components)
-        if (component.native() && component.inputStemFormat() == input && component.outputStemFormat() == output)
+        if (component.native() && component.inputStemFormat() == input &&
+            component.outputStemFormat() == output)
             return &component;
     return nullptr;
 }
@@ -201,8 +250,7 @@ const ComponentDescription* EffectDescription::componentFor(AAX_EStemFormat inpu
 const MeterDescription* EffectDescription::meter(AAX_CTypeID id) const
 {
     for (const MeterDescription& description : meters)
-        if (description.id == id)
-            return &description;
+        if (description.id == id) return &description;
     return nullptr;
 }
 
@@ -225,8 +273,7 @@ std::optional<AAX_Result> FailurePolicy::next(DescriptionCall call)
 {
     const int n = ++mCounts[size_t(call)];
     for (const Rule& rule : mRules)
-        if (rule.call == call && (rule.n == 0 || rule.n == n))
-            return rule.result;
+        if (rule.call == call && (rule.n == 0 || rule.n == n)) return rule.result;
     return std::nullopt;
 }
 
@@ -268,17 +315,13 @@ AAX_IEffectDescriptor* DescriptionRecorder::NewDescriptor()
 
 AAX_Result DescriptionRecorder::AddEffect(const char* inEffectID, AAX_IEffectDescriptor* inEffectDescriptor)
 {
-    if (const auto failure = enter(DescriptionCall::AddEffect))
-        return *failure;
-    if (!inEffectID || !inEffectDescriptor)
-        return finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = enter(DescriptionCall::AddEffect)) return *failure;
+    if (!inEffectID || !inEffectDescriptor) return finish(AAX_ERROR_NULL_OBJECT);
     const auto it = std::find_if(mEffects.begin(), mEffects.end(),
                                  [&](const auto& effect) { return effect.get() == inEffectDescriptor; });
-    if (it == mEffects.end())
-        return finish(AAX_ERROR_INVALID_ARGUMENT);
+    if (it == mEffects.end()) return finish(AAX_ERROR_INVALID_ARGUMENT);
     for (const EffectDescription& effect : mDescription.effects)
-        if (effect.effectID == inEffectID)
-            return finish(AAX_ERROR_DUPLICATE_DESCRIPTION);
+        if (effect.effectID == inEffectID) return finish(AAX_ERROR_DUPLICATE_DESCRIPTION);
     EffectDescription effect = (*it)->description();
     effect.effectID = inEffectID;
     mDescription.effects.push_back(std::move(effect));
@@ -287,28 +330,23 @@ AAX_Result DescriptionRecorder::AddEffect(const char* inEffectID, AAX_IEffectDes
 
 AAX_Result DescriptionRecorder::SetManufacturerName(const char* inPackageName)
 {
-    if (const auto failure = enter(DescriptionCall::SetManufacturerName))
-        return *failure;
-    if (!inPackageName)
-        return finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = enter(DescriptionCall::SetManufacturerName)) return *failure;
+    if (!inPackageName) return finish(AAX_ERROR_NULL_OBJECT);
     mDescription.manufacturerName = inPackageName;
     return AAX_SUCCESS;
 }
 
 AAX_Result DescriptionRecorder::AddPackageName(const char* inPackageName)
 {
-    if (const auto failure = enter(DescriptionCall::AddPackageName))
-        return *failure;
-    if (!inPackageName)
-        return finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = enter(DescriptionCall::AddPackageName)) return *failure;
+    if (!inPackageName) return finish(AAX_ERROR_NULL_OBJECT);
     mDescription.packageNames.emplace_back(inPackageName);
     return AAX_SUCCESS;
 }
 
 AAX_Result DescriptionRecorder::SetPackageVersion(uint32_t inVersion)
 {
-    if (const auto failure = enter(DescriptionCall::SetPackageVersion))
-        return *failure;
+    if (const auto failure = enter(DescriptionCall::SetPackageVersion)) return *failure;
     mDescription.packageVersion = inVersion;
     return AAX_SUCCESS;
 }
@@ -328,42 +366,34 @@ AAX_IComponentDescriptor* EffectRecorder::NewComponentDescriptor()
 
 AAX_Result EffectRecorder::AddComponent(AAX_IComponentDescriptor* inComponent)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddComponent))
-        return *failure;
-    if (!inComponent)
-        return mOwner.finish(AAX_ERROR_NULL_COMPONENT);
+    if (const auto failure = mOwner.enter(DescriptionCall::AddComponent)) return *failure;
+    if (!inComponent) return mOwner.finish(AAX_ERROR_NULL_COMPONENT);
     const auto it = std::find_if(mComponents.begin(), mComponents.end(),
                                  [&](const auto& component) { return component.get() == inComponent; });
-    if (it == mComponents.end())
-        return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
+    if (it == mComponents.end()) return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
     mDescription.components.push_back((*it)->description());
     return AAX_SUCCESS;
 }
 
 AAX_Result EffectRecorder::AddName(const char* inName)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddName))
-        return *failure;
-    if (!inName)
-        return mOwner.finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = mOwner.enter(DescriptionCall::AddName)) return *failure;
+    if (!inName) return mOwner.finish(AAX_ERROR_NULL_OBJECT);
     mDescription.names.emplace_back(inName);
     return AAX_SUCCESS;
 }
 
 AAX_Result EffectRecorder::AddCategory(uint32_t inCategory)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddCategory))
-        return *failure;
+    if (const auto failure = mOwner.enter(DescriptionCall::AddCategory)) return *failure;
     mDescription.categories.push_back(inCategory);
     return AAX_SUCCESS;
 }
 
 AAX_Result EffectRecorder::AddProcPtr(void* inProcPtr, AAX_CProcPtrID inProcID)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddProcPtr))
-        return *failure;
-    if (!inProcPtr)
-        return mOwner.finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = mOwner.enter(DescriptionCall::AddProcPtr)) return *failure;
+    if (!inProcPtr) return mOwner.finish(AAX_ERROR_NULL_OBJECT);
     mDescription.procPtrs.push_back({inProcID, inProcPtr});
     return AAX_SUCCESS;
 }
@@ -382,10 +412,8 @@ AAX_IPropertyMap* EffectRecorder::NewPropertyMap()
 
 AAX_Result EffectRecorder::AddResourceInfo(AAX_EResourceType inResourceType, const char* inInfo)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddResourceInfo))
-        return *failure;
-    if (!inInfo)
-        return mOwner.finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = mOwner.enter(DescriptionCall::AddResourceInfo)) return *failure;
+    if (!inInfo) return mOwner.finish(AAX_ERROR_NULL_OBJECT);
     mDescription.resources.push_back({inResourceType, inInfo});
     return AAX_SUCCESS;
 }
@@ -393,15 +421,11 @@ AAX_Result EffectRecorder::AddResourceInfo(AAX_EResourceType inResourceType, con
 AAX_Result EffectRecorder::AddMeterDescription(AAX_CTypeID inMeterID, const char* inMeterName,
                                                AAX_IPropertyMap* inProperties)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddMeterDescription))
-        return *failure;
-    if (!inMeterName)
-        return mOwner.finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = mOwner.enter(DescriptionCall::AddMeterDescription)) return *failure;
+    if (!inMeterName) return mOwner.finish(AAX_ERROR_NULL_OBJECT);
     const PropertyMapRecorder* map = mOwner.ownMap(inProperties);
-    if (inProperties && !map)
-        return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
-    if (mDescription.meter(inMeterID))
-        return mOwner.finish(AAX_ERROR_DUPLICATE_DESCRIPTION);
+    if (inProperties && !map) return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
+    if (mDescription.meter(inMeterID)) return mOwner.finish(AAX_ERROR_DUPLICATE_DESCRIPTION);
     mDescription.meters.push_back({inMeterID, inMeterName, map ? map->properties() : PropertyList{}});
     return AAX_SUCCESS;
 }
@@ -410,8 +434,7 @@ AAX_Result EffectRecorder::AddMeterDescription(AAX_CTypeID inMeterID, const char
 
 AAX_Result ComponentRecorder::Clear()
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::Clear))
-        return *failure;
+    if (const auto failure = mOwner.enter(DescriptionCall::Clear)) return *failure;
     // The property maps stay valid for the descriptor's life; only the description is emptied.
     mDescription = {};
     return AAX_SUCCESS;
@@ -419,12 +442,10 @@ AAX_Result ComponentRecorder::Clear()
 
 AAX_Result ComponentRecorder::declare(DescriptionCall call, FieldDeclaration declaration)
 {
-    if (const auto failure = mOwner.enter(call))
-        return *failure;
+    if (const auto failure = mOwner.enter(call)) return *failure;
     if (declaration.index < 0 || declaration.index > kMaxFieldIndex)
         return mOwner.finish(AAX_ERROR_INVALID_FIELD_INDEX);
-    if (mDescription.field(declaration.index))
-        return mOwner.finish(AAX_ERROR_DUPLICATE_DESCRIPTION);
+    if (mDescription.field(declaration.index)) return mOwner.finish(AAX_ERROR_DUPLICATE_DESCRIPTION);
     if (declaration.kind == FieldKind::Meters && mDescription.firstOfKind(FieldKind::Meters))
         return mOwner.finish(AAX_ERROR_CONTEXT_ALREADY_HAS_METERS);
     mDescription.fields.push_back(std::move(declaration));
@@ -456,8 +477,7 @@ AAX_Result ComponentRecorder::AddMeters(AAX_CFieldIndex inFieldIndex, const AAX_
 {
     if (inMeterCount > 0 && !inMeterIDs)
     {
-        if (const auto failure = mOwner.enter(DescriptionCall::AddMeters))
-            return *failure;
+        if (const auto failure = mOwner.enter(DescriptionCall::AddMeters)) return *failure;
         return mOwner.finish(AAX_ERROR_NULL_OBJECT);
     }
     FieldDeclaration declaration = makeField(FieldKind::Meters, inFieldIndex);
@@ -471,20 +491,19 @@ AAX_Result ComponentRecorder::AddDataInPort(AAX_CFieldIndex inFieldIndex, uint32
     if (inPacketSize == 0 || inPortType < AAX_eDataInPortType_Unbuffered ||
         inPortType > AAX_eDataInPortType_Incremental)
     {
-        if (const auto failure = mOwner.enter(DescriptionCall::AddDataInPort))
-            return *failure;
+        if (const auto failure = mOwner.enter(DescriptionCall::AddDataInPort)) return *failure;
         return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
     }
     FieldDeclaration declaration = makeField(FieldKind::DataIn, inFieldIndex, inPacketSize, inPortType);
     return declare(DescriptionCall::AddDataInPort, std::move(declaration));
 }
 
-AAX_Result ComponentRecorder::AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize, uint32_t inOptions)
+AAX_Result ComponentRecorder::AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize,
+                                             uint32_t inOptions)
 {
     if (inDataSize <= 0)
     {
-        if (const auto failure = mOwner.enter(DescriptionCall::AddPrivateData))
-            return *failure;
+        if (const auto failure = mOwner.enter(DescriptionCall::AddPrivateData)) return *failure;
         return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
     }
     FieldDeclaration declaration = makeField(FieldKind::PrivateData, inFieldIndex, uint32_t(inDataSize));
@@ -504,17 +523,15 @@ AAX_IPropertyMap* ComponentRecorder::NewPropertyMap()
     return mPropertyMaps.back().get();
 }
 
-AAX_Result ComponentRecorder::AddProcessProc_Native(AAX_CProcessProc inProcessProc, AAX_IPropertyMap* inProperties,
+AAX_Result ComponentRecorder::AddProcessProc_Native(AAX_CProcessProc inProcessProc,
+                                                    AAX_IPropertyMap* inProperties,
                                                     AAX_CInstanceInitProc inInstanceInitProc,
                                                     AAX_CBackgroundProc inBackgroundProc)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddProcessProcNative))
-        return *failure;
-    if (!inProcessProc || !inProperties)
-        return mOwner.finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = mOwner.enter(DescriptionCall::AddProcessProcNative)) return *failure;
+    if (!inProcessProc || !inProperties) return mOwner.finish(AAX_ERROR_NULL_OBJECT);
     const PropertyMapRecorder* map = mOwner.ownMap(inProperties);
-    if (!map)
-        return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
+    if (!map) return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
     ProcessRegistration registration;
     registration.native = true;
     registration.nativeProc = {inProcessProc, inInstanceInitProc, inBackgroundProc, map->properties()};
@@ -523,16 +540,14 @@ AAX_Result ComponentRecorder::AddProcessProc_Native(AAX_CProcessProc inProcessPr
 }
 
 AAX_Result ComponentRecorder::AddProcessProc_TI(const char* inDLLFileName, const char* inProcessProcSymbol,
-                                                AAX_IPropertyMap* inProperties, const char* inInstanceInitProcSymbol,
+                                                AAX_IPropertyMap* inProperties,
+                                                const char* inInstanceInitProcSymbol,
                                                 const char* inBackgroundProcSymbol)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddProcessProcTI))
-        return *failure;
-    if (!inDLLFileName || !inProcessProcSymbol || !inProperties)
-        return mOwner.finish(AAX_ERROR_NULL_OBJECT);
+    if (const auto failure = mOwner.enter(DescriptionCall::AddProcessProcTI)) return *failure;
+    if (!inDLLFileName || !inProcessProcSymbol || !inProperties) return mOwner.finish(AAX_ERROR_NULL_OBJECT);
     const PropertyMapRecorder* map = mOwner.ownMap(inProperties);
-    if (!map)
-        return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
+    if (!map) return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
     ProcessRegistration registration;
     registration.native = false;
     registration.dsp = {inDLLFileName, inProcessProcSymbol, text(inInstanceInitProcSymbol),
@@ -545,8 +560,7 @@ AAX_Result ComponentRecorder::AddProcessProc_TI(const char* inDLLFileName, const
 
 AAX_Result PropertyMapRecorder::AddProperty(int32_t inProperty, AAX_CPropertyValue inValue)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::AddProperty))
-        return *failure;
+    if (const auto failure = mOwner.enter(DescriptionCall::AddProperty)) return *failure;
     for (Property& property : mProperties)
         if (property.id == inProperty)
         {
@@ -560,21 +574,17 @@ AAX_Result PropertyMapRecorder::AddProperty(int32_t inProperty, AAX_CPropertyVal
 AAX_CBoolean PropertyMapRecorder::GetProperty(int32_t inProperty, AAX_CPropertyValue* outValue) const
 {
     const auto value = findProperty(mProperties, inProperty);
-    if (!value)
-        return false;
-    if (outValue)
-        *outValue = *value;
+    if (!value) return false;
+    if (outValue) *outValue = *value;
     return true;
 }
 
 AAX_Result PropertyMapRecorder::RemoveProperty(int32_t inProperty)
 {
-    if (const auto failure = mOwner.enter(DescriptionCall::RemoveProperty))
-        return *failure;
+    if (const auto failure = mOwner.enter(DescriptionCall::RemoveProperty)) return *failure;
     const auto it = std::find_if(mProperties.begin(), mProperties.end(),
                                  [&](const Property& property) { return property.id == inProperty; });
-    if (it == mProperties.end())
-        return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
+    if (it == mProperties.end()) return mOwner.finish(AAX_ERROR_INVALID_ARGUMENT);
     mProperties.erase(it);
     return AAX_SUCCESS;
 }

@@ -49,8 +49,7 @@ std::vector<HostReport> HostServices::asserts() const
 {
     std::vector<HostReport> selected;
     for (HostReport& report : reports())
-        if (report.kind == HostReport::Kind::Assert)
-            selected.push_back(std::move(report));
+        if (report.kind == HostReport::Kind::Assert) selected.push_back(std::move(report));
     return selected;
 }
 
@@ -58,8 +57,7 @@ std::vector<HostReport> HostServices::traces() const
 {
     std::vector<HostReport> selected;
     for (HostReport& report : reports())
-        if (report.kind == HostReport::Kind::Trace)
-            selected.push_back(std::move(report));
+        if (report.kind == HostReport::Kind::Trace) selected.push_back(std::move(report));
     return selected;
 }
 

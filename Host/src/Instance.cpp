@@ -35,8 +35,7 @@ std::vector<std::byte> checkedRecord(std::span<const std::byte> record)
 
 void checked(AAX_Result result, const std::string& what)
 {
-    if (result != AAX_SUCCESS)
-        throw HostError(what + " failed with " + resultText(result));
+    if (result != AAX_SUCCESS) throw HostError(what + " failed with " + resultText(result));
 }
 } // namespace
 
@@ -44,8 +43,10 @@ AAX_EStemFormat stemFormatForChannels(int32_t channels)
 {
     switch (channels)
     {
-    case 1: return AAX_eStemFormat_Mono;
-    case 2: return AAX_eStemFormat_Stereo;
+    case 1:
+        return AAX_eStemFormat_Mono;
+    case 2:
+        return AAX_eStemFormat_Stereo;
     }
     return AAX_eStemFormat_None;
 }
@@ -73,21 +74,17 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
     : mKeepAlive(std::move(keepAlive)), mEffect(effect), mComponent(component), mSampleRate(sampleRate),
       mMaxBlockSize(maxBlockSize), mController(mComponent, sampleRate)
 {
-    if (maxBlockSize <= 0)
-        throw HostError("the largest block must hold at least one sample");
-    if (!(sampleRate > 0.0f))
-        throw HostError("the sample rate must be positive");
+    if (maxBlockSize <= 0) throw HostError("the largest block must hold at least one sample");
+    if (!(sampleRate > 0.0f)) throw HostError("the sample rate must be positive");
     const NativeRegistration* native = mComponent.native();
-    if (!native)
-        throw HostError("the component registers no native process procedure");
+    if (!native) throw HostError("the component registers no native process procedure");
     mProcessProc = native->processProc;
 
-    const auto create = reinterpret_cast<CreateParametersFn>(mEffect.procPtr(kAAX_ProcPtrID_Create_EffectParameters));
-    if (!create)
-        throw HostError("the effect registers no factory for its effect-parameters object");
+    const auto create =
+        reinterpret_cast<CreateParametersFn>(mEffect.procPtr(kAAX_ProcPtrID_Create_EffectParameters));
+    if (!create) throw HostError("the effect registers no factory for its effect-parameters object");
     mParameters.reset(create());
-    if (!mParameters)
-        throw HostError("the effect-parameters factory returned nothing");
+    if (!mParameters) throw HostError("the effect-parameters factory returned nothing");
     checked(mParameters->Initialize(&mController, &mAutomation), "Initialize");
 
     // The context: exactly the declared fields, each in its own block of the declared size.
@@ -178,9 +175,9 @@ void Instance::resetFieldData()
 {
     for (const FieldDeclaration& declaration : mComponent.fields)
     {
-        if (declaration.kind != FieldKind::PrivateData)
-            continue;
-        checked(mParameters->ResetFieldData(declaration.index, mContext[size_t(declaration.index)], declaration.size),
+        if (declaration.kind != FieldKind::PrivateData) continue;
+        checked(mParameters->ResetFieldData(declaration.index, mContext[size_t(declaration.index)],
+                                            declaration.size),
                 "ResetFieldData(" + std::to_string(declaration.index) + ")");
     }
 }
@@ -194,15 +191,13 @@ AAX_Result Instance::prepareBlock(int32_t frames)
     const AAX_Result result = mParameters->GenerateCoefficients();
     mController.deliverPackets(mContext.data());
     std::fill_n(mTaps, mTapCount, 0.0f);
-    if (mBufferLength)
-        *mBufferLength = frames;
+    if (mBufferLength) *mBufferLength = frames;
     return result;
 }
 
 void Instance::finishBlock()
 {
-    if (mTapCount > 0)
-        mController.recordBlockTaps(mTaps);
+    if (mTapCount > 0) mController.recordBlockTaps(mTaps);
 }
 
 AAX_Result Instance::process(int32_t frames)
@@ -227,13 +222,11 @@ std::optional<ParameterInfo> Instance::parameterInfo(std::string_view id) const
 {
     const std::string name(id);
     int32_t index = -1;
-    if (mParameters->GetParameterIndex(name.c_str(), &index) != AAX_SUCCESS)
-        return std::nullopt;
+    if (mParameters->GetParameterIndex(name.c_str(), &index) != AAX_SUCCESS) return std::nullopt;
     ParameterInfo info;
     info.id = name;
     AAX_CString text;
-    if (mParameters->GetParameterName(name.c_str(), &text) == AAX_SUCCESS)
-        info.name = text.Get();
+    if (mParameters->GetParameterName(name.c_str(), &text) == AAX_SUCCESS) info.name = text.Get();
     mParameters->GetParameterDefaultNormalizedValue(name.c_str(), &info.defaultValue);
     mParameters->GetParameterNumberOfSteps(name.c_str(), &info.steps);
     mParameters->GetParameterType(name.c_str(), &info.type);
@@ -255,10 +248,8 @@ std::vector<ParameterInfo> Instance::parameterList() const
     for (int32_t index = 0; index < count; ++index)
     {
         AAX_CString id;
-        if (mParameters->GetParameterIDFromIndex(index, &id) != AAX_SUCCESS)
-            continue;
-        if (auto info = parameterInfo(id.Get()))
-            list.push_back(std::move(*info));
+        if (mParameters->GetParameterIDFromIndex(index, &id) != AAX_SUCCESS) continue;
+        if (auto info = parameterInfo(id.Get())) list.push_back(std::move(*info));
     }
     return list;
 }
@@ -267,7 +258,8 @@ double Instance::parameterValue(std::string_view id) const
 {
     const std::string name(id);
     double value = 0.0;
-    checked(mParameters->GetParameterNormalizedValue(name.c_str(), &value), "GetParameterNormalizedValue(" + name + ")");
+    checked(mParameters->GetParameterNormalizedValue(name.c_str(), &value),
+            "GetParameterNormalizedValue(" + name + ")");
     return value;
 }
 
@@ -275,8 +267,7 @@ AAX_CTypeID Instance::firstChunkID() const
 {
     int32_t count = 0;
     checked(mParameters->GetNumberOfChunks(&count), "GetNumberOfChunks");
-    if (count < 1)
-        throw HostError("the effect has no chunk");
+    if (count < 1) throw HostError("the effect has no chunk");
     AAX_CTypeID id = 0;
     checked(mParameters->GetChunkIDFromIndex(0, &id), "GetChunkIDFromIndex(0)");
     return id;
@@ -328,12 +319,10 @@ bool Instance::compareChunk(std::span<const std::byte> record) const
 
 ProcessGroup::ProcessGroup(std::vector<Instance*> instances) : mInstances(std::move(instances))
 {
-    if (mInstances.empty())
-        throw HostError("a process group needs at least one instance");
+    if (mInstances.empty()) throw HostError("a process group needs at least one instance");
     for (const Instance* instance : mInstances)
     {
-        if (!instance)
-            throw HostError("a process group holds no empty slots");
+        if (!instance) throw HostError("a process group holds no empty slots");
         if (instance->processProc() != mInstances.front()->processProc())
             throw HostError("the instances of a process group must run the same process procedure");
     }
@@ -346,8 +335,7 @@ AAX_Result ProcessGroup::process(int32_t frames)
     for (size_t i = 0; i < mInstances.size(); ++i)
     {
         const AAX_Result prepared = mInstances[i]->prepareBlock(frames);
-        if (result == AAX_SUCCESS)
-            result = prepared;
+        if (result == AAX_SUCCESS) result = prepared;
         mContexts[i] = const_cast<void**>(mInstances[i]->context());
     }
     mInstances.front()->processProc()(mContexts.data(), mContexts.data() + mContexts.size());

@@ -40,18 +40,14 @@ struct Module::Library
 
     ~Library()
     {
-        if (started && shutdown)
-            shutdown();
-        if (handle)
-            dlclose(handle);
+        if (started && shutdown) shutdown();
+        if (handle) dlclose(handle);
     }
 
-    template <typename Fn>
-    Fn entry(const char* name) const
+    template <typename Fn> Fn entry(const char* name) const
     {
         void* symbol = dlsym(handle, name);
-        if (!symbol)
-            throw HostError("module '" + path.string() + "' does not export " + name);
+        if (!symbol) throw HostError("module '" + path.string() + "' does not export " + name);
         return reinterpret_cast<Fn>(symbol);
     }
 };
@@ -61,10 +57,8 @@ std::filesystem::path Module::findModuleFile(const std::filesystem::path& pathOr
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(pathOrBundle, error);
-    if (!fs::exists(status))
-        throw HostError("plug-in not found: '" + pathOrBundle.string() + "'");
-    if (!fs::is_directory(status))
-        return pathOrBundle;
+    if (!fs::exists(status)) throw HostError("plug-in not found: '" + pathOrBundle.string() + "'");
+    if (!fs::is_directory(status)) return pathOrBundle;
 
     const fs::path archFolder = pathOrBundle / "Contents" / kArchFolder;
     std::vector<fs::path> candidates;
@@ -73,14 +67,12 @@ std::filesystem::path Module::findModuleFile(const std::filesystem::path& pathOr
             candidates.push_back(entry.path());
     if (candidates.empty())
         throw HostError("bundle '" + pathOrBundle.string() + "' holds no module in Contents/" + kArchFolder);
-    if (candidates.size() == 1)
-        return candidates.front();
+    if (candidates.size() == 1) return candidates.front();
     // Several modules: the one named after the bundle.
-    std::filesystem::path bundleName = pathOrBundle.filename().empty() ? pathOrBundle.parent_path().filename()
-                                                                       : pathOrBundle.filename();
+    std::filesystem::path bundleName =
+        pathOrBundle.filename().empty() ? pathOrBundle.parent_path().filename() : pathOrBundle.filename();
     for (const fs::path& candidate : candidates)
-        if (candidate.stem() == bundleName.stem())
-            return candidate;
+        if (candidate.stem() == bundleName.stem()) return candidate;
     throw HostError("bundle '" + pathOrBundle.string() + "' holds several modules and none is named " +
                     bundleName.stem().string() + ".so");
 }
@@ -91,15 +83,21 @@ Module::Module(const std::filesystem::path& pathOrBundle) : mLibrary(std::make_s
     library.path = findModuleFile(pathOrBundle);
     // A module names a file, not a search: keep a bare file name from going through the library path.
     std::filesystem::path openPath = library.path;
-    if (!openPath.has_parent_path())
-        openPath = std::filesystem::path(".") / openPath;
+    if (!openPath.has_parent_path()) openPath = std::filesystem::path(".") / openPath;
 
+    int flags = RTLD_NOW | RTLD_LOCAL;
+#if defined(__SANITIZE_ADDRESS__)
+    // Objects a module keeps for the life of the process would look leaked once its
+    // statics are unmapped; under the leak checker the code stays mapped after dlclose.
+    flags |= RTLD_NODELETE;
+#endif
     dlerror();
-    library.handle = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library.handle = dlopen(openPath.c_str(), flags);
     if (!library.handle)
     {
         const char* reason = dlerror();
-        throw HostError("cannot load module '" + library.path.string() + "': " + (reason ? reason : "unknown error"));
+        throw HostError("cannot load module '" + library.path.string() +
+                        "': " + (reason ? reason : "unknown error"));
     }
 
     const auto getVersion = library.entry<VersionFn>("ACFGetSDKVersion");
@@ -116,12 +114,13 @@ Module::Module(const std::filesystem::path& pathOrBundle) : mLibrary(std::make_s
         throw HostError("module '" + library.path.string() + "': ACFGetSDKVersion failed with " +
                         resultText(versionResult));
     if (version != kAAX_SDKVersion)
-        throw HostError("module '" + library.path.string() + "' was built for interface version " + hex64(version) +
-                        ", this host implements " + hex64(kAAX_SDKVersion));
+        throw HostError("module '" + library.path.string() + "' was built for interface version " +
+                        hex64(version) + ", this host implements " + hex64(kAAX_SDKVersion));
 
     const AAX_Result startResult = startup(&library.services);
     if (startResult != AAX_SUCCESS)
-        throw HostError("module '" + library.path.string() + "': ACFStartup failed with " + resultText(startResult));
+        throw HostError("module '" + library.path.string() + "': ACFStartup failed with " +
+                        resultText(startResult));
     library.started = true;
 
     DescriptionRecorder recorder;
@@ -133,8 +132,7 @@ Module::Module(const std::filesystem::path& pathOrBundle) : mLibrary(std::make_s
         std::string message = "module '" + library.path.string() + "': ACFRegisterPlugin failed with " +
                               resultText(registerResult);
         const std::vector<HostReport> asserts = library.services.asserts();
-        if (!asserts.empty())
-            message += " (first report: " + reportText(asserts.front()) + ")";
+        if (!asserts.empty()) message += " (first report: " + reportText(asserts.front()) + ")";
         throw HostError(message);
     }
     if (library.description.effects.empty())
@@ -158,7 +156,8 @@ const CollectionDescription& Module::description() const
 const EffectDescription& Module::effect(size_t index) const
 {
     if (index >= mLibrary->description.effects.size())
-        throw HostError("module '" + mLibrary->path.string() + "' has no effect number " + std::to_string(index));
+        throw HostError("module '" + mLibrary->path.string() + "' has no effect number " +
+                        std::to_string(index));
     return mLibrary->description.effects[index];
 }
 

@@ -29,11 +29,9 @@ public:
 
     AAX_Result ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData, uint32_t inDataSize) const override
     {
-        if (inFieldIndex != eField_State)
-            return AAX_ERROR_INVALID_FIELD_INDEX;
+        if (inFieldIndex != eField_State) return AAX_ERROR_INVALID_FIELD_INDEX;
         // Only a block of exactly one record is what the layout promised.
-        if (inDataSize != sizeof(SState))
-            return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+        if (inDataSize != sizeof(SState)) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
         float sampleRate = 0.0f;
         Controller()->GetSampleRate(&sampleRate);
         auto* state = static_cast<SState*>(outData);
@@ -63,8 +61,7 @@ protected:
     }
 };
 
-template <int kChannels>
-void Process(SContext* const inBegin[], const void* inEnd)
+template <int kChannels> void Process(SContext* const inBegin[], const void* inEnd)
 {
     ++gProcessCalls;
     SContext* const* const end = static_cast<SContext* const*>(inEnd);
@@ -95,7 +92,8 @@ void Process(SContext* const inBegin[], const void* inEnd)
     }
 }
 
-void DescribeComponent(AAX_IComponentDescriptor& component, AAX_EStemFormat format, const SDescribeOptions& options)
+void DescribeComponent(AAX_IComponentDescriptor& component, AAX_EStemFormat format,
+                       const SDescribeOptions& options)
 {
     static const AAX_CTypeID meters[] = {kMeterPeak, kMeterGain};
     AAX_Result err = AAX_SUCCESS;
@@ -118,21 +116,22 @@ void DescribeComponent(AAX_IComponentDescriptor& component, AAX_EStemFormat form
 
     AAX_IPropertyMap* properties = component.NewPropertyMap();
     AAX_ASSERT(properties);
-    if (!properties)
-        return;
+    if (!properties) return;
     properties->AddProperty(AAX_eProperty_ManufacturerID, kManufacturer);
     properties->AddProperty(AAX_eProperty_ProductID, kProduct);
     properties->AddProperty(AAX_eProperty_InputStemFormat, format);
     properties->AddProperty(AAX_eProperty_OutputStemFormat, format);
     if (!options.mAddProperty13AfterNative)
-        properties->AddProperty(AAX_eProperty_PlugInID_Native, format == AAX_eStemFormat_Mono ? kMonoID : kStereoID);
+        properties->AddProperty(AAX_eProperty_PlugInID_Native,
+                                format == AAX_eStemFormat_Mono ? kMonoID : kStereoID);
     if (format == AAX_eStemFormat_Mono)
         err = component.AddProcessProc_Native(&Process<1>, properties);
     else
         err = component.AddProcessProc_Native(&Process<2>, properties);
     AAX_ASSERT(err == AAX_SUCCESS);
     if (options.mAddProperty13AfterNative)
-        properties->AddProperty(AAX_eProperty_PlugInID_Native, format == AAX_eStemFormat_Mono ? kMonoID : kStereoID);
+        properties->AddProperty(AAX_eProperty_PlugInID_Native,
+                                format == AAX_eStemFormat_Mono ? kMonoID : kStereoID);
     properties->AddProperty(AAX_eProperty_PlugInID_TI, AAX_FourCC("FkTI"));
     err = component.AddProcessProc_TI("Fake_TI.dll", "FakeEntry", properties, nullptr, nullptr);
     AAX_ASSERT(err == AAX_SUCCESS);
@@ -146,8 +145,7 @@ int32_t ProcessCalls()
 
 AAX_Result Describe(AAX_ICollection* collection, const SDescribeOptions& options)
 {
-    if (!collection)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!collection) return AAX_ERROR_NULL_OBJECT;
     AAX_Result result = AAX_ERROR_NULL_OBJECT;
     if (AAX_IEffectDescriptor* effect = collection->NewDescriptor())
     {
@@ -166,7 +164,8 @@ AAX_Result Describe(AAX_ICollection* collection, const SDescribeOptions& options
                 AAX_ASSERT(err == AAX_SUCCESS);
             }
         }
-        effect->AddProcPtr(reinterpret_cast<void*>(&Parameters::Create), kAAX_ProcPtrID_Create_EffectParameters);
+        effect->AddProcPtr(reinterpret_cast<void*>(&Parameters::Create),
+                           kAAX_ProcPtrID_Create_EffectParameters);
         const char* names[] = {"Peak", "Gain"};
         const AAX_CTypeID ids[] = {kMeterPeak, kMeterGain};
         for (int meter = 0; meter < 2; ++meter)
@@ -177,11 +176,11 @@ AAX_Result Describe(AAX_ICollection* collection, const SDescribeOptions& options
                 result = AAX_ERROR_NULL_OBJECT;
                 break;
             }
-            properties->AddProperty(AAX_eProperty_Meter_Type, meter == 0 ? AAX_eMeterType_Input : AAX_eMeterType_CLGain);
+            properties->AddProperty(AAX_eProperty_Meter_Type,
+                                    meter == 0 ? AAX_eMeterType_Input : AAX_eMeterType_CLGain);
             effect->AddMeterDescription(ids[meter], names[meter], properties);
         }
-        if (result == AAX_SUCCESS)
-            result = collection->AddEffect(kEffectID, effect);
+        if (result == AAX_SUCCESS) result = collection->AddEffect(kEffectID, effect);
     }
     collection->SetManufacturerName("Fake Maker");
     collection->AddPackageName("Fake Gain");

@@ -15,13 +15,13 @@ namespace fake
 // The layout: field 7 is left undeclared on purpose.
 enum EField : int32_t
 {
-    eField_Gain = 0,      // data-in, float
-    eField_Bypass = 1,    // data-in, int32
+    eField_Gain = 0,   // data-in, float
+    eField_Bypass = 1, // data-in, int32
     eField_AudioIn = 2,
     eField_AudioOut = 3,
     eField_Length = 4,
-    eField_State = 5,     // private data, SState
-    eField_Meters = 6,    // 'fkPk' (input peak), 'fkGn' (gain)
+    eField_State = 5,  // private data, SState
+    eField_Meters = 6, // 'fkPk' (input peak), 'fkGn' (gain)
     eField_Unused = 7,
     eField_SampleRate = 8
 };

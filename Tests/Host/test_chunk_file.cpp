@@ -44,21 +44,20 @@ std::vector<std::byte> makeRecord(const std::vector<std::byte>& data)
 }
 
 // The marker, then "Gain" = 0.5 as a double record.
-const std::vector<std::byte> kGainData =
-    bytes({0x01, 0x01, 0x01, 0x01, 0x64, 0x5F, 0x47, 0x61, 0x69, 0x6E, 0x00, 0x00, 0x3F, 0xE0, 0x00, 0x00, 0x00, 0x00,
-           0x00, 0x00});
+const std::vector<std::byte> kGainData = bytes({0x01, 0x01, 0x01, 0x01, 0x64, 0x5F, 0x47, 0x61, 0x69, 0x6E,
+                                                0x00, 0x00, 0x3F, 0xE0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
 
 TEST(ChunkFile, LayoutIsMagicThenTheHeaderLittleEndianThenTheData)
 {
     const std::vector<std::byte> file = encodeChunkFile(makeRecord(kGainData));
     ASSERT_EQ(file.size(), 64u + kGainData.size());
-    std::vector<std::byte> expected = bytes({'G', 'R', 'L', 'T', 'C', 'H', 'K', '1',
-                                             20, 0, 0, 0,                // data size
-                                             0xFF, 0xFF, 0xFF, 0xFF,     // version -1
-                                             'n', 'v', 'r', 'O',         // 'Orvn' as a little-endian number
-                                             'p', 's', 'd', 'G',         // 'Gdsp'
-                                             's', 'R', 'D', 'G',         // 'GDRs'
-                                             'k', 'c', 'l', 'e'});       // 'elck'
+    std::vector<std::byte> expected =
+        bytes({'G',  'R',  'L',  'T',  'C', 'H', 'K', '1', 20, 0, 0, 0, // data size
+               0xFF, 0xFF, 0xFF, 0xFF,                                  // version -1
+               'n',  'v',  'r',  'O',                                   // 'Orvn' as a little-endian number
+               'p',  's',  'd',  'G',                                   // 'Gdsp'
+               's',  'R',  'D',  'G',                                   // 'GDRs'
+               'k',  'c',  'l',  'e'});                                 // 'elck'
     const char* name = "Complete Controls State";
     for (size_t i = 0; i < 32; ++i)
         expected.push_back(std::byte(i < std::strlen(name) ? name[i] : 0));
@@ -99,7 +98,13 @@ TEST(ChunkFile, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
         {"header cut short", std::vector<std::byte>(good.begin(), good.begin() + 63)},
         {"wrong magic", badMagic},
         {"data cut short", std::vector<std::byte>(good.begin(), good.end() - 1)},
-        {"bytes after the data", [&] { auto f = good; f.push_back(std::byte{0}); return f; }()},
+        {"bytes after the data",
+         [&]
+         {
+             auto f = good;
+             f.push_back(std::byte{0});
+             return f;
+         }()},
         {"size larger than the file", withSize(1 << 30)},
         {"negative size", withSize(-4)},
     };
@@ -128,11 +133,12 @@ TEST(ChunkValues, DecodesEveryRecordKind)
     std::vector<std::byte> data = kGainData;
     // "Hot" as the double of the float 0.07.
     append(data, bytes({'d', '_', 'H', 'o', 't', 0, 0, 0, 0x3F, 0xB1, 0xEB, 0x85, 0x20, 0, 0, 0}));
-    append(data, bytes({'l', '_', 'N', 0, 0xFF, 0xFF, 0xFF, 0xFE}));                  // -2
-    append(data, bytes({'f', '_', 'F', 0, 0x3F, 0xC0, 0x00, 0x00}));                  // 1.5f
-    append(data, bytes({'s', '_', 'S', 0, 0x80, 0x00, 0, 0}));                        // -32768
-    append(data, bytes({'r', '_', 'T', 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0}));        // "abcde"
-    append(data, bytes({'d', '_', 'V', 'o', 'l', 'u', 'm', 'e', 0, 0, 0, 0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0})); // 1.0
+    append(data, bytes({'l', '_', 'N', 0, 0xFF, 0xFF, 0xFF, 0xFE}));           // -2
+    append(data, bytes({'f', '_', 'F', 0, 0x3F, 0xC0, 0x00, 0x00}));           // 1.5f
+    append(data, bytes({'s', '_', 'S', 0, 0x80, 0x00, 0, 0}));                 // -32768
+    append(data, bytes({'r', '_', 'T', 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0})); // "abcde"
+    append(data,
+           bytes({'d', '_', 'V', 'o', 'l', 'u', 'm', 'e', 0, 0, 0, 0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0})); // 1.0
     const std::vector<ChunkValue> values = decodeChunkValues(data);
     ASSERT_EQ(values.size(), 7u);
     EXPECT_EQ(values[0].name, "Gain");

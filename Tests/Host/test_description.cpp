@@ -46,8 +46,8 @@ TEST_F(DescriptionTest, RecordsTheFakeEffectInDeclarationOrder)
 
     const ComponentDescription& mono = effect.components[0];
     const std::vector<std::pair<FieldKind, AAX_CFieldIndex>> expected = {
-        {FieldKind::AudioIn, 2},    {FieldKind::AudioOut, 3}, {FieldKind::BufferLength, 4},
-        {FieldKind::SampleRate, 8}, {FieldKind::Meters, 6},   {FieldKind::DataIn, 0},
+        {FieldKind::AudioIn, 2},    {FieldKind::AudioOut, 3},   {FieldKind::BufferLength, 4},
+        {FieldKind::SampleRate, 8}, {FieldKind::Meters, 6},     {FieldKind::DataIn, 0},
         {FieldKind::DataIn, 1},     {FieldKind::PrivateData, 5}};
     ASSERT_EQ(mono.fields.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -148,13 +148,15 @@ TEST(DescriptionRecorder, RefusesDeclarationsThatMakeNoLayout)
     };
     const Case cases[] = {
         {"first declaration of field 3", AAX_SUCCESS,
-         [](AAX_IComponentDescriptor& c, const AAX_CTypeID*) { return c.AddDataInPort(3, 4, AAX_eDataInPortType_Buffered); }},
+         [](AAX_IComponentDescriptor& c, const AAX_CTypeID*)
+         { return c.AddDataInPort(3, 4, AAX_eDataInPortType_Buffered); }},
         {"field 3 again", AAX_ERROR_DUPLICATE_DESCRIPTION,
          [](AAX_IComponentDescriptor& c, const AAX_CTypeID*) { return c.AddAudioIn(3); }},
         {"negative index", AAX_ERROR_INVALID_FIELD_INDEX,
          [](AAX_IComponentDescriptor& c, const AAX_CTypeID*) { return c.AddAudioOut(-1); }},
         {"packet of 0 bytes", AAX_ERROR_INVALID_ARGUMENT,
-         [](AAX_IComponentDescriptor& c, const AAX_CTypeID*) { return c.AddDataInPort(4, 0, AAX_eDataInPortType_Buffered); }},
+         [](AAX_IComponentDescriptor& c, const AAX_CTypeID*)
+         { return c.AddDataInPort(4, 0, AAX_eDataInPortType_Buffered); }},
         {"unknown port type", AAX_ERROR_INVALID_ARGUMENT,
          [](AAX_IComponentDescriptor& c, const AAX_CTypeID*)
          { return c.AddDataInPort(4, 4, static_cast<AAX_EDataInPortType>(9)); }},
@@ -162,12 +164,14 @@ TEST(DescriptionRecorder, RefusesDeclarationsThatMakeNoLayout)
          [](AAX_IComponentDescriptor& c, const AAX_CTypeID*) { return c.AddPrivateData(5, 0, 0); }},
         {"meters without identifiers", AAX_ERROR_NULL_OBJECT,
          [](AAX_IComponentDescriptor& c, const AAX_CTypeID*) { return c.AddMeters(6, nullptr, 2); }},
-        {"meters", AAX_SUCCESS, [](AAX_IComponentDescriptor& c, const AAX_CTypeID* ids) { return c.AddMeters(6, ids, 2); }},
+        {"meters", AAX_SUCCESS,
+         [](AAX_IComponentDescriptor& c, const AAX_CTypeID* ids) { return c.AddMeters(6, ids, 2); }},
         {"a second meters field", AAX_ERROR_CONTEXT_ALREADY_HAS_METERS,
          [](AAX_IComponentDescriptor& c, const AAX_CTypeID* ids) { return c.AddMeters(7, ids, 2); }},
         {"native procedure without a property map", AAX_ERROR_NULL_OBJECT,
-         [](AAX_IComponentDescriptor& c, const AAX_CTypeID*)
-         { return c.AddProcessProc_Native(reinterpret_cast<AAX_CProcessProc>(1), nullptr, nullptr, nullptr); }},
+         [](AAX_IComponentDescriptor& c, const AAX_CTypeID*) {
+             return c.AddProcessProc_Native(reinterpret_cast<AAX_CProcessProc>(1), nullptr, nullptr, nullptr);
+         }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(*component, meters), c.expected) << c.what;
@@ -180,8 +184,9 @@ TEST(DescriptionRecorder, RefusesDeclarationsThatMakeNoLayout)
         AAX_CBoolean GetProperty(int32_t, AAX_CPropertyValue*) const override { return false; }
         AAX_Result RemoveProperty(int32_t) override { return AAX_SUCCESS; }
     } foreign;
-    EXPECT_EQ(component->AddProcessProc_Native(reinterpret_cast<AAX_CProcessProc>(1), &foreign, nullptr, nullptr),
-              AAX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(
+        component->AddProcessProc_Native(reinterpret_cast<AAX_CProcessProc>(1), &foreign, nullptr, nullptr),
+        AAX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(recorder.AddEffect("x", nullptr), AAX_ERROR_NULL_OBJECT);
 }
 
@@ -215,8 +220,7 @@ TEST_P(FailureInjection, TheChosenCallFailsAndNothingOfItIsRecorded)
     int seen = 0;
     bool refused = false;
     for (const CallRecord& record : recorder.calls())
-        if (record.call == c.call && ++seen == c.n)
-            refused = record.result != AAX_SUCCESS;
+        if (record.call == c.call && ++seen == c.n) refused = record.result != AAX_SUCCESS;
     EXPECT_TRUE(refused);
     EXPECT_GE(recorder.callCount(c.call), c.n);
 }
@@ -252,7 +256,8 @@ const InjectionCase kInjectionCases[] = {
     {"SecondMeterMapMissing", DescriptionCall::NewEffectPropertyMap, 2, AAX_ERROR_NULL_OBJECT,
      [](const CollectionDescription& d) { EXPECT_TRUE(d.effects.empty()); }},
     {"ComponentMapMissing", DescriptionCall::NewComponentPropertyMap, 1, AAX_SUCCESS,
-     [](const CollectionDescription& d) { EXPECT_TRUE(d.effects.at(0).components.at(0).registrations.empty()); }},
+     [](const CollectionDescription& d)
+     { EXPECT_TRUE(d.effects.at(0).components.at(0).registrations.empty()); }},
     {"EffectRefused", DescriptionCall::AddEffect, 1, AAX_ERROR_INVALID_ARGUMENT,
      [](const CollectionDescription& d) { EXPECT_TRUE(d.effects.empty()); }},
 };
@@ -262,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(DescriptionRecorder, FailureInjection, ::testing::Value
 
 TEST_F(DescriptionTest, RefusedDeclarationsReachThePlugInsAssertions)
 {
-    DescriptionRecorder recorder(FailurePolicy{}.failAll(DescriptionCall::AddAudioOut, AAX_ERROR_INVALID_FIELD_INDEX));
+    DescriptionRecorder recorder(
+        FailurePolicy{}.failAll(DescriptionCall::AddAudioOut, AAX_ERROR_INVALID_FIELD_INDEX));
     fake::Describe(&recorder);
     const std::vector<HostReport> asserts = mServices.asserts();
     ASSERT_EQ(asserts.size(), 2u); // once per component

@@ -124,7 +124,8 @@ TEST_F(InstanceTest, SetRequestsWaitForTheHost)
 {
     auto instance = make(1);
     std::vector<std::pair<std::string, double>> heard;
-    instance->automation().setListener([&](std::string_view id, double value) { heard.emplace_back(id, value); });
+    instance->automation().setListener([&](std::string_view id, double value)
+                                       { heard.emplace_back(id, value); });
 
     // The plug-in's side asks; the value does not change until the host answers.
     ASSERT_EQ(instance->parameters().SetParameterNormalizedValue("Gain", 0.25), AAX_SUCCESS);
@@ -331,13 +332,14 @@ constexpr MeterStep read(float expected)
 
 INSTANTIATE_TEST_SUITE_P(
     Controller, MeterPeakRule,
-    ::testing::Values(MeterCase{"NothingYetReadsZero", {read(0.0f), read(0.0f)}},
-                      MeterCase{"LargestOfTheBlocks", {block(0.1f), block(0.5f), block(0.3f), read(0.5f)}},
-                      MeterCase{"NoBlockSinceGivesTheLastValue", {block(0.4f), read(0.4f), read(0.4f), read(0.4f)}},
-                      MeterCase{"EachReadStartsAfresh", {block(0.9f), read(0.9f), block(0.2f), read(0.2f)}},
-                      MeterCase{"NegativeTapsArePeaksToo", {block(-0.3f), block(-0.1f), read(-0.1f)}},
-                      MeterCase{"AFreshBlockBelowTheLastRead", {block(0.6f), read(0.6f), block(-0.5f), read(-0.5f)}},
-                      MeterCase{"OtherMetersDoNotCount", {block(0.1f, 0.9f), block(0.2f, 0.8f), read(0.2f)}}),
+    ::testing::Values(
+        MeterCase{"NothingYetReadsZero", {read(0.0f), read(0.0f)}},
+        MeterCase{"LargestOfTheBlocks", {block(0.1f), block(0.5f), block(0.3f), read(0.5f)}},
+        MeterCase{"NoBlockSinceGivesTheLastValue", {block(0.4f), read(0.4f), read(0.4f), read(0.4f)}},
+        MeterCase{"EachReadStartsAfresh", {block(0.9f), read(0.9f), block(0.2f), read(0.2f)}},
+        MeterCase{"NegativeTapsArePeaksToo", {block(-0.3f), block(-0.1f), read(-0.1f)}},
+        MeterCase{"AFreshBlockBelowTheLastRead", {block(0.6f), read(0.6f), block(-0.5f), read(-0.5f)}},
+        MeterCase{"OtherMetersDoNotCount", {block(0.1f, 0.9f), block(0.2f, 0.8f), read(0.2f)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Controller, MetersAreReadIndependentlyAndUnknownMetersAreRefused)

@@ -53,7 +53,8 @@ TEST(Module, RunsAnInstanceAndStaysLoadedWhileItLives)
         Module module(FAKE_BUNDLE_DIR);
         EXPECT_TRUE(module.canUnloadNow());
         const EffectDescription& effect = module.effect();
-        instance = std::make_unique<Instance>(effect, chooseComponent(effect, 2), 48000.0f, 32, module.keepAlive());
+        instance =
+            std::make_unique<Instance>(effect, chooseComponent(effect, 2), 48000.0f, 32, module.keepAlive());
         EXPECT_FALSE(module.canUnloadNow());
     }
     // The module object is gone; the instance still runs the module's code.

@@ -59,8 +59,7 @@ void kick(Stereo& mix, double start, double level)
         const double frequency = 48.0 + 110.0 * std::exp(-t / 0.035);
         phase += kTwoPi * frequency / kSampleRate;
         double sample = std::sin(phase) * std::exp(-t / 0.28);
-        if (t < 0.003)
-            sample += 0.3 * click.next() * (1.0 - t / 0.003);
+        if (t < 0.003) sample += 0.3 * click.next() * (1.0 - t / 0.003);
         mix.left[begin + i] += level * sample;
         mix.right[begin + i] += level * sample;
     }
@@ -95,7 +94,7 @@ void hat(Stereo& mix, double start, double level, double decay, uint32_t seed)
     {
         const double t = double(i) / kSampleRate;
         const double x = noise.next();
-        const double high = x - 2.0 * x1 + x2; // second difference: only the top of the spectrum is left
+        const double high = x - 2.0 * x1 + x2; // second difference: only the highest frequencies are left
         x2 = x1;
         x1 = x;
         const double sample = 0.25 * high * std::exp(-t / decay);
@@ -190,15 +189,13 @@ DemoProgram makeDemoProgram()
             hat(mix, barStart + step * kBar / hats, level, step % 4 == 3 ? 0.06 : 0.02, seed += 7919u);
         }
 
-        if (drums[bar] <= 0.0)
-            continue;
+        if (drums[bar] <= 0.0) continue;
         const double d = drums[bar];
         kick(mix, barStart, d);
         if (bar != 3)
         {
             kick(mix, barStart + 2 * kBeat, d * 0.95);
-            if (bar >= 2)
-                kick(mix, barStart + 2.5 * kBeat, d * 0.7);
+            if (bar >= 2) kick(mix, barStart + 2.5 * kBeat, d * 0.7);
             snare(mix, barStart + kBeat, d * 0.8, seed += 104729u);
             snare(mix, barStart + 3 * kBeat, d * 0.85, seed += 104729u);
         }
@@ -238,7 +235,7 @@ DemoProgram makeDemoProgram()
 
 std::vector<std::pair<std::string, double>> demoSettings()
 {
-    return {{"Gain", 0.7}, {"Hot", 0.4}, {"Ratio", 0.7}, {"LinkSw", 1.0},
+    return {{"Gain", 0.7}, {"Hot", 0.4}, {"Ratio", 0.7},  {"LinkSw", 1.0},
             {"Atk", 0.3},  {"Rls", 0.4}, {"Volume", 0.75}};
 }
 } // namespace grolt::tool

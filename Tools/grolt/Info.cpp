@@ -23,9 +23,12 @@ const char* categoryName(uint32_t category)
 {
     switch (category)
     {
-    case AAX_ePlugInCategory_None: return "none";
-    case AAX_ePlugInCategory_EQ: return "EQ";
-    case AAX_ePlugInCategory_Dynamics: return "dynamics";
+    case AAX_ePlugInCategory_None:
+        return "none";
+    case AAX_ePlugInCategory_EQ:
+        return "EQ";
+    case AAX_ePlugInCategory_Dynamics:
+        return "dynamics";
     }
     return "";
 }
@@ -34,8 +37,10 @@ const char* procKindName(AAX_CProcPtrID kind)
 {
     switch (kind)
     {
-    case kAAX_ProcPtrID_Create_EffectParameters: return "effect parameters";
-    case kAAX_ProcPtrID_Create_EffectGUI: return "editor";
+    case kAAX_ProcPtrID_Create_EffectParameters:
+        return "effect parameters";
+    case kAAX_ProcPtrID_Create_EffectGUI:
+        return "editor";
     }
     return "";
 }
@@ -49,9 +54,12 @@ const char* portTypeName(AAX_EDataInPortType type)
 {
     switch (type)
     {
-    case AAX_eDataInPortType_Unbuffered: return "unbuffered";
-    case AAX_eDataInPortType_Buffered: return "buffered";
-    case AAX_eDataInPortType_Incremental: return "incremental";
+    case AAX_eDataInPortType_Unbuffered:
+        return "unbuffered";
+    case AAX_eDataInPortType_Buffered:
+        return "buffered";
+    case AAX_eDataInPortType_Incremental:
+        return "incremental";
     }
     return "?";
 }
@@ -87,7 +95,8 @@ std::string fieldText(const FieldDeclaration& field)
         for (AAX_CTypeID id : field.meterIDs)
             text += " '" + fourCCText(id) + "'";
         break;
-    default: break;
+    default:
+        break;
     }
     return text;
 }
@@ -123,8 +132,7 @@ void printText(const Module& module, const std::vector<ParameterInfo>& parameter
     for (size_t i = 0; i < collection.packageNames.size(); ++i)
         std::printf("%s \"%s\"", i ? "," : "", collection.packageNames[i].c_str());
     std::printf("\n");
-    if (collection.packageVersion)
-        std::printf("version       %u\n", *collection.packageVersion);
+    if (collection.packageVersion) std::printf("version       %u\n", *collection.packageVersion);
 
     for (const EffectDescription& effect : collection.effects)
     {
@@ -138,12 +146,13 @@ void printText(const Module& module, const std::vector<ParameterInfo>& parameter
         for (const ProcPtrRegistration& proc : effect.procPtrs)
             std::printf("  procedure   kind %d (%s)\n", proc.kind, procKindName(proc.kind));
         for (const ResourceInfo& resource : effect.resources)
-            std::printf("  resource    type %d (%s): %s\n", int(resource.type), resourceTypeName(resource.type),
-                        resource.info.c_str());
+            std::printf("  resource    type %d (%s): %s\n", int(resource.type),
+                        resourceTypeName(resource.type), resource.info.c_str());
         for (size_t c = 0; c < effect.components.size(); ++c)
         {
             const ComponentDescription& component = effect.components[c];
-            std::printf("  component %zu: %s in, %s out\n", c, stemFormatText(component.inputStemFormat()).c_str(),
+            std::printf("  component %zu: %s in, %s out\n", c,
+                        stemFormatText(component.inputStemFormat()).c_str(),
                         stemFormatText(component.outputStemFormat()).c_str());
             std::printf("    fields (in the order declared)\n");
             for (const FieldDeclaration& field : component.fields)
@@ -185,8 +194,7 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
     for (const std::string& name : collection.packageNames)
         json.value(name);
     json.endArray();
-    if (collection.packageVersion)
-        json.key("version").value(*collection.packageVersion);
+    if (collection.packageVersion) json.key("version").value(*collection.packageVersion);
     json.key("effects").beginArray();
     for (const EffectDescription& effect : collection.effects)
     {
@@ -202,11 +210,21 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
         json.endArray();
         json.key("procedures").beginArray();
         for (const ProcPtrRegistration& proc : effect.procPtrs)
-            json.beginObject().key("kind").value(proc.kind).key("name").value(procKindName(proc.kind)).endObject();
+            json.beginObject()
+                .key("kind")
+                .value(proc.kind)
+                .key("name")
+                .value(procKindName(proc.kind))
+                .endObject();
         json.endArray();
         json.key("resources").beginArray();
         for (const ResourceInfo& resource : effect.resources)
-            json.beginObject().key("type").value(int(resource.type)).key("info").value(resource.info).endObject();
+            json.beginObject()
+                .key("type")
+                .value(int(resource.type))
+                .key("info")
+                .value(resource.info)
+                .endObject();
         json.endArray();
         json.key("components").beginArray();
         for (const ComponentDescription& component : effect.components)
@@ -224,10 +242,8 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
                 json.key("kind").value(fieldKindName(field.kind));
                 if (field.kind == FieldKind::DataIn || field.kind == FieldKind::PrivateData)
                     json.key("size").value(field.size);
-                if (field.kind == FieldKind::DataIn)
-                    json.key("portType").value(int(field.portType));
-                if (field.kind == FieldKind::PrivateData)
-                    json.key("options").value(field.options);
+                if (field.kind == FieldKind::DataIn) json.key("portType").value(int(field.portType));
+                if (field.kind == FieldKind::PrivateData) json.key("options").value(field.options);
                 if (field.kind == FieldKind::Meters)
                 {
                     json.key("meters").beginArray();
@@ -293,8 +309,7 @@ int runInfo(const CommonOptions& common, bool json)
 {
     Module module = loadPlugin(common);
     const EffectDescription& effect = module.effect();
-    if (effect.components.empty())
-        throw ProcessingFailure("the effect describes no component");
+    if (effect.components.empty()) throw ProcessingFailure("the effect describes no component");
     std::vector<ParameterInfo> parameters;
     {
         // Parameters exist only in an initialised instance; any component will do.
@@ -319,8 +334,7 @@ int runInfo(const CommonOptions& common, bool json)
 int runChunk(const CommonOptions& common, const std::filesystem::path& file)
 {
     std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        throw BadInput("no such file: '" + file.string() + "'");
+    if (!std::filesystem::exists(file, error)) throw BadInput("no such file: '" + file.string() + "'");
     try
     {
         const std::vector<std::byte> record = readChunkFile(file);
@@ -328,9 +342,9 @@ int runChunk(const CommonOptions& common, const std::filesystem::path& file)
         {
             const ChunkHeader header = chunkHeader(record);
             std::fprintf(stderr, "chunk '%s' \"%s\", version %d, %d data bytes, plug-in '%s' '%s' '%s'\n",
-                         fourCCText(header.chunkID).c_str(), header.name.c_str(), header.version, header.dataSize,
-                         fourCCText(header.manufacturerID).c_str(), fourCCText(header.productID).c_str(),
-                         fourCCText(header.plugInID).c_str());
+                         fourCCText(header.chunkID).c_str(), header.name.c_str(), header.version,
+                         header.dataSize, fourCCText(header.manufacturerID).c_str(),
+                         fourCCText(header.productID).c_str(), fourCCText(header.plugInID).c_str());
         }
         for (const ChunkValue& value : decodeChunkValues(chunkData(record)))
             std::printf("%s %s\n", value.name.c_str(), chunkValueText(value).c_str());

@@ -13,11 +13,21 @@ std::string JsonWriter::quoted(std::string_view text)
     {
         switch (c)
         {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20)
             {
@@ -41,8 +51,7 @@ void JsonWriter::beforeValue()
     }
     if (!mHasElement.empty())
     {
-        if (mHasElement.back())
-            mText += ',';
+        if (mHasElement.back()) mText += ',';
         mHasElement.back() = true;
         mText += '\n';
         mText.append(mHasElement.size() * 2, ' ');
@@ -66,8 +75,7 @@ void JsonWriter::close(char bracket)
         mText.append(mHasElement.size() * 2, ' ');
     }
     mText += bracket;
-    if (mHasElement.empty())
-        mText += '\n';
+    if (mHasElement.empty()) mText += '\n';
 }
 
 JsonWriter& JsonWriter::beginObject()

@@ -14,8 +14,7 @@ namespace grolt::tool
 {
 PendingFile::PendingFile(std::filesystem::path target) : mTarget(std::move(target))
 {
-    if (mTarget.filename().empty())
-        throw BadInput("'" + mTarget.string() + "' names a folder, not a file");
+    if (mTarget.filename().empty()) throw BadInput("'" + mTarget.string() + "' names a folder, not a file");
     std::error_code error;
     if (std::filesystem::is_directory(mTarget, error))
         throw BadInput("'" + mTarget.string() + "' is a folder, not a file");
@@ -23,8 +22,7 @@ PendingFile::PendingFile(std::filesystem::path target) : mTarget(std::move(targe
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     mDescriptor = mkstemp(name.data());
-    if (mDescriptor < 0)
-        throw BadInput("cannot write '" + mTarget.string() + "': " + std::strerror(errno));
+    if (mDescriptor < 0) throw BadInput("cannot write '" + mTarget.string() + "': " + std::strerror(errno));
     mTemporary = name.data();
     // mkstemp makes the file private; the result gets the usual permissions.
     const mode_t mask = umask(0);
@@ -34,10 +32,8 @@ PendingFile::PendingFile(std::filesystem::path target) : mTarget(std::move(targe
 
 PendingFile::~PendingFile()
 {
-    if (mDescriptor >= 0)
-        close(mDescriptor);
-    if (!mCommitted && !mTemporary.empty())
-        unlink(mTemporary.c_str());
+    if (mDescriptor >= 0) close(mDescriptor);
+    if (!mCommitted && !mTemporary.empty()) unlink(mTemporary.c_str());
 }
 
 int PendingFile::takeDescriptor()
@@ -53,8 +49,7 @@ void PendingFile::writeAllAndClose(const void* data, size_t size)
     while (size > 0)
     {
         const ssize_t written = write(mDescriptor, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
+        if (written < 0 && errno == EINTR) continue;
         if (written <= 0)
             throw ProcessingFailure("cannot write '" + mTarget.string() + "': " + std::strerror(errno));
         bytes += written;

@@ -40,11 +40,13 @@ void reportPluginMessages(const host::Module& module, const host::Instance* inst
     }
     else if (!reports.empty())
     {
-        std::fprintf(stderr, "grolt: the plug-in made %zu assertion report%s or trace%s (--verbose shows them)\n",
+        std::fprintf(stderr,
+                     "grolt: the plug-in made %zu assertion report%s or trace%s (--verbose shows them)\n",
                      reports.size(), reports.size() == 1 ? "" : "s", reports.size() == 1 ? "" : "s");
     }
     if (instance && instance->controller().rejectedPosts() > 0)
-        std::fprintf(stderr, "grolt: warning: the host refused %llu packet%s the plug-in posted (last to field %d)\n",
+        std::fprintf(stderr,
+                     "grolt: warning: the host refused %llu packet%s the plug-in posted (last to field %d)\n",
                      static_cast<unsigned long long>(instance->controller().rejectedPosts()),
                      instance->controller().rejectedPosts() == 1 ? "" : "s",
                      int(instance->controller().lastRejectedField()));

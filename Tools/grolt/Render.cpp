@@ -47,8 +47,7 @@ struct SndFileCloser
 {
     void operator()(SNDFILE* file) const
     {
-        if (file)
-            sf_close(file);
+        if (file) sf_close(file);
     }
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
@@ -57,8 +56,7 @@ struct FileCloser
 {
     void operator()(std::FILE* file) const
     {
-        if (file)
-            std::fclose(file);
+        if (file) std::fclose(file);
     }
 };
 
@@ -86,14 +84,12 @@ public:
     explicit FileSource(const std::filesystem::path& path)
     {
         std::error_code error;
-        if (!std::filesystem::exists(path, error))
-            throw BadInput("no such file: '" + path.string() + "'");
+        if (!std::filesystem::exists(path, error)) throw BadInput("no such file: '" + path.string() + "'");
         if (std::filesystem::is_directory(path, error))
             throw BadInput("'" + path.string() + "' is a folder, not a sound file");
         SF_INFO info{};
         mFile.reset(sf_open(path.c_str(), SFM_READ, &info));
-        if (!mFile)
-            throw BadInput("cannot read '" + path.string() + "': " + sf_strerror(nullptr));
+        if (!mFile) throw BadInput("cannot read '" + path.string() + "': " + sf_strerror(nullptr));
         channels = info.channels;
         sampleRate = info.samplerate;
         frames = info.frames;
@@ -137,12 +133,9 @@ private:
 // The sample format of OUT, as libsndfile's subtype.
 int sampleSubtype(const std::string& format)
 {
-    if (format == "float")
-        return SF_FORMAT_FLOAT;
-    if (format == "pcm16")
-        return SF_FORMAT_PCM_16;
-    if (format == "pcm24")
-        return SF_FORMAT_PCM_24;
+    if (format == "float") return SF_FORMAT_FLOAT;
+    if (format == "pcm16") return SF_FORMAT_PCM_16;
+    if (format == "pcm24") return SF_FORMAT_PCM_24;
     throw BadInput("unknown output format '" + format + "' (choose float, pcm16 or pcm24)");
 }
 
@@ -152,15 +145,13 @@ int containerFor(long long frames, int channels, int subtype)
     const long long bytesPerSample = subtype == SF_FORMAT_PCM_16 ? 2 : subtype == SF_FORMAT_PCM_24 ? 3 : 4;
     constexpr long long kWavLimit = 0xFFFFFFFFll - (1ll << 20);
     const bool unknownLength = frames <= 0 || frames == SF_COUNT_MAX;
-    if (unknownLength || frames > kWavLimit / (bytesPerSample * channels))
-        return SF_FORMAT_RF64;
+    if (unknownLength || frames > kWavLimit / (bytesPerSample * channels)) return SF_FORMAT_RF64;
     return SF_FORMAT_WAV;
 }
 
 std::string decibels(double linear)
 {
-    if (!(linear > 0.0))
-        return "-inf";
+    if (!(linear > 0.0)) return "-inf";
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", 20.0 * std::log10(linear));
     return text;
@@ -169,8 +160,7 @@ std::string decibels(double linear)
 std::string loudnessText(ebur128_state* state)
 {
     double lufs = 0.0;
-    if (ebur128_loudness_global(state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
-        return "-inf LUFS";
+    if (ebur128_loudness_global(state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) return "-inf LUFS";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f LUFS", lufs);
     return text;
@@ -179,12 +169,11 @@ std::string loudnessText(ebur128_state* state)
 Loudness makeLoudness(int channels, int sampleRate)
 {
     // The histogram keeps the meter's memory flat however long the file is.
-    Loudness state(ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate), EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM));
-    if (!state)
-        throw ProcessingFailure("cannot set up the loudness meter");
+    Loudness state(ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate),
+                                EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM));
+    if (!state) throw ProcessingFailure("cannot set up the loudness meter");
     // A mono file is heard on both speakers.
-    if (channels == 1)
-        ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
+    if (channels == 1) ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
     return state;
 }
 
@@ -198,24 +187,21 @@ public:
     ~Progress() { clear(); }
     void update(long long done)
     {
-        if (!mEnabled)
-            return;
+        if (!mEnabled) return;
         const int percent = int(std::min<long long>(100, done * 100 / mTotal));
-        if (percent == mLastPercent)
-            return;
+        if (percent == mLastPercent) return;
         mLastPercent = percent;
         constexpr int kWidth = 30;
         const int filled = percent * kWidth / 100;
         std::fprintf(stderr, "\rrendering [%.*s%.*s] %3d%%  %.1f / %.1f s", filled,
-                     "##############################", kWidth - filled, "..............................", percent,
-                     double(done) / mRate, double(mTotal) / mRate);
+                     "##############################", kWidth - filled, "..............................",
+                     percent, double(done) / mRate, double(mTotal) / mRate);
         std::fflush(stderr);
         mShown = true;
     }
     void clear()
     {
-        if (mShown)
-            std::fprintf(stderr, "\r\033[K");
+        if (mShown) std::fprintf(stderr, "\r\033[K");
         mShown = false;
     }
 
@@ -235,7 +221,8 @@ struct GainReductionMeter
     double weightedSum = 0.0;
 };
 
-void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component, const std::string& file)
+void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component,
+                     const std::string& file)
 {
     const NativeRegistration* native = component.native();
     const AAX_CPropertyValue manufacturer =
@@ -244,7 +231,8 @@ void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& comp
     if ((header.manufacturerID != 0 && header.manufacturerID != manufacturer) ||
         (header.productID != 0 && header.productID != product))
         throw BadInput("chunk file '" + file + "' belongs to another plug-in (manufacturer '" +
-                       fourCCText(header.manufacturerID) + "', product '" + fourCCText(header.productID) + "')");
+                       fourCCText(header.manufacturerID) + "', product '" + fourCCText(header.productID) +
+                       "')");
 }
 } // namespace
 
@@ -275,13 +263,13 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
 {
     // Everything that can be checked is checked before any file is made.
     if (options.blockSize < 1 || options.blockSize > kMaxBlock)
-        throw BadInput("--block must be between 1 and 65536 samples, not " + std::to_string(options.blockSize));
+        throw BadInput("--block must be between 1 and 65536 samples, not " +
+                       std::to_string(options.blockSize));
     const int block = int(options.blockSize);
     const int subtype = sampleSubtype(options.format);
 
     std::vector<std::pair<std::string, double>> settings;
-    if (!options.input)
-        settings = demoSettings();
+    if (!options.input) settings = demoSettings();
     for (const std::string& setting : options.settings)
         settings.push_back(parseSetting(setting));
 
@@ -296,7 +284,7 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     if (source->sampleRate < kMinSampleRate || source->sampleRate > kMaxSampleRate)
         throw BadInput("'" + source->name + "' has an unsupported sample rate of " +
                        std::to_string(source->sampleRate) + " Hz (8000 to 384000 Hz work)");
-    const std::filesystem::path outPath = options.output   ? *options.output
+    const std::filesystem::path outPath = options.output  ? *options.output
                                           : options.input ? defaultOutputFor(*options.input)
                                                           : std::filesystem::path("grolt-demo.wav");
 
@@ -327,36 +315,44 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     std::unique_ptr<Instance> instance;
     try
     {
-        instance = std::make_unique<Instance>(effect, *component, float(source->sampleRate), block, module.keepAlive());
+        instance = std::make_unique<Instance>(effect, *component, float(source->sampleRate), block,
+                                              module.keepAlive());
     }
     catch (const HostError& error)
     {
         throw ProcessingFailure("cannot create an instance: " + std::string(error.what()));
     }
 
-    try
+    if (chunkRecord)
     {
-        if (chunkRecord)
+        try
         {
             checkChunkOwner(chunkHeader(*chunkRecord), *component, options.loadChunk->string());
             instance->setChunk(*chunkRecord);
         }
-        for (const auto& [id, value] : settings)
-            instance->automate(id, value);
+        catch (const HostError& error)
+        {
+            throw BadInput("'" + options.loadChunk->string() + "': " + error.what());
+        }
     }
-    catch (const HostError& error)
+    for (const auto& [id, value] : settings)
     {
-        throw BadInput(std::string(error.what()) + (chunkRecord ? "" : " (grolt info lists the parameters)"));
+        try
+        {
+            instance->automate(id, value);
+        }
+        catch (const HostError& error)
+        {
+            throw BadInput(std::string(error.what()) + " (grolt info lists the parameters)");
+        }
     }
 
     // Outputs, each under a temporary name until the whole run has succeeded.
     PendingFile audioOut(outPath);
     std::optional<PendingFile> tapsOut;
     std::optional<PendingFile> chunkOut;
-    if (options.taps)
-        tapsOut.emplace(*options.taps);
-    if (options.saveChunk)
-        chunkOut.emplace(*options.saveChunk);
+    if (options.taps) tapsOut.emplace(*options.taps);
+    if (options.saveChunk) chunkOut.emplace(*options.saveChunk);
 
     SF_INFO outInfo{};
     outInfo.channels = source->channels;
@@ -364,18 +360,15 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     const int container = containerFor(source->frames, source->channels, subtype);
     outInfo.format = container | subtype;
     SndFile out(sf_open_fd(audioOut.takeDescriptor(), SFM_WRITE, &outInfo, SF_TRUE));
-    if (!out)
-        throw ProcessingFailure("cannot write '" + outPath.string() + "': " + sf_strerror(nullptr));
-    if (container == SF_FORMAT_RF64)
-        sf_command(out.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    if (!out) throw ProcessingFailure("cannot write '" + outPath.string() + "': " + sf_strerror(nullptr));
+    if (container == SF_FORMAT_RF64) sf_command(out.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
     std::unique_ptr<std::FILE, FileCloser> tapsFile;
     if (tapsOut)
     {
         tapsFile.reset(fdopen(tapsOut->takeDescriptor(), "w"));
-        if (!tapsFile)
-            throw ProcessingFailure("cannot write '" + options.taps->string() + "'");
+        if (!tapsFile) throw ProcessingFailure("cannot write '" + options.taps->string() + "'");
     }
 
     Loudness inLoudness = makeLoudness(source->channels, source->sampleRate);
@@ -403,18 +396,16 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
 
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    const bool showProgress = options.progress == 1 || (options.progress == -1 && isatty(STDERR_FILENO) &&
-                                                        double(source->frames) / source->sampleRate >
-                                                            kProgressThresholdSeconds);
+    const bool showProgress =
+        options.progress == 1 || (options.progress == -1 && isatty(STDERR_FILENO) &&
+                                  double(source->frames) / source->sampleRate > kProgressThresholdSeconds);
     Progress progress(showProgress, source->frames, source->sampleRate);
 
     for (;;)
     {
-        if (gInterrupted.load())
-            throw ProcessingFailure("interrupted; nothing was written");
+        if (gInterrupted.load()) throw ProcessingFailure("interrupted; nothing was written");
         const long long frames = source->read(inBuffer.data(), block);
-        if (frames <= 0)
-            break;
+        if (frames <= 0) break;
         for (long long i = 0; i < frames * channels; ++i)
             inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
         for (int c = 0; c < channels; ++c)
@@ -491,10 +482,8 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
         chunkOut->writeAllAndClose(file.data(), file.size());
     }
     audioOut.commit();
-    if (tapsOut)
-        tapsOut->commit();
-    if (chunkOut)
-        chunkOut->commit();
+    if (tapsOut) tapsOut->commit();
+    if (chunkOut) chunkOut->commit();
 
     const double seconds = double(done) / source->sampleRate;
     const double processingSeconds = std::chrono::duration<double>(processing).count();

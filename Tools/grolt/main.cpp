@@ -13,8 +13,7 @@ namespace
 std::string oneLine(std::string text)
 {
     for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
+        if (c == '\n' || c == '\r') c = ' ';
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
@@ -42,11 +41,14 @@ int main(int argc, char** argv)
     RenderOptions render;
     std::string input, output, loadChunk, saveChunk, taps;
     CLI::App* renderCommand = app.add_subcommand(
-        "render", "Run IN through the plug-in into OUT; without IN, render the built-in demo to grolt-demo.wav");
+        "render",
+        "Run IN through the plug-in into OUT; without IN, render the built-in demo to grolt-demo.wav");
     renderCommand->add_option("IN", input, "Sound file to process (mono or stereo)");
-    renderCommand->add_option("OUT", output, "Where to write (default: beside IN, with -grolt added to the name)");
-    renderCommand->add_option("--set", render.settings,
-                              "ID=VALUE: normalized value of a parameter, applied before the first block")
+    renderCommand->add_option("OUT", output,
+                              "Where to write (default: beside IN, with -grolt added to the name)");
+    renderCommand
+        ->add_option("--set", render.settings,
+                     "ID=VALUE: normalized value of a parameter, applied before the first block")
         ->allow_extra_args(false)
         ->take_all();
     renderCommand->add_option("--block", render.blockSize, "Samples per process call (1 to 65536)")
@@ -65,8 +67,10 @@ int main(int argc, char** argv)
     infoCommand->add_flag("--json", json, "Print it as JSON");
 
     std::string chunkFile;
-    CLI::App* chunkCommand = app.add_subcommand("chunk", "Decode a stored chunk into identifier and value lines");
-    chunkCommand->add_option("FILE", chunkFile, "Chunk file written by grolt render --save-chunk")->required();
+    CLI::App* chunkCommand =
+        app.add_subcommand("chunk", "Decode a stored chunk into identifier and value lines");
+    chunkCommand->add_option("FILE", chunkFile, "Chunk file written by grolt render --save-chunk")
+        ->required();
 
     try
     {
@@ -90,23 +94,16 @@ int main(int argc, char** argv)
     {
         if (*renderCommand)
         {
-            if (!input.empty())
-                render.input = input;
-            if (!output.empty())
-                render.output = output;
-            if (!loadChunk.empty())
-                render.loadChunk = loadChunk;
-            if (!saveChunk.empty())
-                render.saveChunk = saveChunk;
-            if (!taps.empty())
-                render.taps = taps;
+            if (!input.empty()) render.input = input;
+            if (!output.empty()) render.output = output;
+            if (!loadChunk.empty()) render.loadChunk = loadChunk;
+            if (!saveChunk.empty()) render.saveChunk = saveChunk;
+            if (!taps.empty()) render.taps = taps;
             render.progress = noProgress ? 0 : (forceProgress ? 1 : -1);
             return runRender(common, render);
         }
-        if (*infoCommand)
-            return runInfo(common, json);
-        if (*chunkCommand)
-            return runChunk(common, chunkFile);
+        if (*infoCommand) return runInfo(common, json);
+        if (*chunkCommand) return runChunk(common, chunkFile);
     }
     catch (const BadInput& e)
     {

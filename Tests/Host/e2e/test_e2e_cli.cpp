@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace
@@ -42,7 +43,8 @@ Audio generate(int channels, int sampleRate, double seconds)
     return audio;
 }
 
-void writeAudio(const std::filesystem::path& path, const Audio& audio, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+void writeAudio(const std::filesystem::path& path, const Audio& audio,
+                int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
 {
     SF_INFO info{};
     info.channels = audio.channels;
@@ -59,8 +61,7 @@ Audio readAudio(const std::filesystem::path& path)
     Audio audio;
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return audio;
+    if (!file) return audio;
     audio.channels = info.channels;
     audio.sampleRate = info.samplerate;
     audio.format = info.format;
@@ -91,12 +92,14 @@ protected:
 };
 
 // What the host library gives for the same file, block size and settings.
-std::vector<float> renderInProcess(const Audio& in, int block, const std::vector<std::pair<std::string, double>>& settings)
+std::vector<float> renderInProcess(const Audio& in, int block,
+                                   const std::vector<std::pair<std::string, double>>& settings)
 {
     using namespace grolt::host;
     Module module(GROLT_BUNDLE_DIR);
     const EffectDescription& effect = module.effect();
-    Instance instance(effect, chooseComponent(effect, in.channels), float(in.sampleRate), block, module.keepAlive());
+    Instance instance(effect, chooseComponent(effect, in.channels), float(in.sampleRate), block,
+                      module.keepAlive());
     for (const auto& [id, value] : settings)
         instance.automate(id, value);
     std::vector<float> out(in.samples.size());
@@ -121,12 +124,12 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         SCOPED_TRACE(channels);
         const Audio in = generate(channels, 44100, 1.0);
         writeAudio(mDir / "in.wav", in);
-        const RunResult first = grolt({"render", "in.wav", "--set", "Gain=0.7", "--set", "Ratio=1", "--block", "300",
-                                       "--save-chunk", "saved.chunk", "--taps", "taps.txt"});
+        const RunResult first = grolt({"render", "in.wav", "--set", "Gain=0.7", "--set", "Ratio=1", "--block",
+                                       "300", "--save-chunk", "saved.chunk", "--taps", "taps.txt"});
         ASSERT_EQ(first.exitCode, 0) << first.err;
         EXPECT_EQ(lines(first.out).at(0), "wrote in-grolt.wav");
-        for (const char* part : {"44100 Hz", channels == 1 ? "mono" : "stereo", "dBFS", "LUFS", "gain reduction",
-                                 "real time"})
+        for (const char* part :
+             {"44100 Hz", channels == 1 ? "mono" : "stereo", "dBFS", "LUFS", "gain reduction", "real time"})
             EXPECT_NE(first.out.find(part), std::string::npos) << part << " in\n" << first.out;
 
         const Audio out = readAudio(mDir / "in-grolt.wav");
@@ -164,7 +167,8 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         EXPECT_EQ(values[8], "Hot 0.07000000029802322");
 
         // Restored from the chunk, the render is the same bit for bit.
-        const RunResult second = grolt({"render", "in.wav", "again.wav", "--block", "300", "--load-chunk", "saved.chunk"});
+        const RunResult second =
+            grolt({"render", "in.wav", "again.wav", "--block", "300", "--load-chunk", "saved.chunk"});
         ASSERT_EQ(second.exitCode, 0) << second.err;
         EXPECT_EQ(readAudio(mDir / "again.wav").samples, out.samples);
     }
@@ -202,9 +206,9 @@ TEST_F(GroltProgram, InfoReportsTheDescriptionAndTheParameters)
 {
     const RunResult text = grolt({"info"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    for (const char* part : {"manufacturer  Orvane", "component 0: mono in, mono out",
-                             "component 1: stereo in, stereo out", "29 private-data, 180 bytes", "'mtOR' \"OutRMS\"",
-                             "13 PlugInID_Native = 'GDRs'"})
+    for (const char* part :
+         {"manufacturer  Orvane", "component 0: mono in, mono out", "component 1: stereo in, stereo out",
+          "29 private-data, 180 bytes", "'mtOR' \"OutRMS\"", "13 PlugInID_Native = 'GDRs'"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << " in\n" << text.out;
     // Parameter rows: identifier, name, default, steps, display of the default.
     std::vector<std::vector<std::string>> rows;
@@ -216,18 +220,19 @@ TEST_F(GroltProgram, InfoReportsTheDescriptionAndTheParameters)
             row.push_back(word);
         rows.push_back(row);
     }
-    const std::vector<std::vector<std::string>> expected = {{"MasterBypassID", "Master", "Bypass", "0", "2", "bypass"},
-                                                            {"Volume", "Vol", "0.5", "131", "0.50"},
-                                                            {"Hot", "Hot", "0.07", "131", "0.07"},
-                                                            {"Ratio", "Ratio", "0.5", "8", "0.50"}};
+    const std::vector<std::vector<std::string>> expected = {
+        {"MasterBypassID", "Master", "Bypass", "0", "2", "bypass"},
+        {"Volume", "Vol", "0.5", "131", "0.50"},
+        {"Hot", "Hot", "0.07", "131", "0.07"},
+        {"Ratio", "Ratio", "0.5", "8", "0.50"}};
     for (const auto& row : expected)
         EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row[0];
 
     const RunResult json = grolt({"info", "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    for (const char* part : {"\"manufacturer\": \"Orvane\"", "\"id\": \"com.orvane.grolt-s.effect\"",
-                             "\"input\": \"stereo\"", "\"id\": \"mtGL\"", "\"name\": \"Vol\"",
-                             "\"defaultText\": \"bypass\""})
+    for (const char* part :
+         {"\"manufacturer\": \"Orvane\"", "\"id\": \"com.orvane.grolt-s.effect\"", "\"input\": \"stereo\"",
+          "\"id\": \"mtGL\"", "\"name\": \"Vol\"", "\"defaultText\": \"bypass\""})
         EXPECT_NE(json.out.find(part), std::string::npos) << part;
     EXPECT_EQ(json.out.front(), '{');
     EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
@@ -263,11 +268,25 @@ TEST_P(GroltErrors, OneLineNonZeroExitAndNothingWritten)
     grolt::test::writeText(mDir / "noise.wav", "this is not a sound file at all");
     grolt::test::writeText(mDir / "keep.wav", "an older result that must survive");
     grolt::test::writeText(mDir / "bad.chunk", "GRLTCHK1 but far too short");
+    {
+        // A well-formed chunk file of another maker's plug-in.
+        std::vector<std::byte> record(kAAX_ChunkHeaderSize + 4, std::byte{1});
+        AAX_SPlugInChunk header{};
+        header.fSize = 4;
+        header.fManID = AAX_FourCC("Else");
+        header.fProdID = AAX_FourCC("Gdsp");
+        header.fChunkID = AAX_FourCC("elck");
+        std::memcpy(record.data(), &header, kAAX_ChunkHeaderSize);
+        const std::vector<std::byte> file = grolt::host::encodeChunkFile(record);
+        grolt::test::writeText(mDir / "other.chunk",
+                               std::string(reinterpret_cast<const char*>(file.data()), file.size()));
+    }
     const std::vector<std::string> before = mDir.list();
 
     const ErrorCase& c = GetParam();
     const bool ownPlugin = !c.arguments.empty() && c.arguments[0] == "--plugin";
-    const RunResult result = ownPlugin ? grolt::test::run(GROLT_EXE, c.arguments, mDir.path()) : grolt(c.arguments);
+    const RunResult result =
+        ownPlugin ? grolt::test::run(GROLT_EXE, c.arguments, mDir.path()) : grolt(c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     const std::vector<std::string> errorLines = lines(result.err);
     ASSERT_EQ(errorLines.size(), 1u) << result.err;
@@ -281,7 +300,10 @@ const ErrorCase kErrorCases[] = {
     {"MissingFile", {"render", "nothere.wav", "keep.wav"}, 1, "no such file"},
     {"UnreadableFile", {"render", "noise.wav", "keep.wav"}, 1, "cannot read 'noise.wav'"},
     {"FolderAsInput", {"render", ".", "keep.wav"}, 1, "is a folder"},
-    {"UnknownIdentifier", {"render", "in.wav", "keep.wav", "--set", "Loudness=0.5"}, 1, "unknown parameter 'Loudness'"},
+    {"UnknownIdentifier",
+     {"render", "in.wav", "keep.wav", "--set", "Loudness=0.5"},
+     1,
+     "unknown parameter 'Loudness'"},
     {"NotANumber", {"render", "in.wav", "keep.wav", "--set", "Gain=loud"}, 1, "'loud' is not a number"},
     {"TrailingJunk", {"render", "in.wav", "keep.wav", "--set", "Gain=0.5x"}, 1, "is not a number"},
     {"NaN", {"render", "in.wav", "keep.wav", "--set", "Gain=nan"}, 1, "finite number"},
@@ -292,6 +314,10 @@ const ErrorCase kErrorCases[] = {
     {"BlockTooLarge", {"render", "in.wav", "keep.wav", "--block", "65537"}, 1, "between 1 and 65536"},
     {"BlockNotANumber", {"render", "in.wav", "keep.wav", "--block", "many"}, 1, "--block"},
     {"UnknownFormat", {"render", "in.wav", "keep.wav", "--format", "mp3"}, 1, "unknown output format 'mp3'"},
+    {"ForeignChunkFile",
+     {"render", "in.wav", "keep.wav", "--load-chunk", "other.chunk"},
+     1,
+     "belongs to another plug-in"},
     {"MissingChunkFile", {"render", "in.wav", "keep.wav", "--load-chunk", "none.chunk"}, 1, "none.chunk"},
     {"DamagedChunkFile", {"render", "in.wav", "keep.wav", "--load-chunk", "bad.chunk"}, 1, "bad.chunk"},
     {"OutputInMissingFolder", {"render", "in.wav", "no/such/folder/out.wav"}, 1, "cannot write"},
@@ -300,7 +326,10 @@ const ErrorCase kErrorCases[] = {
     {"ChunkOfAForeignFile", {"chunk", "noise.wav"}, 1, "not a chunk file"},
     {"NoSubcommand", {}, 1, "subcommand"},
     {"UnknownOption", {"render", "--loud"}, 1, "--loud"},
-    {"MissingPlugin", {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"}, 2, "plug-in not found"},
+    {"MissingPlugin",
+     {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"},
+     2,
+     "plug-in not found"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GroltProgram, GroltErrors, ::testing::ValuesIn(kErrorCases),

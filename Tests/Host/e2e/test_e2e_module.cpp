@@ -88,7 +88,8 @@ TEST_F(PluginModule, TwoComponentsMonoFirstWithTheSameLayout)
             EXPECT_EQ(component.fields[i].kind, head[i].first) << "declaration " << i;
             EXPECT_EQ(component.fields[i].index, head[i].second) << "declaration " << i;
         }
-        EXPECT_EQ(component.fields[4].meterIDs, std::vector<AAX_CTypeID>(std::begin(kMeterIDs), std::end(kMeterIDs)));
+        EXPECT_EQ(component.fields[4].meterIDs,
+                  std::vector<AAX_CTypeID>(std::begin(kMeterIDs), std::end(kMeterIDs)));
         // 24 data-in ports of 4 bytes, buffered, in ascending field order.
         for (size_t i = 0; i < 24; ++i)
         {
@@ -132,9 +133,9 @@ TEST_F(PluginModule, PropertiesAtEachRegistration)
         ASSERT_EQ(component.registrations.size(), 2u);
         ASSERT_TRUE(component.registrations[0].native);
         ASSERT_FALSE(component.registrations[1].native);
-        const PropertyList native = {{11, AAX_FourCC("Orvn")}, {12, AAX_FourCC("Gdsp")}, {60, 1},
-                                     {56, 1},                  {51, e.format},           {52, e.format},
-                                     {13, e.native},           {14, e.audioSuite}};
+        const PropertyList native = {
+            {11, AAX_FourCC("Orvn")}, {12, AAX_FourCC("Gdsp")}, {60, 1},        {56, 1},
+            {51, e.format},           {52, e.format},           {13, e.native}, {14, e.audioSuite}};
         EXPECT_EQ(component.registrations[0].properties(), native);
         EXPECT_EQ(component.registrations[0].nativeProc.instanceInitProc, nullptr);
         EXPECT_EQ(component.registrations[0].nativeProc.backgroundProc, nullptr);
@@ -294,7 +295,7 @@ TEST_F(PluginModule, ChunkAtDefaultsHasTheKnownBytes)
                                      0x00, 0x00, 0x3F, 0xE0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(chunkData(record).data(), start, sizeof start), 0);
     const std::vector<ChunkValue> values = decodeChunkValues(chunkData(record));
-    const char* ids[13] = {"Gain", "HP", "Band", "Atk", "Rls", "ASw", "UK",
+    const char* ids[13] = {"Gain",   "HP",  "Band",  "Atk", "Rls", "ASw",   "UK",
                            "Volume", "Hot", "Ratio", "Mix", "HSw", "LinkSw"};
     ASSERT_EQ(values.size(), 13u);
     for (size_t i = 0; i < 13; ++i)
@@ -305,8 +306,8 @@ TEST_F(PluginModule, ChunkAtDefaultsHasTheKnownBytes)
 TEST_F(PluginModule, SavedChunkRestoresTheSameSound)
 {
     auto original = make(2);
-    const std::pair<const char*, double> settings[] = {{"Gain", 0.7}, {"Hot", 0.4},  {"Ratio", 0.7},
-                                                       {"Atk", 0.3},  {"Rls", 0.4},  {"LinkSw", 1.0},
+    const std::pair<const char*, double> settings[] = {{"Gain", 0.7}, {"Hot", 0.4},   {"Ratio", 0.7},
+                                                       {"Atk", 0.3},  {"Rls", 0.4},   {"LinkSw", 1.0},
                                                        {"Mix", 0.2},  {"Volume", 0.6}};
     for (const auto& [id, value] : settings)
         original->automate(id, value);

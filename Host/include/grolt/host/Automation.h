@@ -5,6 +5,7 @@
 
 #include "AAX_IAutomationDelegate.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -62,6 +63,8 @@ private:
     };
 
     mutable std::mutex mMutex;
+    // Lets the block cycle skip the lock when nothing waits, which is nearly always.
+    std::atomic<bool> mHasPending{false};
     std::vector<SetRequest> mPending;
     std::vector<SetRequest> mApplying;
     std::vector<std::string> mRegistered;

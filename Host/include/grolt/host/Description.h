@@ -249,7 +249,8 @@ public:
     AAX_Result AddAudioOut(AAX_CFieldIndex inFieldIndex) override;
     AAX_Result AddAudioBufferLength(AAX_CFieldIndex inFieldIndex) override;
     AAX_Result AddSampleRate(AAX_CFieldIndex inFieldIndex) override;
-    AAX_Result AddMeters(AAX_CFieldIndex inFieldIndex, const AAX_CTypeID* inMeterIDs, uint32_t inMeterCount) override;
+    AAX_Result AddMeters(AAX_CFieldIndex inFieldIndex, const AAX_CTypeID* inMeterIDs,
+                         uint32_t inMeterCount) override;
     AAX_Result AddDataInPort(AAX_CFieldIndex inFieldIndex, uint32_t inPacketSize,
                              AAX_EDataInPortType inPortType) override;
     AAX_Result AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize, uint32_t inOptions) override;
