@@ -239,7 +239,8 @@ void DemoGain_View::buildControls()
     }
 }
 
-// The edits and the timer work of the view.
+// Listener, timer and highlight entries. For now the view acts on none of them: its controls
+// show the host's values, and edits, ticks and highlights leave parameters and face alone.
 
 void DemoGain_View::valueChanged(VSTGUI::CControl*) {}
 

@@ -79,7 +79,11 @@ public:
         lilv_world_load_bundle(mWorld, bundle);
         lilv_node_free(bundle);
     }
-    ~World() { lilv_world_free(mWorld); }
+    ~World()
+    {
+        mNodes.clear();
+        lilv_world_free(mWorld);
+    }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -181,9 +185,10 @@ public:
     bool hasPort(const std::string& symbol) const { return mSymbols.count(symbol) != 0; }
 
     // Runs the input through in blocks whose lengths cycle through `blocks`. In place: the
-    // output ports get the input buffers. The callback runs before every block.
-    template <typename BeforeBlock>
-    Channels run(const Channels& input, const std::vector<uint32_t>& blocks, bool inPlace, BeforeBlock beforeBlock)
+    // output ports get the input buffers. The callbacks run around every block.
+    template <typename BeforeBlock, typename AfterBlock>
+    Channels run(const Channels& input, const std::vector<uint32_t>& blocks, bool inPlace, BeforeBlock beforeBlock,
+                 AfterBlock afterBlock)
     {
         const size_t frames = input.front().size();
         Channels in = input;
@@ -200,9 +205,15 @@ public:
                                            (inPlace ? in : out)[size_t(c)].data() + done);
             }
             lilv_instance_run(mInstance, n);
+            afterBlock();
             done += n;
         }
         return inPlace ? in : out;
+    }
+    template <typename BeforeBlock>
+    Channels run(const Channels& input, const std::vector<uint32_t>& blocks, bool inPlace, BeforeBlock beforeBlock)
+    {
+        return run(input, blocks, inPlace, beforeBlock, [] {});
     }
     Channels run(const Channels& input, const std::vector<uint32_t>& blocks = {512}, bool inPlace = false)
     {
@@ -240,7 +251,7 @@ inline Channels testSignal(int channels, size_t frames, uint32_t seed = 1)
 {
     const float levels[] = {0.98f, 0.6f, 0.25f, 0.05f, 0.0f, 0.8f};
     constexpr size_t kBurst = 3000;
-    Channels signal(size_t(channels), std::vector<float>(frames));
+    Channels signal(static_cast<size_t>(channels), std::vector<float>(frames));
     uint32_t noise = seed;
     for (size_t n = 0; n < frames; ++n)
         for (int c = 0; c < channels; ++c)

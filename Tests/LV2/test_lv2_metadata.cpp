@@ -75,6 +75,8 @@ TEST_P(Lv2Metadata, PassesLilvVerificationWithTheSavedSessionLayout)
 
 TEST_P(Lv2Metadata, EveryPortStatementHasItsOwnIntegerIndexAndSymbol)
 {
+    // lilv reads a plug-in's data file when first asked about it.
+    const uint32_t portCount = lilv_plugin_get_num_ports(plugin);
     LilvNode* subject = lilv_new_uri(world.get(), pluginUri(channels).c_str());
     LilvNodes* portNodes = lilv_world_find_nodes(world.get(), subject, world.uri(LV2_CORE__port), nullptr);
     std::set<int> indices;
@@ -99,7 +101,8 @@ TEST_P(Lv2Metadata, EveryPortStatementHasItsOwnIntegerIndexAndSymbol)
     lilv_node_free(subject);
     EXPECT_EQ(indices.size(), statements) << "two port statements share an index";
     EXPECT_EQ(symbols.size(), statements) << "two port statements share a symbol";
-    EXPECT_EQ(statements, lilv_plugin_get_num_ports(plugin));
+    EXPECT_EQ(statements, portCount);
+    ASSERT_FALSE(indices.empty());
     EXPECT_EQ(*indices.begin(), 0);
     EXPECT_EQ(*indices.rbegin(), int(statements) - 1);
 }

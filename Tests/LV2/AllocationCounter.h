@@ -1,0 +1,11 @@
+// Heap allocations of the calling thread, counted between start and stop.
+#pragma once
+
+namespace grolt::lv2test
+{
+// False where a sanitizer owns operator new and nothing is counted.
+bool allocationCounterWorks();
+void startCountingAllocations();
+long stopCountingAllocations();
+void noteAllocation();
+} // namespace grolt::lv2test

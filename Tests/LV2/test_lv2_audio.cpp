@@ -1,0 +1,203 @@
+// The audio path as hosts drive it: any block length, separate or shared buffers, bypass
+// that keeps the latency, clamped controls and meters in dB.
+#include "Lv2TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace grolt::lv2test
+{
+namespace
+{
+constexpr size_t kFrames = 24000;
+
+// A setting that moves every switch and pushes the clipper, so every path of the chain runs.
+void hardSettings(Runner& runner)
+{
+    runner.set("Gain", 0.8f);
+    runner.set("Hot", 0.4f);
+    runner.set("HSw", 1.0f);
+    runner.set("HP", 1.0f);
+    runner.set("Band", 1.0f);
+    runner.set("UK", 1.0f);
+    runner.set("Ratio", 1.0f);
+    runner.set("Atk", 0.2f);
+    runner.set("Rls", 0.3f);
+    runner.set("Mix", 0.1f);
+    runner.set("LinkSw", 1.0f);
+}
+
+class Lv2Audio : public ::testing::TestWithParam<int>
+{
+protected:
+    int channels = GetParam();
+    Channels input = testSignal(channels, kFrames);
+
+    Channels render(const std::vector<uint32_t>& blocks, bool inPlace, void (*settings)(Runner&) = hardSettings)
+    {
+        Runner runner(channels);
+        settings(runner);
+        return runner.run(input, blocks, inPlace);
+    }
+};
+
+struct BlockCase
+{
+    const char* name;
+    std::vector<uint32_t> blocks;
+};
+
+// Lengths from 1 to 4096 and beyond, where the plug-in cuts the host's block itself.
+const BlockCase kBlockCases[] = {
+    {"ones", {1}},
+    {"twos", {2}},
+    {"odd", {7}},
+    {"64", {64}},
+    {"511", {511}},
+    {"4095", {4095}},
+    {"4096", {4096}},
+    {"longer than the largest piece", {10000}},
+    {"mixed", {1, 4096, 3, 17, 1000, 2, 4095, 64, 1}},
+};
+
+TEST_P(Lv2Audio, BlockLengthAndSharedBuffersChangeNoSample)
+{
+    const Channels reference = render({1}, false);
+    for (const BlockCase& blockCase : kBlockCases)
+        for (const bool inPlace : {false, true})
+        {
+            SCOPED_TRACE(std::string(blockCase.name) + (inPlace ? ", in place" : ", separate buffers"));
+            const Channels out = render(blockCase.blocks, inPlace);
+            EXPECT_TRUE(identical(reference, out)) << firstDifference(reference, out);
+        }
+}
+
+TEST_P(Lv2Audio, OutputsAreFiniteAndProcessed)
+{
+    const Channels out = render({512}, false);
+    for (const auto& channel : out)
+        for (float sample : channel)
+            ASSERT_TRUE(std::isfinite(sample));
+    EXPECT_FALSE(identical(out, input));
+}
+
+TEST_P(Lv2Audio, BypassIsTheInputOneSampleLate)
+{
+    for (const bool inPlace : {false, true})
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "separate buffers");
+        Runner fresh(channels);
+        hardSettings(fresh);
+        fresh.set("enabled", 0.0f);
+        const Channels out = fresh.run(input, {333}, inPlace);
+        for (int c = 0; c < channels; ++c)
+        {
+            EXPECT_EQ(out[size_t(c)][0], 0.0f);
+            for (size_t n = 1; n < kFrames; ++n)
+                ASSERT_EQ(out[size_t(c)][n], input[size_t(c)][n - 1]) << "channel " << c << " frame " << n;
+        }
+    }
+}
+
+TEST_P(Lv2Audio, SwitchingBypassNeverShiftsTheSignal)
+{
+    Runner processed(channels);
+    hardSettings(processed);
+    const Channels wet = processed.run(input, {500});
+
+    // Bypassed from frame 5000 to 12000: the chain keeps running underneath, so outside that
+    // stretch the output is the processed one and inside it the dry input, both one sample late.
+    Runner switching(channels);
+    hardSettings(switching);
+    const Channels out = switching.run(input, {500}, false, [&](size_t frame) {
+        switching.set("enabled", frame >= 5000 && frame < 12000 ? 0.0f : 1.0f);
+    });
+    for (int c = 0; c < channels; ++c)
+        for (size_t n = 0; n < kFrames; ++n)
+        {
+            const bool bypassed = n >= 5000 && n < 12000;
+            const float expected = bypassed ? input[size_t(c)][n - 1] : wet[size_t(c)][n];
+            ASSERT_EQ(out[size_t(c)][n], expected) << "channel " << c << " frame " << n;
+        }
+}
+
+struct ClampCase
+{
+    const char* symbol;
+    float outside;
+    float inside; // what the parameters make of it
+};
+
+const ClampCase kClampCases[] = {
+    {"Gain", 5.0f, 1.0f},        {"Gain", -3.0f, 0.0f},     {"Volume", 1e30f, 1.0f},
+    {"Ratio", 2.5f, 1.0f},       {"Mix", -1.0f, 0.0f},      {"Hot", INFINITY, 1.0f},
+    {"Hot", NAN, 0.07f},         {"Atk", -INFINITY, 0.0f},  {"enabled", 7.0f, 1.0f},
+    {"enabled", -1.0f, 0.0f},    {"enabled", NAN, 1.0f},    {"HSw", 3.0f, 1.0f},
+};
+
+TEST_P(Lv2Audio, OutOfRangeControlsActAsTheClampedValue)
+{
+    const Channels shortInput = testSignal(channels, 6000, 7);
+    for (const ClampCase& clamp : kClampCases)
+    {
+        SCOPED_TRACE(std::string(clamp.symbol) + " = " + std::to_string(clamp.outside));
+        Runner outside(channels);
+        outside.set(clamp.symbol, clamp.outside);
+        Runner inside(channels);
+        inside.set(clamp.symbol, clamp.inside);
+        const Channels a = outside.run(shortInput, {256});
+        const Channels b = inside.run(shortInput, {256});
+        EXPECT_TRUE(identical(a, b)) << firstDifference(a, b);
+    }
+}
+
+TEST_P(Lv2Audio, ControlChangesTakeEffectFromTheNextBlock)
+{
+    // Two runs that differ only after frame 8000, where the gain changes.
+    Runner steady(channels);
+    Runner changed(channels);
+    const Channels a = steady.run(input, {1000});
+    const Channels b = changed.run(input, {1000}, false, [&](size_t frame) {
+        if (frame == 8000)
+            changed.set("Gain", 0.9f);
+    });
+    for (int c = 0; c < channels; ++c)
+    {
+        EXPECT_TRUE(std::equal(a[size_t(c)].begin(), a[size_t(c)].begin() + 8000, b[size_t(c)].begin()));
+        EXPECT_FALSE(std::equal(a[size_t(c)].begin() + 8000, a[size_t(c)].end(), b[size_t(c)].begin() + 8000));
+    }
+}
+
+TEST_P(Lv2Audio, MetersReportDecibelsAndTheLatencyOneSample)
+{
+    Runner runner(channels);
+    // Two seconds of silence: no reduction to speak of, and the level followers have decayed
+    // (by 0.99983 a sample) far below the floor.
+    runner.run(Channels(size_t(channels), std::vector<float>(96000, 0.0f)), {4096});
+    EXPECT_NEAR(runner.get("GRL"), 0.0f, 1e-3f);
+    EXPECT_NEAR(runner.get("GRR"), 0.0f, 1e-3f);
+    EXPECT_EQ(runner.get("InRMS"), -120.0f);
+    EXPECT_EQ(runner.get("OutRMS"), -120.0f);
+    EXPECT_EQ(runner.get("latency"), 1.0f);
+
+    // A steady level of 0.5 for two seconds: the mean-absolute follower settles on it, -6.02 dB.
+    Channels half(size_t(channels), std::vector<float>(96000));
+    for (auto& channel : half)
+        for (size_t n = 0; n < channel.size(); ++n)
+            channel[n] = n % 2 ? 0.5f : -0.5f;
+    runner.run(half, {4096});
+    EXPECT_NEAR(runner.get("InRMS"), -6.0206f, 0.01f);
+    // 0.5 is -6 dBFS, well above the threshold of -30 dB: the compressor is working.
+    EXPECT_GT(runner.get("GRL"), 3.0f);
+    EXPECT_LT(runner.get("GRL"), 32.0f);
+    EXPECT_EQ(runner.get("GRR"), runner.get("GRL"));
+    EXPECT_LT(runner.get("OutRMS"), 0.0f);
+    EXPECT_GT(runner.get("OutRMS"), -120.0f);
+    EXPECT_EQ(runner.get("latency"), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(MonoAndStereo, Lv2Audio, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Mono" : "Stereo"; });
+} // namespace
+} // namespace grolt::lv2test

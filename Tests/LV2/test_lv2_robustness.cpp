@@ -1,0 +1,174 @@
+// Hosts that misbehave: missing or empty features, odd bundle paths, ports left
+// unconnected, and the real-time promise that run() allocates nothing.
+#include "AllocationCounter.h"
+#include "Lv2TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace grolt::lv2test
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+// The binary's entry point, from the copy lilv loaded.
+void* lv2_descriptor_entry()
+{
+    const std::string path = std::string(GROLT_LV2_BUNDLE_DIR) + "/grolt-s.so";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = library ? dlsym(library, "lv2_descriptor") : nullptr;
+    if (library)
+        dlclose(library);
+    return entry;
+}
+
+class Lv2Robustness : public ::testing::TestWithParam<int>
+{
+protected:
+    int channels = GetParam();
+    Runner runner{channels};
+    const LV2_Descriptor* descriptor = runner.descriptor();
+
+    LV2_Handle instantiate(double rate, const char* bundle, const LV2_Feature* const* features)
+    {
+        return descriptor->instantiate(descriptor, rate, bundle, features);
+    }
+};
+
+TEST_P(Lv2Robustness, RefusesWhatItCannotRunWithoutCrashing)
+{
+    const std::string nowhere = (fs::temp_directory_path() / "grolt-no-such-bundle.lv2/").string();
+    EXPECT_EQ(instantiate(48000.0, nowhere.c_str(), runner.features()), nullptr);
+    EXPECT_EQ(instantiate(48000.0, nullptr, runner.features()), nullptr);
+    EXPECT_EQ(instantiate(48000.0, "", runner.features()), nullptr);
+    EXPECT_EQ(instantiate(0.0, GROLT_LV2_BUNDLE_DIR, runner.features()), nullptr);
+    EXPECT_EQ(instantiate(-44100.0, GROLT_LV2_BUNDLE_DIR, runner.features()), nullptr);
+    EXPECT_EQ(instantiate(NAN, GROLT_LV2_BUNDLE_DIR, runner.features()), nullptr);
+}
+
+TEST_P(Lv2Robustness, FindsTheModuleInsideTheBundleItIsGiven)
+{
+    // A bundle folder holding only the module's bundle is enough; without it there is no plug-in.
+    const fs::path folder = fs::temp_directory_path() / ("grolt-lv2-copy-" + std::to_string(::getpid()) + "-" +
+                                                        std::to_string(channels) + ".lv2");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(fs::path(GROLT_LV2_BUNDLE_DIR) / GROLT_LV2_MODULE_BUNDLE, folder / GROLT_LV2_MODULE_BUNDLE,
+             fs::copy_options::recursive);
+    const std::string path = folder.string() + "/";
+    LV2_Handle handle = instantiate(48000.0, path.c_str(), nullptr);
+    EXPECT_NE(handle, nullptr);
+    if (handle)
+        descriptor->cleanup(handle);
+    fs::remove_all(folder / GROLT_LV2_MODULE_BUNDLE);
+    EXPECT_EQ(instantiate(48000.0, path.c_str(), nullptr), nullptr);
+    fs::remove_all(folder);
+}
+
+TEST_P(Lv2Robustness, FeaturesWithoutDataAreIgnored)
+{
+    LV2_URID_Map emptyMap{nullptr, nullptr};
+    const LV2_Feature nullData{LV2_URID__map, nullptr};
+    const LV2_Feature noFunction{LV2_URID__map, &emptyMap};
+    const LV2_Feature noUri{nullptr, &emptyMap};
+    const LV2_Feature* const lists[][3] = {
+        {nullptr, nullptr, nullptr},
+        {&nullData, nullptr, nullptr},
+        {&noFunction, &noUri, nullptr},
+    };
+    const Channels input = testSignal(channels, 2000);
+    for (const auto& list : lists)
+    {
+        LV2_Handle handle = instantiate(48000.0, GROLT_LV2_BUNDLE_DIR, list);
+        ASSERT_NE(handle, nullptr);
+        std::vector<float> controls(64, 0.0f);
+        std::vector<float> out(2000 * size_t(channels));
+        // Control inputs at their defaults, read from the plug-in that lilv set up.
+        for (uint32_t i = 0; i < runner.values().size(); ++i)
+            controls[i] = runner.values()[i];
+        for (uint32_t i = 0; i < runner.values().size(); ++i)
+            descriptor->connect_port(handle, i, &controls[i]);
+        const uint32_t firstAudio = runner.index(channels == 1 ? "in" : "in_l");
+        for (int c = 0; c < channels; ++c)
+        {
+            descriptor->connect_port(handle, firstAudio + uint32_t(c), const_cast<float*>(input[size_t(c)].data()));
+            descriptor->connect_port(handle, firstAudio + uint32_t(channels + c), out.data() + 2000 * size_t(c));
+        }
+        descriptor->activate(handle);
+        descriptor->run(handle, 2000);
+        const auto* state = static_cast<const LV2_State_Interface*>(descriptor->extension_data(LV2_STATE__interface));
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->save(handle, nullptr, nullptr, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
+        descriptor->deactivate(handle);
+        descriptor->cleanup(handle);
+        for (float sample : out)
+            ASSERT_TRUE(std::isfinite(sample));
+    }
+}
+
+TEST_P(Lv2Robustness, UnknownPortsExtensionsAndUnconnectedAudioAreHarmless)
+{
+    EXPECT_EQ(descriptor->extension_data(nullptr), nullptr);
+    EXPECT_EQ(descriptor->extension_data("urn:grolt:no-such-extension"), nullptr);
+    LV2_Handle handle = instantiate(48000.0, GROLT_LV2_BUNDLE_DIR, runner.features());
+    ASSERT_NE(handle, nullptr);
+    float value = 0.5f;
+    descriptor->connect_port(handle, 1000, &value);
+    descriptor->connect_port(handle, UINT32_MAX, &value);
+    descriptor->activate(handle);
+    // No audio buffers at all: nothing to process, nothing to crash on.
+    descriptor->run(handle, 256);
+    descriptor->run(handle, 0);
+    descriptor->cleanup(handle);
+}
+
+TEST_P(Lv2Robustness, DescriptorIndexPastTheEndIsNull)
+{
+    const auto entry = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(lv2_descriptor_entry());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry(0)->URI, pluginUri(1).c_str());
+    EXPECT_STREQ(entry(1)->URI, pluginUri(2).c_str());
+    EXPECT_EQ(entry(2), nullptr);
+    EXPECT_EQ(entry(UINT32_MAX), nullptr);
+}
+
+TEST_P(Lv2Robustness, RunAllocatesNothingEvenWhileControlsMove)
+{
+    if (!allocationCounterWorks())
+        GTEST_SKIP() << "the sanitizer owns operator new in this build";
+    const Channels input = testSignal(channels, 20000);
+    // Warm up: the first cycle may settle things; then every block changes controls.
+    runner.run(testSignal(channels, 64), {64});
+    long allocations = 0;
+    long blocks = 0;
+    const Channels out = runner.run(
+        input, {1, 100, 4096, 7000, 3}, true,
+        [&](size_t frame) {
+            runner.set("Gain", float(frame % 97) / 96.0f);
+            runner.set("Ratio", float(frame % 8) / 7.0f);
+            runner.set("Atk", float(frame % 13) / 12.0f);
+            runner.set("HSw", float(frame % 2));
+            runner.set("enabled", frame % 3 ? 1.0f : 0.0f);
+            startCountingAllocations();
+        },
+        [&] {
+            allocations += stopCountingAllocations();
+            ++blocks;
+        });
+    EXPECT_EQ(allocations, 0) << "over " << blocks << " blocks";
+    // The counter itself works: this allocation is seen.
+    startCountingAllocations();
+    auto probe = std::make_unique<int>(1);
+    EXPECT_EQ(stopCountingAllocations(), 1);
+    EXPECT_EQ(out.size(), size_t(channels));
+}
+
+INSTANTIATE_TEST_SUITE_P(MonoAndStereo, Lv2Robustness, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Mono" : "Stereo"; });
+} // namespace
+} // namespace grolt::lv2test

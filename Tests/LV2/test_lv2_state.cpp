@@ -1,0 +1,344 @@
+// The state interface: the plug-in saves the same chunk file grolt --save-chunk writes,
+// restores it through the plug-in's own restore path, and shrugs off anything else.
+#include "Lv2TestHost.h"
+
+#include "grolt/host/Chunk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace grolt::lv2test
+{
+namespace
+{
+constexpr size_t kFrames = 12000;
+const std::string kChunkKey = kUriBase + "#chunk";
+
+struct Setting
+{
+    const char* symbol;
+    float value;
+};
+const std::vector<Setting> kSessionSettings = {{"Gain", 0.7f},  {"Atk", 0.3f}, {"Rls", 0.8f},    {"Ratio", 1.0f},
+                                               {"Hot", 0.25f},  {"HSw", 1.0f}, {"Mix", 0.125f},  {"Volume", 0.4f},
+                                               {"LinkSw", 1.0f}, {"Band", 1.0f}};
+const std::vector<Setting> kOtherSettings = {{"Gain", 0.3f}, {"Ratio", 0.0f}, {"HP", 1.0f}, {"Mix", 0.5f}};
+
+void apply(Runner& runner, const std::vector<Setting>& settings)
+{
+    for (const Setting& setting : settings)
+        runner.set(setting.symbol, setting.value);
+}
+
+// What a host keeps of a save: key, bytes, type and flags.
+struct Saved
+{
+    LV2_URID key = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t type = 0;
+    uint32_t flags = 0;
+    int stores = 0;
+};
+
+LV2_State_Status storeInto(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                           uint32_t flags)
+{
+    auto& saved = *static_cast<Saved*>(handle);
+    saved.key = key;
+    saved.bytes.assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+    saved.type = type;
+    saved.flags = flags;
+    ++saved.stores;
+    return LV2_STATE_SUCCESS;
+}
+
+const void* retrieveFrom(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+{
+    auto& saved = *static_cast<Saved*>(handle);
+    if (key != saved.key)
+        return nullptr;
+    *size = saved.bytes.size();
+    *type = saved.type;
+    *flags = saved.flags;
+    // A zero-length value still comes with a pointer, as hosts hand it over.
+    static const uint8_t kNothing = 0;
+    return saved.bytes.empty() ? &kNothing : saved.bytes.data();
+}
+
+Saved save(Runner& runner)
+{
+    Saved saved;
+    const LV2_State_Interface* state = runner.state();
+    EXPECT_NE(state, nullptr);
+    EXPECT_EQ(state->save(runner.handle(), storeInto, &saved, 0, runner.features()), LV2_STATE_SUCCESS);
+    return saved;
+}
+
+LV2_State_Status restore(Runner& runner, Saved& saved)
+{
+    return runner.state()->restore(runner.handle(), retrieveFrom, &saved, 0, runner.features());
+}
+
+class Lv2State : public ::testing::TestWithParam<int>
+{
+protected:
+    int channels = GetParam();
+    Channels input = testSignal(channels, kFrames, 3);
+
+    Channels renderWith(const std::vector<Setting>& settings)
+    {
+        Runner runner(channels);
+        apply(runner, settings);
+        return runner.run(input, {500});
+    }
+};
+
+TEST_P(Lv2State, SavesTheChunkFileOfTheSettings)
+{
+    Runner runner(channels);
+    apply(runner, kSessionSettings);
+    runner.run(testSignal(channels, 1000));
+    const Saved saved = save(runner);
+
+    ASSERT_EQ(saved.stores, 1);
+    EXPECT_EQ(saved.key, runner.urids().map(kChunkKey.c_str()));
+    EXPECT_EQ(saved.type, runner.urids().map(LV2_ATOM__Chunk));
+    EXPECT_EQ(saved.flags, uint32_t(LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
+    // The chunk file: the 64-byte header, then the 220 bytes of the thirteen "d_" records.
+    ASSERT_EQ(saved.bytes.size(), 64u + 220u);
+    EXPECT_EQ(std::memcmp(saved.bytes.data(), "GRLTCHK1", 8), 0);
+
+    const auto* begin = reinterpret_cast<const std::byte*>(saved.bytes.data());
+    const std::vector<std::byte> record = host::decodeChunkFile(std::span(begin, saved.bytes.size()));
+    const host::ChunkHeader header = host::chunkHeader(record);
+    EXPECT_EQ(header.chunkID, AAX_FourCC("elck"));
+    EXPECT_EQ(header.manufacturerID, AAX_FourCC("Orvn"));
+    EXPECT_EQ(header.productID, AAX_FourCC("Gdsp"));
+    EXPECT_EQ(header.plugInID, AAX_FourCC(channels == 1 ? "GDRm" : "GDRs"));
+    EXPECT_EQ(header.name, "Complete Controls State");
+
+    const std::vector<host::ChunkValue> values = host::decodeChunkValues(host::chunkData(record));
+    const char* const kOrder[] = {"Gain", "HP",    "Band",  "Atk", "Rls", "ASw",   "UK",
+                                  "Volume", "Hot", "Ratio", "Mix", "HSw", "LinkSw"};
+    ASSERT_EQ(values.size(), std::size(kOrder));
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        SCOPED_TRACE(kOrder[i]);
+        EXPECT_EQ(values[i].name, kOrder[i]);
+        EXPECT_EQ(values[i].kind, host::ChunkValue::Kind::Double);
+        EXPECT_EQ(values[i].number, double(runner.get(kOrder[i])));
+    }
+}
+
+TEST_P(Lv2State, SessionSavedThroughLilvReloadsExactly)
+{
+    Runner original(channels);
+    apply(original, kSessionSettings);
+    original.run(testSignal(channels, 3000));
+
+    UridMap& urids = original.urids();
+    struct PortValues
+    {
+        Runner* runner;
+        LV2_URID floatType;
+    } source{&original, urids.map(LV2_ATOM__Float)};
+    LilvState* state = lilv_state_new_from_instance(
+        original.plugin(), original.instance(), urids.mapInterface(), nullptr, nullptr, nullptr, nullptr,
+        [](const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void* {
+            auto* values = static_cast<PortValues*>(user);
+            const uint32_t index = values->runner->index(symbol);
+            *size = sizeof(float);
+            *type = values->floatType;
+            return &values->runner->values()[index];
+        },
+        &source, 0, nullptr);
+    ASSERT_NE(state, nullptr);
+    char* text = lilv_state_to_string(World::shared().get(), urids.mapInterface(), urids.unmapInterface(), state,
+                                      "urn:grolt:test-session", nullptr);
+    lilv_state_free(state);
+    ASSERT_NE(text, nullptr);
+    const std::string session = text;
+    lilv_free(text);
+    EXPECT_NE(session.find(kChunkKey), std::string::npos) << session;
+
+    Runner reloaded(channels);
+    LilvState* loaded = lilv_state_new_from_string(World::shared().get(), reloaded.urids().mapInterface(),
+                                                   session.c_str());
+    ASSERT_NE(loaded, nullptr);
+    struct Target
+    {
+        Runner* runner;
+        LV2_URID floatType;
+    } target{&reloaded, reloaded.urids().map(LV2_ATOM__Float)};
+    lilv_state_restore(
+        loaded, reloaded.instance(),
+        [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t type) {
+            auto* t = static_cast<Target*>(user);
+            if (type == t->floatType && size == sizeof(float))
+                t->runner->set(symbol, *static_cast<const float*>(value));
+        },
+        &target, 0, reloaded.features());
+    lilv_state_free(loaded);
+
+    for (const Setting& setting : kSessionSettings)
+        EXPECT_EQ(reloaded.get(setting.symbol), setting.value) << setting.symbol;
+    const Channels expected = renderWith(kSessionSettings);
+    const Channels out = reloaded.run(input, {500});
+    EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
+}
+
+TEST_P(Lv2State, RestoredChunkStandsUntilTheHostMovesAControl)
+{
+    Runner source(channels);
+    apply(source, kSessionSettings);
+    source.run(testSignal(channels, 1000));
+    Saved saved = save(source);
+
+    // A host that restores the chunk but leaves the controls at their defaults.
+    Runner restored(channels);
+    ASSERT_EQ(restore(restored, saved), LV2_STATE_SUCCESS);
+    Runner direct(channels);
+    apply(direct, kSessionSettings);
+
+    // From frame 6000 the host moves the gain on both: that change applies as usual.
+    const auto moveGain = [](Runner& runner) {
+        return [&runner](size_t frame) {
+            if (frame == 6000)
+                runner.set("Gain", 0.9f);
+        };
+    };
+    const Channels a = restored.run(input, {500}, false, moveGain(restored));
+    const Channels b = direct.run(input, {500}, false, moveGain(direct));
+    EXPECT_TRUE(identical(a, b)) << firstDifference(a, b);
+}
+
+// Damage done to a good chunk file before it is handed back.
+struct GarbageCase
+{
+    const char* name;
+    std::function<void(Saved&, UridMap&)> spoil;
+};
+
+void putLE32(Saved& saved, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        saved.bytes[offset + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+uint32_t fourCCBytes(const char (&code)[5])
+{
+    return uint32_t(AAX_FourCC(code));
+}
+
+const std::vector<GarbageCase> kGarbage = {
+    {"empty", [](Saved& s, UridMap&) { s.bytes.clear(); }},
+    {"three bytes", [](Saved& s, UridMap&) { s.bytes = {1, 2, 3}; }},
+    {"random bytes",
+     [](Saved& s, UridMap&) {
+         uint32_t x = 99;
+         for (uint8_t& byte : s.bytes)
+             byte = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+     }},
+    {"cut short by one byte", [](Saved& s, UridMap&) { s.bytes.pop_back(); }},
+    {"header only", [](Saved& s, UridMap&) { s.bytes.resize(64); }},
+    {"wrong magic", [](Saved& s, UridMap&) { s.bytes[7] = '2'; }},
+    {"data size far too large", [](Saved& s, UridMap&) { putLE32(s, 8, 0x7FFFFFFFu); }},
+    {"negative data size", [](Saved& s, UridMap&) { putLE32(s, 8, 0xFFFFFFF0u); }},
+    {"another chunk ID", [](Saved& s, UridMap&) { putLE32(s, 28, fourCCBytes("xxxx")); }},
+    {"another maker's chunk", [](Saved& s, UridMap&) { putLE32(s, 16, fourCCBytes("Othr")); }},
+    {"data without its marker", [](Saved& s, UridMap&) { s.bytes[64] = 0; }},
+    {"first record cut before its value",
+     [](Saved& s, UridMap&) {
+         s.bytes.resize(64 + 12);
+         putLE32(s, 8, 12);
+     }},
+    {"stored as text", [](Saved& s, UridMap& urids) { s.type = urids.map(LV2_ATOM__String); }},
+};
+
+TEST_P(Lv2State, GarbageRestoresNothingAndCrashesNothing)
+{
+    Runner source(channels);
+    apply(source, kOtherSettings);
+    const Saved good = save(source);
+    const Channels untouched = renderWith(kSessionSettings);
+
+    // The good chunk does change the sound, so an unchanged sound below means the garbage was refused.
+    {
+        Runner control(channels);
+        apply(control, kSessionSettings);
+        Saved copy = good;
+        const Channels changed = control.run(input, {500}, false, [&](size_t frame) {
+            if (frame == 6000)
+            {
+                ASSERT_EQ(restore(control, copy), LV2_STATE_SUCCESS);
+            }
+        });
+        EXPECT_FALSE(identical(untouched, changed));
+    }
+
+    for (const GarbageCase& garbage : kGarbage)
+    {
+        SCOPED_TRACE(garbage.name);
+        Runner runner(channels);
+        apply(runner, kSessionSettings);
+        Saved spoilt = good;
+        garbage.spoil(spoilt, runner.urids());
+        spoilt.key = runner.urids().map(kChunkKey.c_str());
+        const Channels out = runner.run(input, {500}, false, [&](size_t frame) {
+            if (frame == 6000)
+                restore(runner, spoilt);
+        });
+        EXPECT_TRUE(identical(untouched, out)) << firstDifference(untouched, out);
+    }
+}
+
+TEST_P(Lv2State, NoStoredChunkKeepsTheSettings)
+{
+    Runner runner(channels);
+    apply(runner, kSessionSettings);
+    Saved nothing; // key 0: the host has nothing under the plug-in's key
+    const Channels out = runner.run(input, {500}, false, [&](size_t frame) {
+        if (frame == 6000)
+        {
+            EXPECT_EQ(restore(runner, nothing), LV2_STATE_SUCCESS);
+        }
+    });
+    const Channels expected = renderWith(kSessionSettings);
+    EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
+}
+
+TEST_P(Lv2State, WithoutUridMapAudioRunsAndStateIsDisabled)
+{
+    Runner bare(channels, Runner::Features::None);
+    apply(bare, kSessionSettings);
+    const Channels out = bare.run(input, {500});
+    const Channels expected = renderWith(kSessionSettings);
+    EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
+
+    const LV2_State_Interface* state = bare.state();
+    ASSERT_NE(state, nullptr);
+    Saved saved;
+    EXPECT_EQ(state->save(bare.handle(), storeInto, &saved, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(saved.stores, 0);
+    EXPECT_EQ(state->restore(bare.handle(), retrieveFrom, &saved, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    // A host's own state code copes with the refusal.
+    LilvState* snapshot =
+        lilv_state_new_from_instance(bare.plugin(), bare.instance(), bare.urids().mapInterface(), nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    lilv_state_free(snapshot);
+}
+
+TEST_P(Lv2State, NullStoreAndRetrieveFunctionsAreRefused)
+{
+    Runner runner(channels);
+    const LV2_State_Interface* state = runner.state();
+    EXPECT_NE(state->save(runner.handle(), nullptr, nullptr, 0, nullptr), LV2_STATE_SUCCESS);
+    EXPECT_NE(state->restore(runner.handle(), nullptr, nullptr, 0, nullptr), LV2_STATE_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(MonoAndStereo, Lv2State, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Mono" : "Stereo"; });
+} // namespace
+} // namespace grolt::lv2test
