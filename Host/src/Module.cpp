@@ -52,6 +52,11 @@ struct Module::Library
     }
 };
 
+void* Module::symbol(const char* name) const
+{
+    return mLibrary && mLibrary->handle ? dlsym(mLibrary->handle, name) : nullptr;
+}
+
 std::filesystem::path Module::findModuleFile(const std::filesystem::path& pathOrBundle)
 {
     namespace fs = std::filesystem;

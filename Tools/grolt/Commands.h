@@ -30,7 +30,18 @@ struct RenderOptions
     int progress = -1;
 };
 
+struct EditorOptions
+{
+    std::filesystem::path output;
+    std::vector<std::string> settings; // "ID=VALUE"
+    std::optional<std::filesystem::path> loadChunk;
+    std::optional<std::filesystem::path> audio;
+    std::optional<double> at; // seconds into the audio; none: the whole file
+    double scale = 1.0;
+};
+
 int runRender(const CommonOptions& common, const RenderOptions& options);
+int runEditor(const CommonOptions& common, const EditorOptions& options);
 int runInfo(const CommonOptions& common, bool json);
 int runChunk(const CommonOptions& common, const std::filesystem::path& file);
 

@@ -72,6 +72,21 @@ int main(int argc, char** argv)
     chunkCommand->add_option("FILE", chunkFile, "Chunk file written by grolt render --save-chunk")
         ->required();
 
+    EditorOptions editor;
+    std::string editorOut, editorChunk, editorAudio;
+    double editorAt = -1.0;
+    CLI::App* editorCommand =
+        app.add_subcommand("editor", "Open the plug-in's editor on a fresh instance and write a PNG of it");
+    editorCommand->add_option("OUT", editorOut, "PNG file to write")->required();
+    editorCommand->add_option("--set", editor.settings, "ID=VALUE: normalized value of a parameter")
+        ->allow_extra_args(false)
+        ->take_all();
+    editorCommand->add_option("--load-chunk", editorChunk, "Restore the settings from a chunk file first");
+    editorCommand->add_option("--audio", editorAudio, "Run this sound file through the instance first");
+    editorCommand->add_option("--at", editorAt, "Stop the audio at this many seconds");
+    editorCommand->add_option("--scale", editor.scale, "Pixels per point: 1, or 2 for high-density screens")
+        ->default_val(1.0);
+
     try
     {
         app.parse(argc, argv);
@@ -101,6 +116,14 @@ int main(int argc, char** argv)
             if (!taps.empty()) render.taps = taps;
             render.progress = noProgress ? 0 : (forceProgress ? 1 : -1);
             return runRender(common, render);
+        }
+        if (*editorCommand)
+        {
+            editor.output = editorOut;
+            if (!editorChunk.empty()) editor.loadChunk = editorChunk;
+            if (!editorAudio.empty()) editor.audio = editorAudio;
+            if (editorAt >= 0.0) editor.at = editorAt;
+            return runEditor(common, editor);
         }
         if (*infoCommand) return runInfo(common, json);
         if (*chunkCommand) return runChunk(common, chunkFile);

@@ -35,6 +35,9 @@ public:
     // ACFCanUnloadNow: true when no object made by the module is alive.
     bool canUnloadNow() const;
 
+    // Another exported entry of the module, or null when it has none.
+    void* symbol(const char* name) const;
+
     // Keeps the module loaded while held; every instance made from the module holds one.
     std::shared_ptr<const void> keepAlive() const;
 
