@@ -47,8 +47,7 @@ std::shared_ptr<Module> sharedModule(const std::filesystem::path& bundle)
     static std::map<std::string, std::weak_ptr<Module>> modules;
     const std::string key = std::filesystem::weakly_canonical(bundle).string();
     std::lock_guard lock(mutex);
-    if (auto module = modules[key].lock())
-        return module;
+    if (auto module = modules[key].lock()) return module;
     auto module = std::make_shared<Module>(bundle);
     modules[key] = module;
     return module;
@@ -56,11 +55,9 @@ std::shared_ptr<Module> sharedModule(const std::filesystem::path& bundle)
 
 const void* findFeature(const LV2_Feature* const* features, const char* uri)
 {
-    if (!features)
-        return nullptr;
+    if (!features) return nullptr;
     for (const LV2_Feature* const* feature = features; *feature; ++feature)
-        if ((*feature)->URI && std::strcmp((*feature)->URI, uri) == 0)
-            return (*feature)->data;
+        if ((*feature)->URI && std::strcmp((*feature)->URI, uri) == 0) return (*feature)->data;
     return nullptr;
 }
 
@@ -71,6 +68,8 @@ struct Control
     const float* value = nullptr;
     // Bits of the value last handed over; a NaN pattern that no host sends starts it off.
     uint32_t lastBits = 0x7FC0DEADu;
+    // A restored chunk set the parameter: the port's next value is taken as it stands.
+    bool adopt = false;
 };
 
 class Plugin
@@ -82,16 +81,15 @@ public:
     {
         const host::EffectDescription& effect = mModule->effect();
         const host::ComponentDescription& component = host::chooseComponent(effect, channels);
-        mInstance = std::make_unique<Instance>(effect, component, float(sampleRate), kMaxBlock, mModule->keepAlive());
+        mInstance =
+            std::make_unique<Instance>(effect, component, float(sampleRate), kMaxBlock, mModule->keepAlive());
         mLayout = makeLayout(*mInstance);
-        mBypassID = masterBypassID(*mInstance);
         mChannels = channels;
         mPortData.assign(mLayout.ports.size(), nullptr);
 
         const host::FieldDeclaration* in = component.firstOfKind(host::FieldKind::AudioIn);
         const host::FieldDeclaration* out = component.firstOfKind(host::FieldKind::AudioOut);
-        if (!in || !out)
-            throw host::HostError("the component declares no audio fields");
+        if (!in || !out) throw host::HostError("the component declares no audio fields");
         mInputPointers = static_cast<float**>(mInstance->field(in->index));
         mOutputPointers = static_cast<float**>(mInstance->field(out->index));
         if (!mInputPointers || !mOutputPointers || mInstance->inputChannels() != channels ||
@@ -118,8 +116,7 @@ public:
 
     void connect(uint32_t index, void* data)
     {
-        if (index >= mPortData.size())
-            return;
+        if (index >= mPortData.size()) return;
         mPortData[index] = data;
         const Port& port = mLayout.ports[index];
         switch (port.kind)
@@ -127,13 +124,17 @@ public:
         case PortKind::Enabled:
         case PortKind::Parameter:
             for (Control& control : mControls)
-                if (control.port == &port)
-                    control.value = static_cast<const float*>(data);
+                if (control.port == &port) control.value = static_cast<const float*>(data);
             break;
-        case PortKind::AudioIn: mAudioIn[port.channel] = static_cast<const float*>(data); break;
-        case PortKind::AudioOut: mAudioOut[port.channel] = static_cast<float*>(data); break;
+        case PortKind::AudioIn:
+            mAudioIn[port.channel] = static_cast<const float*>(data);
+            break;
+        case PortKind::AudioOut:
+            mAudioOut[port.channel] = static_cast<float*>(data);
+            break;
         case PortKind::Meter:
-        case PortKind::Latency: break;
+        case PortKind::Latency:
+            break;
         }
     }
 
@@ -188,8 +189,7 @@ public:
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle)
     {
-        if (!store || !mChunkKey || !mChunkType)
-            return LV2_STATE_ERR_NO_FEATURE;
+        if (!store || !mChunkKey || !mChunkType) return LV2_STATE_ERR_NO_FEATURE;
         std::vector<std::byte> file;
         {
             Busy busy(mBusy);
@@ -208,24 +208,24 @@ public:
 
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
     {
-        if (!retrieve || !mChunkKey || !mChunkType)
-            return LV2_STATE_ERR_NO_FEATURE;
+        if (!retrieve || !mChunkKey || !mChunkType) return LV2_STATE_ERR_NO_FEATURE;
         size_t size = 0;
         uint32_t type = 0;
         uint32_t flags = 0;
         const void* data = retrieve(handle, mChunkKey, &size, &type, &flags);
         // No chunk stored: the settings stay as they are.
-        if (!data)
-            return LV2_STATE_SUCCESS;
-        if (type != mChunkType)
-            return LV2_STATE_ERR_BAD_TYPE;
+        if (!data) return LV2_STATE_SUCCESS;
+        if (type != mChunkType) return LV2_STATE_ERR_BAD_TYPE;
         Busy busy(mBusy);
+        AAX_IEffectParameters& parameters = mInstance->parameters();
+        std::vector<double> before(mControls.size(), 0.0);
+        for (size_t i = 0; i < mControls.size(); ++i)
+            parameters.GetParameterNormalizedValue(mControls[i].port->parameterID.c_str(), &before[i]);
         try
         {
             const std::vector<std::byte> record =
                 host::decodeChunkFile(std::span(static_cast<const std::byte*>(data), size));
-            if (!belongsHere(host::chunkHeader(record)))
-                return LV2_STATE_ERR_UNKNOWN;
+            if (!belongsHere(host::chunkHeader(record))) return LV2_STATE_ERR_UNKNOWN;
             mInstance->setChunk(record);
             // The restored values reach the parameters now, before the next cycle.
             mInstance->applyPendingRequests();
@@ -234,7 +234,14 @@ public:
         {
             return LV2_STATE_ERR_UNKNOWN;
         }
-        mAdoptControls = true;
+        // The restored settings stand: each control the chunk changed counts from the value
+        // its port has at the next cycle, so only a later move by the host applies again.
+        for (size_t i = 0; i < mControls.size(); ++i)
+        {
+            double after = before[i];
+            parameters.GetParameterNormalizedValue(mControls[i].port->parameterID.c_str(), &after);
+            if (after != before[i]) mControls[i].adopt = true;
+        }
         return LV2_STATE_SUCCESS;
     }
 
@@ -259,7 +266,8 @@ private:
     bool belongsHere(const host::ChunkHeader& header) const
     {
         const host::NativeRegistration* native = mInstance->component().native();
-        const auto manufacturer = host::findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0);
+        const auto manufacturer =
+            host::findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0);
         const auto product = host::findProperty(native->properties, AAX_eProperty_ProductID).value_or(0);
         return (header.manufacturerID == 0 || header.manufacturerID == manufacturer) &&
                (header.productID == 0 || header.productID == product);
@@ -268,23 +276,17 @@ private:
     void applyControls()
     {
         AAX_IEffectParameters& parameters = mInstance->parameters();
-        const bool adopt = mAdoptControls;
-        mAdoptControls = false;
         for (Control& control : mControls)
         {
-            if (!control.value)
-                continue;
+            if (!control.value) continue;
             const float value = *control.value;
             const uint32_t bits = std::bit_cast<uint32_t>(value);
-            if (bits == control.lastBits)
-                continue;
+            const bool adopt = control.adopt;
+            control.adopt = false;
+            if (bits == control.lastBits) continue;
             control.lastBits = bits;
+            if (adopt || std::isnan(value)) continue;
             const bool enabled = control.port->kind == PortKind::Enabled;
-            // Right after a restore the restored settings stand; the controls count from
-            // there, so the next change the host makes applies again. The bypass is not part
-            // of the saved settings and always follows its port.
-            if ((adopt && !enabled) || std::isnan(value))
-                continue;
             // The parameters clamp what is out of range; the bypass is on where "enabled" is not.
             const double normalized = enabled ? (value > 0.0f ? 0.0 : 1.0) : double(value);
             if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
@@ -302,8 +304,7 @@ private:
             auto* out = static_cast<float*>(mPortData[port->index]);
             float tap = 0.0f;
             controller.GetCurrentMeterValue(port->meterID, &tap);
-            if (!out)
-                continue;
+            if (!out) continue;
             if (port->scale == MeterScale::GainReduction)
                 *out = tap * kGainTapFullScaleDB;
             else
@@ -320,7 +321,6 @@ private:
     std::shared_ptr<Module> mModule;
     std::unique_ptr<Instance> mInstance;
     Layout mLayout;
-    std::string mBypassID;
     int32_t mChannels = 0;
     std::vector<void*> mPortData;
     std::vector<Control> mControls;
@@ -331,7 +331,6 @@ private:
     float** mOutputPointers = nullptr;
     float mDelay[kMaxChannels] = {};
     bool mBypassed = false;
-    bool mAdoptControls = false;
     std::atomic_flag mBusy = ATOMIC_FLAG_INIT;
     LV2_URID mChunkKey = 0;
     LV2_URID mChunkType = 0;
@@ -342,8 +341,8 @@ Plugin* plugin(LV2_Handle handle)
     return static_cast<Plugin*>(handle);
 }
 
-LV2_State_Status saveState(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
-                           const LV2_Feature* const*)
+LV2_State_Status saveState(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state,
+                           uint32_t, const LV2_Feature* const*)
 {
     return handle ? plugin(handle)->save(store, state) : LV2_STATE_ERR_UNKNOWN;
 }
@@ -359,8 +358,7 @@ const LV2_State_Interface kStateInterface = {saveState, restoreState};
 LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features)
 {
-    if (!bundlePath || !*bundlePath || !std::isfinite(sampleRate) || !(sampleRate > 0.0))
-        return nullptr;
+    if (!bundlePath || !*bundlePath || !std::isfinite(sampleRate) || !(sampleRate > 0.0)) return nullptr;
     try
     {
         return new Plugin(channels, sampleRate, bundlePath, features);
@@ -371,7 +369,8 @@ LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePa
     }
 }
 
-LV2_Handle instantiateMono(const LV2_Descriptor*, double rate, const char* bundle, const LV2_Feature* const* features)
+LV2_Handle instantiateMono(const LV2_Descriptor*, double rate, const char* bundle,
+                           const LV2_Feature* const* features)
 {
     return instantiate(1, rate, bundle, features);
 }
@@ -384,14 +383,12 @@ LV2_Handle instantiateStereo(const LV2_Descriptor*, double rate, const char* bun
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data)
 {
-    if (handle)
-        plugin(handle)->connect(port, data);
+    if (handle) plugin(handle)->connect(port, data);
 }
 
 void activate(LV2_Handle handle)
 {
-    if (!handle)
-        return;
+    if (!handle) return;
     try
     {
         plugin(handle)->activate();
@@ -403,8 +400,7 @@ void activate(LV2_Handle handle)
 
 void run(LV2_Handle handle, uint32_t frames)
 {
-    if (handle)
-        plugin(handle)->run(frames);
+    if (handle) plugin(handle)->run(frames);
 }
 
 void deactivate(LV2_Handle) {}
@@ -416,8 +412,7 @@ void cleanup(LV2_Handle handle)
 
 const void* extensionData(const char* uri)
 {
-    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0)
-        return &kStateInterface;
+    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &kStateInterface;
     return nullptr;
 }
 

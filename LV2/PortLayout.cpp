@@ -55,14 +55,14 @@ Port audioPort(PortKind kind, int32_t channel, int32_t channels)
 const Port* Layout::find(std::string_view symbol) const
 {
     for (const Port& port : ports)
-        if (port.symbol == symbol)
-            return &port;
+        if (port.symbol == symbol) return &port;
     return nullptr;
 }
 
 uint32_t Layout::count(PortKind kind) const
 {
-    return uint32_t(std::count_if(ports.begin(), ports.end(), [kind](const Port& port) { return port.kind == kind; }));
+    return uint32_t(
+        std::count_if(ports.begin(), ports.end(), [kind](const Port& port) { return port.kind == kind; }));
 }
 
 std::string pluginUri(int32_t channels)
@@ -83,7 +83,8 @@ std::string chunkKeyUri()
 
 bool isValidSymbol(std::string_view text)
 {
-    return !text.empty() && isSymbolStart(text.front()) && std::all_of(text.begin(), text.end(), isSymbolChar);
+    return !text.empty() && isSymbolStart(text.front()) &&
+           std::all_of(text.begin(), text.end(), isSymbolChar);
 }
 
 std::string toSymbol(std::string_view text)
@@ -91,8 +92,7 @@ std::string toSymbol(std::string_view text)
     std::string symbol;
     for (char c : text)
         symbol += isSymbolChar(c) ? c : '_';
-    if (symbol.empty() || !isSymbolStart(symbol.front()))
-        symbol.insert(symbol.begin(), '_');
+    if (symbol.empty() || !isSymbolStart(symbol.front())) symbol.insert(symbol.begin(), '_');
     return symbol;
 }
 
@@ -121,7 +121,8 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
         else
         {
             port.kind = PortKind::Parameter;
-            port.symbol = uniqueSymbol(isValidSymbol(parameter.id) ? parameter.id : toSymbol(parameter.id), taken);
+            port.symbol =
+                uniqueSymbol(isValidSymbol(parameter.id) ? parameter.id : toSymbol(parameter.id), taken);
             port.name = parameter.name.empty() ? parameter.id : parameter.name;
             port.defaultValue = float(parameter.defaultValue);
             port.toggled = parameter.steps == 2;
@@ -135,7 +136,8 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
                 {
                     // The step that holds the default is listed at the default itself, so the
                     // host's list shows the default as one of its entries.
-                    const float value = step == defaultStep ? port.defaultValue : float(double(step) / double(last));
+                    const float value =
+                        step == defaultStep ? port.defaultValue : float(double(step) / double(last));
                     port.scalePoints.push_back({value, "Curve " + std::to_string(step + 1)});
                 }
             }
@@ -152,7 +154,8 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
             port.meterID = id;
             const host::MeterDescription* meter = effect.meter(id);
             const std::string name = meter && !meter->name.empty() ? meter->name : host::fourCCText(id);
-            const auto type = meter ? host::findProperty(meter->properties, AAX_eProperty_Meter_Type) : std::nullopt;
+            const auto type =
+                meter ? host::findProperty(meter->properties, AAX_eProperty_Meter_Type) : std::nullopt;
             port.scale = type == AAX_eMeterType_CLGain ? MeterScale::GainReduction : MeterScale::Level;
             port.symbol = uniqueSymbol(isValidSymbol(name) ? name : toSymbol(name), taken);
             port.name = name;
@@ -195,13 +198,13 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
 std::string masterBypassID(const host::Instance& instance)
 {
     AAX_CString id;
-    if (instance.parameters().GetMasterBypassParameter(&id) != AAX_SUCCESS)
-        return {};
+    if (instance.parameters().GetMasterBypassParameter(&id) != AAX_SUCCESS) return {};
     return id.Get();
 }
 
 Layout makeLayout(const host::Instance& instance)
 {
-    return makeLayout(instance.effect(), instance.component(), instance.parameterList(), masterBypassID(instance));
+    return makeLayout(instance.effect(), instance.component(), instance.parameterList(),
+                      masterBypassID(instance));
 }
 } // namespace grolt::lv2

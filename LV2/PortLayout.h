@@ -78,7 +78,10 @@ struct Port
     // Audio ports: the channel.
     int32_t channel = 0;
 
-    bool isInput() const { return kind == PortKind::Enabled || kind == PortKind::Parameter || kind == PortKind::AudioIn; }
+    bool isInput() const
+    {
+        return kind == PortKind::Enabled || kind == PortKind::Parameter || kind == PortKind::AudioIn;
+    }
     bool isAudio() const { return kind == PortKind::AudioIn || kind == PortKind::AudioOut; }
 };
 

@@ -32,8 +32,7 @@ std::string number(float value)
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     std::string s(text, result.ptr);
-    if (s.find_first_of(".e") == std::string::npos)
-        s += ".0";
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
     return s;
 }
 
@@ -42,8 +41,7 @@ std::string quoted(const std::string& text)
     std::string out = "\"";
     for (char c : text)
     {
-        if (c == '"' || c == '\\')
-            out += '\\';
+        if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
     return out + "\"";
@@ -56,10 +54,8 @@ std::string base64(const std::vector<std::byte>& bytes)
     for (size_t i = 0; i < bytes.size(); i += 3)
     {
         uint32_t group = uint32_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            group |= uint32_t(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            group |= uint32_t(bytes[i + 2]);
+        if (i + 1 < bytes.size()) group |= uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) group |= uint32_t(bytes[i + 2]);
         out += kAlphabet[(group >> 18) & 63];
         out += kAlphabet[(group >> 12) & 63];
         out += i + 1 < bytes.size() ? kAlphabet[(group >> 6) & 63] : '=';
@@ -105,11 +101,19 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
     switch (port.kind)
     {
     case PortKind::Enabled:
-    case PortKind::Parameter: out << "        a lv2:InputPort , lv2:ControlPort ;\n"; break;
+    case PortKind::Parameter:
+        out << "        a lv2:InputPort , lv2:ControlPort ;\n";
+        break;
     case PortKind::Meter:
-    case PortKind::Latency: out << "        a lv2:OutputPort , lv2:ControlPort ;\n"; break;
-    case PortKind::AudioIn: out << "        a lv2:InputPort , lv2:AudioPort ;\n"; break;
-    case PortKind::AudioOut: out << "        a lv2:OutputPort , lv2:AudioPort ;\n"; break;
+    case PortKind::Latency:
+        out << "        a lv2:OutputPort , lv2:ControlPort ;\n";
+        break;
+    case PortKind::AudioIn:
+        out << "        a lv2:InputPort , lv2:AudioPort ;\n";
+        break;
+    case PortKind::AudioOut:
+        out << "        a lv2:OutputPort , lv2:AudioPort ;\n";
+        break;
     }
     out << "        lv2:index " << port.index << " ;\n";
     out << "        lv2:symbol " << quoted(port.symbol) << " ;\n";
@@ -136,8 +140,7 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
         break;
     case PortKind::Parameter:
         out << " ;\n        lv2:default " << number(port.defaultValue);
-        if (port.toggled)
-            out << " ;\n        lv2:portProperty lv2:toggled";
+        if (port.toggled) out << " ;\n        lv2:portProperty lv2:toggled";
         if (port.enumeration)
         {
             out << " ;\n        lv2:portProperty lv2:enumeration";
@@ -145,7 +148,8 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
                 out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(point.label) << " ; rdf:value "
                     << number(point.value) << " ]";
         }
-        out << " ;\n        rdfs:comment " << quoted("Parameter \"" + port.parameterID + "\", normalized 0 to 1.");
+        out << " ;\n        rdfs:comment "
+            << quoted("Parameter \"" + port.parameterID + "\", normalized 0 to 1.");
         break;
     case PortKind::Meter:
         out << " ;\n        units:unit units:db ;\n";
@@ -159,7 +163,8 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
         out << "        units:unit units:frame";
         break;
     case PortKind::AudioIn:
-    case PortKind::AudioOut: break;
+    case PortKind::AudioOut:
+        break;
     }
     out << "\n    ]";
 }
@@ -172,10 +177,10 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
         out << uri(groupUri(channels, input)) << "\n";
         out << "    a " << (channels == 1 ? "pg:MonoGroup" : "pg:StereoGroup") << " , "
             << (input ? "pg:InputGroup" : "pg:OutputGroup") << " ;\n";
-        out << "    lv2:symbol " << quoted(std::string(channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out"))
-            << " ;\n";
-        out << "    lv2:name " << quoted(std::string(channels == 1 ? "Mono" : "Stereo") + (input ? " In" : " Out"))
-            << " .\n\n";
+        out << "    lv2:symbol "
+            << quoted(std::string(channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out")) << " ;\n";
+        out << "    lv2:name "
+            << quoted(std::string(channels == 1 ? "Mono" : "Stereo") + (input ? " In" : " Out")) << " .\n\n";
     }
 
     out << uri(variant.uri) << "\n";
@@ -185,8 +190,8 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
     // Even minor versions are releases; the package version counts them.
     out << "    lv2:minorVersion " << 2 * collection.packageVersion.value_or(0) << " ;\n";
     out << "    lv2:microVersion 0 ;\n";
-    out << "    rdfs:comment " << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".")
-        << " ;\n";
+    out << "    rdfs:comment "
+        << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
     out << "    lv2:optionalFeature urid:map ;\n";
     out << "    lv2:extensionData state:interface ;\n";
     out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";
@@ -202,7 +207,7 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
 struct PresetValues
 {
     const PresetDefinition* definition = nullptr;
-    std::vector<std::pair<std::string, float>> ports; // symbol, value
+    std::vector<std::pair<std::string, float>> ports;      // symbol, value
     std::vector<std::pair<std::string, float>> parameters; // identifier, value
     std::vector<std::byte> chunkFile;
 };
@@ -210,7 +215,8 @@ struct PresetValues
 PresetValues applyPreset(const host::Module& module, const PresetDefinition& preset)
 {
     const host::EffectDescription& effect = module.effect();
-    host::Instance instance(effect, host::chooseComponent(effect, 1), kSampleRate, kBlock, module.keepAlive());
+    host::Instance instance(effect, host::chooseComponent(effect, 1), kSampleRate, kBlock,
+                            module.keepAlive());
     for (const auto& [id, value] : preset.values)
         instance.automate(id, value);
     instance.applyPendingRequests();
@@ -218,8 +224,7 @@ PresetValues applyPreset(const host::Module& module, const PresetDefinition& pre
     values.definition = &preset;
     for (const Port& port : makeLayout(instance).ports)
     {
-        if (port.kind != PortKind::Parameter)
-            continue;
+        if (port.kind != PortKind::Parameter) continue;
         const auto value = float(instance.parameterValue(port.parameterID));
         values.ports.emplace_back(port.symbol, value);
         values.parameters.emplace_back(port.parameterID, value);
@@ -233,8 +238,7 @@ void writeFile(const std::filesystem::path& path, const std::string& text)
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
-    if (!file)
-        throw std::runtime_error("cannot write " + path.string());
+    if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
 int run(const std::filesystem::path& modulePath, const std::optional<std::filesystem::path>& outDir,
@@ -248,7 +252,8 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     {
         host::Instance instance(effect, host::chooseComponent(effect, channels), kSampleRate, kBlock,
                                 module.keepAlive());
-        variants.push_back({channels, pluginUri(channels), pluginName(effect, channels), makeLayout(instance)});
+        variants.push_back(
+            {channels, pluginUri(channels), pluginName(effect, channels), makeLayout(instance)});
     }
     std::vector<PresetValues> presets;
     for (const PresetDefinition& preset : presetDefinitions())
@@ -266,8 +271,7 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
             std::cout << '\n';
         }
     }
-    if (!outDir)
-        return 0;
+    if (!outDir) return 0;
 
     std::filesystem::create_directories(*outDir);
     const std::string project = std::string(kUriBase) + "#project";
@@ -287,7 +291,8 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     writeFile(*outDir / "manifest.ttl", manifest.str());
 
     std::ostringstream plugins;
-    plugins << "# Written by grolt-lv2-ttl from the plug-in module's description and parameters.\n\n" << kPrefixes;
+    plugins << "# Written by grolt-lv2-ttl from the plug-in module's description and parameters.\n\n"
+            << kPrefixes;
     plugins << uri(project) << "\n    a doap:Project ;\n    doap:name \"Grolt-S\" ;\n";
     plugins << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
             << quoted(module.description().manufacturerName.empty() ? "Orvane"
@@ -300,8 +305,9 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     writeFile(*outDir / kPluginTurtle, plugins.str());
 
     std::ostringstream presetText;
-    presetText << "# Written by grolt-lv2-ttl: parameter values applied to an instance, and the chunk it saves.\n\n"
-               << kPrefixes;
+    presetText
+        << "# Written by grolt-lv2-ttl: parameter values applied to an instance, and the chunk it saves.\n\n"
+        << kPrefixes;
     for (const PresetValues& preset : presets)
     {
         presetText << uri(presetUri(*preset.definition)) << "\n    a pset:Preset ;\n    lv2:appliesTo ";
@@ -311,9 +317,10 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
         presetText << "    rdfs:comment " << quoted(preset.definition->comment) << " ;\n    lv2:port\n";
         for (size_t i = 0; i < preset.ports.size(); ++i)
             presetText << "        [ lv2:symbol " << quoted(preset.ports[i].first) << " ; pset:value "
-                       << number(preset.ports[i].second) << " ]" << (i + 1 < preset.ports.size() ? " ,\n" : " ;\n");
-        presetText << "    state:state [\n        " << uri(chunkKeyUri()) << " " << quoted(base64(preset.chunkFile))
-                   << "^^xsd:base64Binary\n    ] .\n\n";
+                       << number(preset.ports[i].second) << " ]"
+                       << (i + 1 < preset.ports.size() ? " ,\n" : " ;\n");
+        presetText << "    state:state [\n        " << uri(chunkKeyUri()) << " "
+                   << quoted(base64(preset.chunkFile)) << "^^xsd:base64Binary\n    ] .\n\n";
     }
     writeFile(*outDir / kPresetTurtle, presetText.str());
     return 0;

@@ -19,15 +19,15 @@ need() {
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/grolt-lv2.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
-# Only our bundle and the specification bundles of lv2-dev: nothing else installed on the
+# Only our bundle and the vocabulary bundles of lv2-dev (core, atom, state, ...): nothing else installed on the
 # machine takes part.
 need dpkg dpkg
-mkdir -p "$WORK/specs"
-for spec in $(dpkg -L lv2-dev 2>/dev/null | grep -E '^/usr/lib/lv2/[^/]+\.lv2$'); do
-  ln -sf "$spec" "$WORK/specs/"
+mkdir -p "$WORK/vocabulary"
+for bundle in $(dpkg -L lv2-dev 2>/dev/null | grep -E '^/usr/lib/lv2/[^/]+\.lv2$'); do
+  ln -sf "$bundle" "$WORK/vocabulary/"
 done
-[ -n "$(ls "$WORK/specs")" ] || { echo "FAIL: no LV2 specification bundles: install the Debian package lv2-dev" >&2; exit 1; }
-export LV2_PATH="$WORK/specs:$LV2_BUNDLE_PARENT"
+[ -n "$(ls "$WORK/vocabulary")" ] || { echo "FAIL: no LV2 vocabulary bundles: install the Debian package lv2-dev" >&2; exit 1; }
+export LV2_PATH="$WORK/vocabulary:$LV2_BUNDLE_PARENT"
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_CACHE_HOME="$WORK/home/.cache"
 mkdir -p "$HOME"
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Renders the test programme through the LV2 plug-ins in one real host and checks every
 # output against grolt render with the same settings, sample for sample.
-#   hosts.sh lv2apply|lv2file|ecasound|gstreamer|presets
+#   hosts.sh lv2apply|lv2file|lv2proc|ecasound|gstreamer|presets
 # lv2apply runs one frame per call and offers no features; lv2file runs blocks of 512, 1
-# and 4095 (padding the last one); ecasound takes the control inputs in index order;
+# and 4095 (padding the last one); lv2proc runs blocks of 512 with a short last one and no
+# features; ecasound takes the control inputs in index order;
 # GStreamer makes toggles booleans that default to false; presets load with lv2file -P.
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
@@ -39,6 +40,10 @@ render() { # URI IN OUT SETTINGS [BLOCK]
     lv2file)
       for setting in $settings; do args+=(-p "${setting%%=*}:${setting#*=}"); done
       host lv2file -b "$block" -i "$in" -o "$out" "${args[@]}" "$uri" >"$WORK/host.log" 2>&1
+      ;;
+    lv2proc)
+      for setting in $settings; do args+=(-c "${setting%%=*}:${setting#*=}"); done
+      host lv2proc -n 512 "${args[@]}" -i "$in" -o "$out" "$uri" >"$WORK/host.log" 2>&1
       ;;
     ecasound)
       local values="" channels
@@ -79,6 +84,7 @@ run_case() { # NAME URI IN SETTINGS [BLOCK]
 case "$which_host" in
   lv2apply) need lv2apply lilv-utils ;;
   lv2file | presets) need lv2file lv2file ;;
+  lv2proc) need lv2proc lv2proc ;;
   ecasound) need ecasound ecasound ;;
   gstreamer)
     need gst-launch-1.0 gstreamer1.0-tools

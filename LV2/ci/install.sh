@@ -17,7 +17,7 @@ if ! "$cmake_command" --install "$build_dir" --component lv2 --prefix "$prefix" 
   echo "0 passed, 1 failed"
   exit 1
 fi
-export LV2_PATH="$WORK/specs:$prefix/lib/lv2"
+export LV2_PATH="$WORK/vocabulary:$prefix/lib/lv2"
 
 listed() {
   host lv2ls >"$WORK/ls.txt"

@@ -35,11 +35,11 @@ public:
     UridMap()
     {
         mMap.handle = this;
-        mMap.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*>(handle)->map(uri); };
+        mMap.map = [](LV2_URID_Map_Handle handle, const char* uri)
+        { return static_cast<UridMap*>(handle)->map(uri); };
         mUnmap.handle = this;
-        mUnmap.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid) {
-            return static_cast<UridMap*>(handle)->unmap(urid);
-        };
+        mUnmap.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid)
+        { return static_cast<UridMap*>(handle)->unmap(urid); };
         mMapFeature = {LV2_URID__map, &mMap};
         mUnmapFeature = {LV2_URID__unmap, &mUnmap};
     }
@@ -49,11 +49,13 @@ public:
     LV2_URID map(const char* uri)
     {
         auto [it, inserted] = mIds.emplace(uri, LV2_URID(mUris.size() + 1));
-        if (inserted)
-            mUris.push_back(uri);
+        if (inserted) mUris.push_back(uri);
         return it->second;
     }
-    const char* unmap(LV2_URID urid) const { return urid >= 1 && urid <= mUris.size() ? mUris[urid - 1].c_str() : nullptr; }
+    const char* unmap(LV2_URID urid) const
+    {
+        return urid >= 1 && urid <= mUris.size() ? mUris[urid - 1].c_str() : nullptr;
+    }
 
     LV2_URID_Map* mapInterface() { return &mMap; }
     LV2_URID_Unmap* unmapInterface() { return &mUnmap; }
@@ -75,7 +77,8 @@ public:
     World()
     {
         mWorld = lilv_world_new();
-        LilvNode* bundle = lilv_new_file_uri(mWorld, nullptr, (std::string(GROLT_LV2_BUNDLE_DIR) + "/").c_str());
+        LilvNode* bundle =
+            lilv_new_file_uri(mWorld, nullptr, (std::string(GROLT_LV2_BUNDLE_DIR) + "/").c_str());
         lilv_world_load_bundle(mWorld, bundle);
         lilv_node_free(bundle);
     }
@@ -99,8 +102,7 @@ public:
     const LilvNode* uri(const std::string& text)
     {
         auto& node = mNodes[text];
-        if (!node)
-            node.reset(lilv_new_uri(mWorld, text.c_str()));
+        if (!node) node.reset(lilv_new_uri(mWorld, text.c_str()));
         return node.get();
     }
 
@@ -136,12 +138,11 @@ public:
         : mWorld(World::shared()), mChannels(channels)
     {
         mPlugin = mWorld.plugin(pluginUri(channels));
-        if (!mPlugin)
-            throw std::runtime_error("plug-in not found: " + pluginUri(channels));
+        if (!mPlugin) throw std::runtime_error("plug-in not found: " + pluginUri(channels));
         mFeatureList = {mMap.mapFeature(), mMap.unmapFeature(), nullptr};
-        mInstance = lilv_plugin_instantiate(mPlugin, sampleRate, features == Features::Map ? mFeatureList.data() : nullptr);
-        if (!mInstance)
-            throw std::runtime_error("instantiate failed");
+        mInstance = lilv_plugin_instantiate(mPlugin, sampleRate,
+                                            features == Features::Map ? mFeatureList.data() : nullptr);
+        if (!mInstance) throw std::runtime_error("instantiate failed");
         const uint32_t ports = lilv_plugin_get_num_ports(mPlugin);
         mValues.assign(ports, 0.0f);
         std::vector<float> defaults(ports, NAN);
@@ -178,8 +179,7 @@ public:
     uint32_t index(const std::string& symbol) const
     {
         const auto it = mSymbols.find(symbol);
-        if (it == mSymbols.end())
-            throw std::runtime_error("no port " + symbol);
+        if (it == mSymbols.end()) throw std::runtime_error("no port " + symbol);
         return it->second;
     }
     bool hasPort(const std::string& symbol) const { return mSymbols.count(symbol) != 0; }
@@ -187,8 +187,8 @@ public:
     // Runs the input through in blocks whose lengths cycle through `blocks`. In place: the
     // output ports get the input buffers. The callbacks run around every block.
     template <typename BeforeBlock, typename AfterBlock>
-    Channels run(const Channels& input, const std::vector<uint32_t>& blocks, bool inPlace, BeforeBlock beforeBlock,
-                 AfterBlock afterBlock)
+    Channels run(const Channels& input, const std::vector<uint32_t>& blocks, bool inPlace,
+                 BeforeBlock beforeBlock, AfterBlock afterBlock)
     {
         const size_t frames = input.front().size();
         Channels in = input;
@@ -211,7 +211,8 @@ public:
         return inPlace ? in : out;
     }
     template <typename BeforeBlock>
-    Channels run(const Channels& input, const std::vector<uint32_t>& blocks, bool inPlace, BeforeBlock beforeBlock)
+    Channels run(const Channels& input, const std::vector<uint32_t>& blocks, bool inPlace,
+                 BeforeBlock beforeBlock)
     {
         return run(input, blocks, inPlace, beforeBlock, [] {});
     }
@@ -222,7 +223,8 @@ public:
 
     const LV2_State_Interface* state() const
     {
-        return static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(mInstance, LV2_STATE__interface));
+        return static_cast<const LV2_State_Interface*>(
+            lilv_instance_get_extension_data(mInstance, LV2_STATE__interface));
     }
     LV2_Handle handle() const { return lilv_instance_get_handle(mInstance); }
     const LV2_Descriptor* descriptor() const { return lilv_instance_get_descriptor(mInstance); }
@@ -261,7 +263,8 @@ inline Channels testSignal(int channels, size_t frames, uint32_t seed = 1)
             noise = noise * 1664525u + 1013904223u;
             const float white = float(int32_t(noise >> 8) - (1 << 23)) / float(1 << 23);
             const float tone = std::sin(0.0144f * float(c + 1) * float(n));
-            signal[size_t(c)][n] = level * std::exp(-float(t % kBurst) * 0.0004f) * (0.7f * tone + 0.3f * white);
+            signal[size_t(c)][n] =
+                level * std::exp(-float(t % kBurst) * 0.0004f) * (0.7f * tone + 0.3f * white);
         }
     return signal;
 }
@@ -269,10 +272,10 @@ inline Channels testSignal(int channels, size_t frames, uint32_t seed = 1)
 // Bit for bit: the same float patterns, so a changed zero sign or NaN counts too.
 inline bool identical(const Channels& a, const Channels& b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t c = 0; c < a.size(); ++c)
-        if (a[c].size() != b[c].size() || std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
+        if (a[c].size() != b[c].size() ||
+            std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
             return false;
     return true;
 }

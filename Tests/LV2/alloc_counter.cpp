@@ -37,8 +37,7 @@ long stopCountingAllocations()
 
 void noteAllocation()
 {
-    if (tCounting)
-        ++tCount;
+    if (tCounting) ++tCount;
 }
 } // namespace grolt::lv2test
 
@@ -46,8 +45,7 @@ void noteAllocation()
 void* operator new(std::size_t size)
 {
     grolt::lv2test::noteAllocation();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 

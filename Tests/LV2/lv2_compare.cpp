@@ -54,12 +54,12 @@ int main(int argc, char** argv)
         return 2;
     }
     Sound a, b;
-    if (!load(files[0], a) || !load(files[1], b))
-        return 2;
+    if (!load(files[0], a) || !load(files[1], b)) return 2;
     if (a.info.channels != b.info.channels || a.info.frames != b.info.frames ||
         a.info.samplerate != b.info.samplerate)
     {
-        std::fprintf(stderr, "lv2-compare: %s has %d channels, %lld frames at %d Hz; %s has %d, %lld at %d Hz\n",
+        std::fprintf(stderr,
+                     "lv2-compare: %s has %d channels, %lld frames at %d Hz; %s has %d, %lld at %d Hz\n",
                      files[0], a.info.channels, (long long)a.info.frames, a.info.samplerate, files[1],
                      b.info.channels, (long long)b.info.frames, b.info.samplerate);
         return 1;
@@ -77,16 +77,16 @@ int main(int argc, char** argv)
                 if (first < 0)
                 {
                     first = n;
-                    std::fprintf(stderr, "lv2-compare: frame %ld channel %ld: expected %.9g, got %.9g\n", n, c,
-                                 double(expected), double(got));
+                    std::fprintf(stderr, "lv2-compare: frame %ld channel %ld: expected %.9g, got %.9g\n", n,
+                                 c, double(expected), double(got));
                 }
                 ++differing;
             }
         }
     if (differing)
     {
-        std::fprintf(stderr, "lv2-compare: %s and %s differ in %ld samples of %lld\n", files[0], files[1], differing,
-                     (long long)(a.info.frames * channels));
+        std::fprintf(stderr, "lv2-compare: %s and %s differ in %ld samples of %lld\n", files[0], files[1],
+                     differing, (long long)(a.info.frames * channels));
         return 1;
     }
     std::printf("same: %lld frames x %ld channels\n", (long long)a.info.frames, channels);

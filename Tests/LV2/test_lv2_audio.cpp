@@ -34,7 +34,8 @@ protected:
     int channels = GetParam();
     Channels input = testSignal(channels, kFrames);
 
-    Channels render(const std::vector<uint32_t>& blocks, bool inPlace, void (*settings)(Runner&) = hardSettings)
+    Channels render(const std::vector<uint32_t>& blocks, bool inPlace,
+                    void (*settings)(Runner&) = hardSettings)
     {
         Runner runner(channels);
         settings(runner);
@@ -110,9 +111,9 @@ TEST_P(Lv2Audio, SwitchingBypassNeverShiftsTheSignal)
     // stretch the output is the processed one and inside it the dry input, both one sample late.
     Runner switching(channels);
     hardSettings(switching);
-    const Channels out = switching.run(input, {500}, false, [&](size_t frame) {
-        switching.set("enabled", frame >= 5000 && frame < 12000 ? 0.0f : 1.0f);
-    });
+    const Channels out = switching.run(
+        input, {500}, false,
+        [&](size_t frame) { switching.set("enabled", frame >= 5000 && frame < 12000 ? 0.0f : 1.0f); });
     for (int c = 0; c < channels; ++c)
         for (size_t n = 0; n < kFrames; ++n)
         {
@@ -130,10 +131,9 @@ struct ClampCase
 };
 
 const ClampCase kClampCases[] = {
-    {"Gain", 5.0f, 1.0f},        {"Gain", -3.0f, 0.0f},     {"Volume", 1e30f, 1.0f},
-    {"Ratio", 2.5f, 1.0f},       {"Mix", -1.0f, 0.0f},      {"Hot", INFINITY, 1.0f},
-    {"Hot", NAN, 0.07f},         {"Atk", -INFINITY, 0.0f},  {"enabled", 7.0f, 1.0f},
-    {"enabled", -1.0f, 0.0f},    {"enabled", NAN, 1.0f},    {"HSw", 3.0f, 1.0f},
+    {"Gain", 5.0f, 1.0f},    {"Gain", -3.0f, 0.0f},    {"Volume", 1e30f, 1.0f}, {"Ratio", 2.5f, 1.0f},
+    {"Mix", -1.0f, 0.0f},    {"Hot", INFINITY, 1.0f},  {"Hot", NAN, 0.07f},     {"Atk", -INFINITY, 0.0f},
+    {"enabled", 7.0f, 1.0f}, {"enabled", -1.0f, 0.0f}, {"enabled", NAN, 1.0f},  {"HSw", 3.0f, 1.0f},
 };
 
 TEST_P(Lv2Audio, OutOfRangeControlsActAsTheClampedValue)
@@ -158,14 +158,16 @@ TEST_P(Lv2Audio, ControlChangesTakeEffectFromTheNextBlock)
     Runner steady(channels);
     Runner changed(channels);
     const Channels a = steady.run(input, {1000});
-    const Channels b = changed.run(input, {1000}, false, [&](size_t frame) {
-        if (frame == 8000)
-            changed.set("Gain", 0.9f);
-    });
+    const Channels b = changed.run(input, {1000}, false,
+                                   [&](size_t frame)
+                                   {
+                                       if (frame == 8000) changed.set("Gain", 0.9f);
+                                   });
     for (int c = 0; c < channels; ++c)
     {
         EXPECT_TRUE(std::equal(a[size_t(c)].begin(), a[size_t(c)].begin() + 8000, b[size_t(c)].begin()));
-        EXPECT_FALSE(std::equal(a[size_t(c)].begin() + 8000, a[size_t(c)].end(), b[size_t(c)].begin() + 8000));
+        EXPECT_FALSE(
+            std::equal(a[size_t(c)].begin() + 8000, a[size_t(c)].end(), b[size_t(c)].begin() + 8000));
     }
 }
 

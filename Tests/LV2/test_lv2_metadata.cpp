@@ -20,8 +20,8 @@ struct ExpectedControl
 // Saved sessions refer to these symbols and, in some hosts, to these indices: this table
 // is the contract. The defaults are the parameter set's (the bypass as "enabled" = 1).
 const ExpectedControl kControls[] = {
-    {"enabled", 1.0f, true}, {"Gain", 0.5f, false},  {"HP", 0.0f, true},   {"Band", 0.0f, true},
-    {"Atk", 0.5f, false},    {"Rls", 0.5f, false},   {"ASw", 0.0f, true},  {"UK", 0.0f, true},
+    {"enabled", 1.0f, true}, {"Gain", 0.5f, false},  {"HP", 0.0f, true},     {"Band", 0.0f, true},
+    {"Atk", 0.5f, false},    {"Rls", 0.5f, false},   {"ASw", 0.0f, true},    {"UK", 0.0f, true},
     {"Volume", 0.5f, false}, {"Hot", 0.07f, false},  {"Ratio", 0.5f, false}, {"Mix", 0.0f, false},
     {"HSw", 0.0f, true},     {"LinkSw", 0.0f, true},
 };
@@ -36,8 +36,7 @@ protected:
 
     std::vector<std::string> audioSymbols() const
     {
-        if (channels == 1)
-            return {"in", "out"};
+        if (channels == 1) return {"in", "out"};
         return {"in_l", "in_r", "out_l", "out_r"};
     }
     const LilvPort* port(const std::string& symbol)
@@ -82,14 +81,16 @@ TEST_P(Lv2Metadata, EveryPortStatementHasItsOwnIntegerIndexAndSymbol)
     std::set<int> indices;
     std::set<std::string> symbols;
     unsigned statements = 0;
-    LILV_FOREACH (nodes, it, portNodes)
+    LILV_FOREACH(nodes, it, portNodes)
     {
         const LilvNode* portNode = lilv_nodes_get(portNodes, it);
         ++statements;
-        LilvNodes* indexNodes = lilv_world_find_nodes(world.get(), portNode, world.uri(LV2_CORE__index), nullptr);
+        LilvNodes* indexNodes =
+            lilv_world_find_nodes(world.get(), portNode, world.uri(LV2_CORE__index), nullptr);
         ASSERT_EQ(lilv_nodes_size(indexNodes), 1u);
         const LilvNode* index = lilv_nodes_get_first(indexNodes);
-        EXPECT_TRUE(lilv_node_is_int(index)) << "index " << lilv_node_as_string(index) << " is not an integer";
+        EXPECT_TRUE(lilv_node_is_int(index))
+            << "index " << lilv_node_as_string(index) << " is not an integer";
         indices.insert(lilv_node_as_int(index));
         lilv_nodes_free(indexNodes);
         LilvNode* symbol = lilv_world_get(world.get(), portNode, world.uri(LV2_CORE__symbol), nullptr);
@@ -140,10 +141,9 @@ TEST_P(Lv2Metadata, EnabledIsTheOnlyDesignatedBypassAndStartsOn)
     unsigned designated = 0;
     for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
     {
-        LilvNode* designation = lilv_port_get(plugin, lilv_plugin_get_port_by_index(plugin, i),
-                                              world.uri(LV2_CORE__designation));
-        if (designation && lilv_node_equals(designation, world.uri(LV2_CORE__enabled)))
-            ++designated;
+        LilvNode* designation =
+            lilv_port_get(plugin, lilv_plugin_get_port_by_index(plugin, i), world.uri(LV2_CORE__designation));
+        if (designation && lilv_node_equals(designation, world.uri(LV2_CORE__enabled))) ++designated;
         lilv_node_free(designation);
     }
     EXPECT_EQ(designated, 1u);
@@ -157,8 +157,8 @@ TEST_P(Lv2Metadata, RatioIsAnEnumerationOfItsEightCurvesThatListsTheDefault)
     LilvScalePoints* points = lilv_port_get_scale_points(plugin, ratio);
     ASSERT_NE(points, nullptr);
     std::set<float> values;
-    LILV_FOREACH (scale_points, it, points)
-        values.insert(lilv_node_as_float(lilv_scale_point_get_value(lilv_scale_points_get(points, it))));
+    LILV_FOREACH(scale_points, it, points)
+    values.insert(lilv_node_as_float(lilv_scale_point_get_value(lilv_scale_points_get(points, it))));
     lilv_scale_points_free(points);
     // One point on each curve; the curve number is truncate(value x 7 + 0.5).
     ASSERT_EQ(values.size(), 8u);
@@ -228,9 +228,10 @@ TEST_P(Lv2Metadata, AudioPortsFormTheMainGroups)
 
 TEST_P(Lv2Metadata, ListsTheFourPresets)
 {
-    LilvNodes* presets = lilv_plugin_get_related(plugin, world.uri("http://lv2plug.in/ns/ext/presets#Preset"));
+    LilvNodes* presets =
+        lilv_plugin_get_related(plugin, world.uri("http://lv2plug.in/ns/ext/presets#Preset"));
     std::set<std::string> labels;
-    LILV_FOREACH (nodes, it, presets)
+    LILV_FOREACH(nodes, it, presets)
     {
         const LilvNode* preset = lilv_nodes_get(presets, it);
         lilv_world_load_resource(world.get(), preset);

@@ -22,8 +22,7 @@ void* lv2_descriptor_entry()
     const std::string path = std::string(GROLT_LV2_BUNDLE_DIR) + "/grolt-s.so";
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* entry = library ? dlsym(library, "lv2_descriptor") : nullptr;
-    if (library)
-        dlclose(library);
+    if (library) dlclose(library);
     return entry;
 }
 
@@ -54,8 +53,8 @@ TEST_P(Lv2Robustness, RefusesWhatItCannotRunWithoutCrashing)
 TEST_P(Lv2Robustness, FindsTheModuleInsideTheBundleItIsGiven)
 {
     // A bundle folder holding only the module's bundle is enough; without it there is no plug-in.
-    const fs::path folder = fs::temp_directory_path() / ("grolt-lv2-copy-" + std::to_string(::getpid()) + "-" +
-                                                        std::to_string(channels) + ".lv2");
+    const fs::path folder = fs::temp_directory_path() / ("grolt-lv2-copy-" + std::to_string(::getpid()) +
+                                                         "-" + std::to_string(channels) + ".lv2");
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy(fs::path(GROLT_LV2_BUNDLE_DIR) / GROLT_LV2_MODULE_BUNDLE, folder / GROLT_LV2_MODULE_BUNDLE,
@@ -63,8 +62,7 @@ TEST_P(Lv2Robustness, FindsTheModuleInsideTheBundleItIsGiven)
     const std::string path = folder.string() + "/";
     LV2_Handle handle = instantiate(48000.0, path.c_str(), nullptr);
     EXPECT_NE(handle, nullptr);
-    if (handle)
-        descriptor->cleanup(handle);
+    if (handle) descriptor->cleanup(handle);
     fs::remove_all(folder / GROLT_LV2_MODULE_BUNDLE);
     EXPECT_EQ(instantiate(48000.0, path.c_str(), nullptr), nullptr);
     fs::remove_all(folder);
@@ -96,12 +94,15 @@ TEST_P(Lv2Robustness, FeaturesWithoutDataAreIgnored)
         const uint32_t firstAudio = runner.index(channels == 1 ? "in" : "in_l");
         for (int c = 0; c < channels; ++c)
         {
-            descriptor->connect_port(handle, firstAudio + uint32_t(c), const_cast<float*>(input[size_t(c)].data()));
-            descriptor->connect_port(handle, firstAudio + uint32_t(channels + c), out.data() + 2000 * size_t(c));
+            descriptor->connect_port(handle, firstAudio + uint32_t(c),
+                                     const_cast<float*>(input[size_t(c)].data()));
+            descriptor->connect_port(handle, firstAudio + uint32_t(channels + c),
+                                     out.data() + 2000 * size_t(c));
         }
         descriptor->activate(handle);
         descriptor->run(handle, 2000);
-        const auto* state = static_cast<const LV2_State_Interface*>(descriptor->extension_data(LV2_STATE__interface));
+        const auto* state =
+            static_cast<const LV2_State_Interface*>(descriptor->extension_data(LV2_STATE__interface));
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->save(handle, nullptr, nullptr, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
         descriptor->deactivate(handle);
@@ -139,8 +140,7 @@ TEST_P(Lv2Robustness, DescriptorIndexPastTheEndIsNull)
 
 TEST_P(Lv2Robustness, RunAllocatesNothingEvenWhileControlsMove)
 {
-    if (!allocationCounterWorks())
-        GTEST_SKIP() << "the sanitizer owns operator new in this build";
+    if (!allocationCounterWorks()) GTEST_SKIP() << "the sanitizer owns operator new in this build";
     const Channels input = testSignal(channels, 20000);
     // Warm up: the first cycle may settle things; then every block changes controls.
     runner.run(testSignal(channels, 64), {64});
@@ -148,7 +148,8 @@ TEST_P(Lv2Robustness, RunAllocatesNothingEvenWhileControlsMove)
     long blocks = 0;
     const Channels out = runner.run(
         input, {1, 100, 4096, 7000, 3}, true,
-        [&](size_t frame) {
+        [&](size_t frame)
+        {
             runner.set("Gain", float(frame % 97) / 96.0f);
             runner.set("Ratio", float(frame % 8) / 7.0f);
             runner.set("Atk", float(frame % 13) / 12.0f);
@@ -156,7 +157,8 @@ TEST_P(Lv2Robustness, RunAllocatesNothingEvenWhileControlsMove)
             runner.set("enabled", frame % 3 ? 1.0f : 0.0f);
             startCountingAllocations();
         },
-        [&] {
+        [&]
+        {
             allocations += stopCountingAllocations();
             ++blocks;
         });

@@ -21,9 +21,9 @@ struct Setting
     const char* symbol;
     float value;
 };
-const std::vector<Setting> kSessionSettings = {{"Gain", 0.7f},  {"Atk", 0.3f}, {"Rls", 0.8f},    {"Ratio", 1.0f},
-                                               {"Hot", 0.25f},  {"HSw", 1.0f}, {"Mix", 0.125f},  {"Volume", 0.4f},
-                                               {"LinkSw", 1.0f}, {"Band", 1.0f}};
+const std::vector<Setting> kSessionSettings = {
+    {"Gain", 0.7f}, {"Atk", 0.3f},   {"Rls", 0.8f},    {"Ratio", 1.0f},  {"Hot", 0.25f},
+    {"HSw", 1.0f},  {"Mix", 0.125f}, {"Volume", 0.4f}, {"LinkSw", 1.0f}, {"Band", 1.0f}};
 const std::vector<Setting> kOtherSettings = {{"Gain", 0.3f}, {"Ratio", 0.0f}, {"HP", 1.0f}, {"Mix", 0.5f}};
 
 void apply(Runner& runner, const std::vector<Setting>& settings)
@@ -42,8 +42,8 @@ struct Saved
     int stores = 0;
 };
 
-LV2_State_Status storeInto(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
-                           uint32_t flags)
+LV2_State_Status storeInto(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                           uint32_t type, uint32_t flags)
 {
     auto& saved = *static_cast<Saved*>(handle);
     saved.key = key;
@@ -57,8 +57,7 @@ LV2_State_Status storeInto(LV2_State_Handle handle, uint32_t key, const void* va
 const void* retrieveFrom(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
 {
     auto& saved = *static_cast<Saved*>(handle);
-    if (key != saved.key)
-        return nullptr;
+    if (key != saved.key) return nullptr;
     *size = saved.bytes.size();
     *type = saved.type;
     *flags = saved.flags;
@@ -120,7 +119,7 @@ TEST_P(Lv2State, SavesTheChunkFileOfTheSettings)
     EXPECT_EQ(header.name, "Complete Controls State");
 
     const std::vector<host::ChunkValue> values = host::decodeChunkValues(host::chunkData(record));
-    const char* const kOrder[] = {"Gain", "HP",    "Band",  "Atk", "Rls", "ASw",   "UK",
+    const char* const kOrder[] = {"Gain",   "HP",  "Band",  "Atk", "Rls", "ASw",   "UK",
                                   "Volume", "Hot", "Ratio", "Mix", "HSw", "LinkSw"};
     ASSERT_EQ(values.size(), std::size(kOrder));
     for (size_t i = 0; i < values.size(); ++i)
@@ -146,7 +145,8 @@ TEST_P(Lv2State, SessionSavedThroughLilvReloadsExactly)
     } source{&original, urids.map(LV2_ATOM__Float)};
     LilvState* state = lilv_state_new_from_instance(
         original.plugin(), original.instance(), urids.mapInterface(), nullptr, nullptr, nullptr, nullptr,
-        [](const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void* {
+        [](const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void*
+        {
             auto* values = static_cast<PortValues*>(user);
             const uint32_t index = values->runner->index(symbol);
             *size = sizeof(float);
@@ -155,8 +155,8 @@ TEST_P(Lv2State, SessionSavedThroughLilvReloadsExactly)
         },
         &source, 0, nullptr);
     ASSERT_NE(state, nullptr);
-    char* text = lilv_state_to_string(World::shared().get(), urids.mapInterface(), urids.unmapInterface(), state,
-                                      "urn:grolt:test-session", nullptr);
+    char* text = lilv_state_to_string(World::shared().get(), urids.mapInterface(), urids.unmapInterface(),
+                                      state, "urn:grolt:test-session", nullptr);
     lilv_state_free(state);
     ASSERT_NE(text, nullptr);
     const std::string session = text;
@@ -164,8 +164,8 @@ TEST_P(Lv2State, SessionSavedThroughLilvReloadsExactly)
     EXPECT_NE(session.find(kChunkKey), std::string::npos) << session;
 
     Runner reloaded(channels);
-    LilvState* loaded = lilv_state_new_from_string(World::shared().get(), reloaded.urids().mapInterface(),
-                                                   session.c_str());
+    LilvState* loaded =
+        lilv_state_new_from_string(World::shared().get(), reloaded.urids().mapInterface(), session.c_str());
     ASSERT_NE(loaded, nullptr);
     struct Target
     {
@@ -174,7 +174,8 @@ TEST_P(Lv2State, SessionSavedThroughLilvReloadsExactly)
     } target{&reloaded, reloaded.urids().map(LV2_ATOM__Float)};
     lilv_state_restore(
         loaded, reloaded.instance(),
-        [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t type) {
+        [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
+        {
             auto* t = static_cast<Target*>(user);
             if (type == t->floatType && size == sizeof(float))
                 t->runner->set(symbol, *static_cast<const float*>(value));
@@ -203,10 +204,11 @@ TEST_P(Lv2State, RestoredChunkStandsUntilTheHostMovesAControl)
     apply(direct, kSessionSettings);
 
     // From frame 6000 the host moves the gain on both: that change applies as usual.
-    const auto moveGain = [](Runner& runner) {
-        return [&runner](size_t frame) {
-            if (frame == 6000)
-                runner.set("Gain", 0.9f);
+    const auto moveGain = [](Runner& runner)
+    {
+        return [&runner](size_t frame)
+        {
+            if (frame == 6000) runner.set("Gain", 0.9f);
         };
     };
     const Channels a = restored.run(input, {500}, false, moveGain(restored));
@@ -234,9 +236,13 @@ uint32_t fourCCBytes(const char (&code)[5])
 
 const std::vector<GarbageCase> kGarbage = {
     {"empty", [](Saved& s, UridMap&) { s.bytes.clear(); }},
-    {"three bytes", [](Saved& s, UridMap&) { s.bytes = {1, 2, 3}; }},
-    {"random bytes",
+    {"three bytes",
      [](Saved& s, UridMap&) {
+         s.bytes = {1, 2, 3};
+     }},
+    {"random bytes",
+     [](Saved& s, UridMap&)
+     {
          uint32_t x = 99;
          for (uint8_t& byte : s.bytes)
              byte = uint8_t((x = x * 1103515245u + 12345u) >> 16);
@@ -250,7 +256,8 @@ const std::vector<GarbageCase> kGarbage = {
     {"another maker's chunk", [](Saved& s, UridMap&) { putLE32(s, 16, fourCCBytes("Othr")); }},
     {"data without its marker", [](Saved& s, UridMap&) { s.bytes[64] = 0; }},
     {"first record cut before its value",
-     [](Saved& s, UridMap&) {
+     [](Saved& s, UridMap&)
+     {
          s.bytes.resize(64 + 12);
          putLE32(s, 8, 12);
      }},
@@ -269,29 +276,34 @@ TEST_P(Lv2State, GarbageRestoresNothingAndCrashesNothing)
         Runner control(channels);
         apply(control, kSessionSettings);
         Saved copy = good;
-        const Channels changed = control.run(input, {500}, false, [&](size_t frame) {
-            if (frame == 6000)
-            {
-                ASSERT_EQ(restore(control, copy), LV2_STATE_SUCCESS);
-            }
-        });
+        const Channels changed = control.run(input, {500}, false,
+                                             [&](size_t frame)
+                                             {
+                                                 if (frame == 6000)
+                                                 {
+                                                     ASSERT_EQ(restore(control, copy), LV2_STATE_SUCCESS);
+                                                 }
+                                             });
         EXPECT_FALSE(identical(untouched, changed));
     }
 
+    // Handed back before the first block (as a host loading a session does) and while running.
     for (const GarbageCase& garbage : kGarbage)
-    {
-        SCOPED_TRACE(garbage.name);
-        Runner runner(channels);
-        apply(runner, kSessionSettings);
-        Saved spoilt = good;
-        garbage.spoil(spoilt, runner.urids());
-        spoilt.key = runner.urids().map(kChunkKey.c_str());
-        const Channels out = runner.run(input, {500}, false, [&](size_t frame) {
-            if (frame == 6000)
-                restore(runner, spoilt);
-        });
-        EXPECT_TRUE(identical(untouched, out)) << firstDifference(untouched, out);
-    }
+        for (const size_t restoreAt : {size_t(0), size_t(6000)})
+        {
+            SCOPED_TRACE(std::string(garbage.name) + ", restored at frame " + std::to_string(restoreAt));
+            Runner runner(channels);
+            apply(runner, kSessionSettings);
+            Saved spoilt = good;
+            garbage.spoil(spoilt, runner.urids());
+            spoilt.key = runner.urids().map(kChunkKey.c_str());
+            const Channels out = runner.run(input, {500}, false,
+                                            [&](size_t frame)
+                                            {
+                                                if (frame == restoreAt) restore(runner, spoilt);
+                                            });
+            EXPECT_TRUE(identical(untouched, out)) << firstDifference(untouched, out);
+        }
 }
 
 TEST_P(Lv2State, NoStoredChunkKeepsTheSettings)
@@ -299,12 +311,14 @@ TEST_P(Lv2State, NoStoredChunkKeepsTheSettings)
     Runner runner(channels);
     apply(runner, kSessionSettings);
     Saved nothing; // key 0: the host has nothing under the plug-in's key
-    const Channels out = runner.run(input, {500}, false, [&](size_t frame) {
-        if (frame == 6000)
-        {
-            EXPECT_EQ(restore(runner, nothing), LV2_STATE_SUCCESS);
-        }
-    });
+    const Channels out = runner.run(input, {500}, false,
+                                    [&](size_t frame)
+                                    {
+                                        if (frame == 6000)
+                                        {
+                                            EXPECT_EQ(restore(runner, nothing), LV2_STATE_SUCCESS);
+                                        }
+                                    });
     const Channels expected = renderWith(kSessionSettings);
     EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
 }
@@ -325,8 +339,8 @@ TEST_P(Lv2State, WithoutUridMapAudioRunsAndStateIsDisabled)
     EXPECT_EQ(state->restore(bare.handle(), retrieveFrom, &saved, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
     // A host's own state code copes with the refusal.
     LilvState* snapshot =
-        lilv_state_new_from_instance(bare.plugin(), bare.instance(), bare.urids().mapInterface(), nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+        lilv_state_new_from_instance(bare.plugin(), bare.instance(), bare.urids().mapInterface(), nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     lilv_state_free(snapshot);
 }
 
