@@ -13,13 +13,21 @@ VSTGUI_ContentView::VSTGUI_ContentView(void* inSystemWindow, AAX_IEffectParamete
     : VSTGUI::CFrame(VSTGUI::CRect(0., 0., 0., 0.), inSystemWindow, inEditor), m_pParameters(inParameters),
       m_NativeEvents(*this)
 {
-    if (NSView* view = nativeView()) view->AttachEventSink(&m_NativeEvents);
+    if (NSView* view = nativeView())
+    {
+        view->AttachEventSink(&m_NativeEvents);
+        view->AttachAccessibility(this);
+    }
 }
 
 VSTGUI_ContentView::~VSTGUI_ContentView()
 {
     // Before the children go, so the window cannot reach a half-destroyed frame.
-    if (NSView* view = nativeView()) view->DetachEventSink(&m_NativeEvents);
+    if (NSView* view = nativeView())
+    {
+        view->DetachAccessibility(this);
+        view->DetachEventSink(&m_NativeEvents);
+    }
 }
 
 int32_t VSTGUI_ContentView::NativeEvents::NSViewMouseDown(double inX, double inY, int32_t inButtons)

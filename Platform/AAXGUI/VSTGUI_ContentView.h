@@ -1,5 +1,6 @@
 // The frame an editor builds in the host's native view. It keeps the instance's parameters for
-// the controls' listener and takes the window's mouse events from the native view.
+// the controls' listener, takes the window's mouse events from the native view and answers the
+// view's accessibility requests.
 #pragma once
 
 #include "NSView.h"

@@ -4,8 +4,8 @@
 //
 // Header only, on purpose: the host and the plug-in module each compile it, and an NSView made
 // by the host is used by the module's code, so the layout and the inline code must be all there
-// is. The module's frame attaches itself as the event sink when it is built with the view as its
-// parent and detaches when it is destroyed.
+// is. The module's frame attaches itself as the event sink and as the view's accessibility when
+// it is built with the view as its parent, and detaches both when it is destroyed.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,30 @@ public:
 
 protected:
     ~NSViewEventSink() = default;
+};
+
+// What assistive software (and a host driving the editor by script) sees of the frame attached
+// to a view: its controls by their accessibility identifiers, and its text labels. Coordinates
+// are view points, as for events.
+class NSViewAccessibility
+{
+public:
+    // Sets the control with this accessibility identifier as a user's drag would: begin edit,
+    // set value (clamped to the control's range), tell the listener valueChanged, end edit.
+    // False when no control has the identifier.
+    virtual bool NSViewAccessibilitySetValue(const char* inIdentifier, float inValue) = 0;
+    // Clicks the control: a left press and release at the centre of its rectangle, through the
+    // frame's normal mouse path (so host-aware controls offer it to the host first).
+    virtual bool NSViewAccessibilityPress(const char* inIdentifier) = 0;
+    virtual bool NSViewAccessibilityGetValue(const char* inIdentifier, float* outValue) = 0;
+    // The control's rectangle in view points (left, top, right, bottom).
+    virtual bool NSViewAccessibilityGetFrame(const char* inIdentifier, double outRect[4]) = 0;
+    // The texts of the static-text elements (labels), in drawing order, each followed by '\n',
+    // zero-terminated and cut to the capacity; returns the full length without the zero.
+    virtual int32_t NSViewAccessibilityCopyTexts(char* outBuffer, int32_t inCapacity) = 0;
+
+protected:
+    ~NSViewAccessibility() = default;
 };
 
 class NSView
@@ -81,6 +105,18 @@ public:
         ++m_nDetachCount;
     }
     NSViewEventSink* EventSink() const { return m_pSink; }
+
+    // Attached and detached by the frame together with its event sink, by the same rules.
+    void AttachAccessibility(NSViewAccessibility* inAccessibility)
+    {
+        if (inAccessibility) m_pAccessibility = inAccessibility;
+    }
+    void DetachAccessibility(NSViewAccessibility* inAccessibility)
+    {
+        if (inAccessibility && inAccessibility == m_pAccessibility) m_pAccessibility = nullptr;
+    }
+    // Null when nothing is attached.
+    NSViewAccessibility* Accessibility() const { return m_pAccessibility; }
     // How often a sink was attached and detached over the view's life.
     int32_t AttachCount() const { return m_nAttachCount; }
     int32_t DetachCount() const { return m_nDetachCount; }
@@ -105,6 +141,7 @@ private:
     cairo_surface_t* m_pBacking = nullptr;
     double m_dBackingScale = 1.;
     NSViewEventSink* m_pSink = nullptr;
+    NSViewAccessibility* m_pAccessibility = nullptr;
     int32_t m_nAttachCount = 0;
     int32_t m_nDetachCount = 0;
 };

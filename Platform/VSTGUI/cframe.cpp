@@ -1,7 +1,9 @@
 #include "cframe.h"
 
 #include "cbitmap.h"
+#include "ccontrol.h"
 #include "cdrawcontext.h"
+#include "ctextlabel.h"
 
 #include "PlatformClock.h"
 
@@ -9,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 
 namespace VSTGUI
 {
@@ -163,6 +168,97 @@ void CFrame::invalid()
 {
     setDirty(true);
     invalidRect(CRect(0., 0., m_Size.getWidth(), m_Size.getHeight()));
+}
+
+CView* CFrame::findAccessibleView(const char* inIdentifier) const
+{
+    if (!inIdentifier) return nullptr;
+    for (CView* child : m_Children)
+    {
+        const char* const identifier = child->getAccessibilityIdentifier();
+        if (identifier && std::strcmp(identifier, inIdentifier) == 0) return child;
+    }
+    return nullptr;
+}
+
+CControl* CFrame::findAccessibleControl(const char* inIdentifier) const
+{
+    return dynamic_cast<CControl*>(findAccessibleView(inIdentifier));
+}
+
+bool CFrame::NSViewAccessibilitySetValue(const char* inIdentifier, float inValue)
+{
+    CControl* const control = findAccessibleControl(inIdentifier);
+    if (!control) return false;
+    // The listener may act on other children, so the control is held for the whole edit.
+    control->remember();
+    control->beginEdit();
+    control->setValue(inValue);
+    control->invalid();
+    control->valueChanged();
+    control->endEdit();
+    control->forget();
+    return true;
+}
+
+bool CFrame::NSViewAccessibilityPress(const char* inIdentifier)
+{
+    CView* const view = findAccessibleView(inIdentifier);
+    if (!view) return false;
+    const CRect& size = view->getViewSize();
+    const CPoint centre((size.left + size.right) / 2., (size.top + size.bottom) / 2.);
+    const CButtonState buttons(kLButton);
+    // Held by the frame during the click, whatever the click makes of the children.
+    remember();
+    CPoint where = centre;
+    const CMouseEventResult pressed = onMouseDown(where, buttons);
+    // A press that wants no release (or that nobody took) has ended the gesture already.
+    if (pressed == kMouseEventHandled)
+    {
+        where = centre;
+        onMouseUp(where, buttons);
+    }
+    forget();
+    return true;
+}
+
+bool CFrame::NSViewAccessibilityGetValue(const char* inIdentifier, float* outValue)
+{
+    CControl* const control = findAccessibleControl(inIdentifier);
+    if (!control || !outValue) return false;
+    *outValue = control->getValue();
+    return true;
+}
+
+bool CFrame::NSViewAccessibilityGetFrame(const char* inIdentifier, double outRect[4])
+{
+    CView* const view = findAccessibleView(inIdentifier);
+    if (!view || !outRect) return false;
+    const CRect& size = view->getViewSize();
+    outRect[0] = size.left;
+    outRect[1] = size.top;
+    outRect[2] = size.right;
+    outRect[3] = size.bottom;
+    return true;
+}
+
+int32_t CFrame::NSViewAccessibilityCopyTexts(char* outBuffer, int32_t inCapacity)
+{
+    std::string texts;
+    for (const CView* child : m_Children)
+        if (const auto* label = dynamic_cast<const CTextLabel*>(child); label && label->isVisible())
+        {
+            texts += label->getText();
+            texts += '\n';
+        }
+    if (outBuffer && inCapacity > 0)
+    {
+        const size_t copied = std::min(texts.size(), static_cast<size_t>(inCapacity) - 1);
+        std::memcpy(outBuffer, texts.data(), copied);
+        outBuffer[copied] = '\0';
+    }
+    constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(std::min(texts.size(), kMaxLength));
 }
 
 CairoSurfacePtr CFrame::renderToImage(double inScale)

@@ -1,8 +1,10 @@
 // The frame: the top view of an editor window. It owns its children, draws its background and
 // then the children in the order they were added, and hands mouse events to the child under
-// the pointer.
+// the pointer. It also answers for its children to assistive software (NSViewAccessibility);
+// whoever builds the frame in a native view attaches it there.
 #pragma once
 
+#include "NSView.h"
 #include "cview.h"
 #include "vstguieditorinterface.h"
 
@@ -21,7 +23,9 @@ struct CairoSurfaceDeleter
 };
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
-class CFrame : public CView
+class CControl;
+
+class CFrame : public CView, public NSViewAccessibility
 {
 public:
     CFrame(const CRect& inSize, void* inSystemWindow, VSTGUIEditorInterface* inEditor);
@@ -65,12 +69,25 @@ public:
     const CRect& getInvalidRect() const { return m_InvalidRect; }
     bool hasInvalidRect() const { return !m_InvalidRect.isEmpty(); }
 
+    // The first child with this accessibility identifier, or null.
+    CView* findAccessibleView(const char* inIdentifier) const;
+
+    // NSViewAccessibility, over the children.
+    bool NSViewAccessibilitySetValue(const char* inIdentifier, float inValue) override;
+    bool NSViewAccessibilityPress(const char* inIdentifier) override;
+    bool NSViewAccessibilityGetValue(const char* inIdentifier, float* outValue) override;
+    bool NSViewAccessibilityGetFrame(const char* inIdentifier, double outRect[4]) override;
+    // The visible text labels' texts.
+    int32_t NSViewAccessibilityCopyTexts(char* outBuffer, int32_t inCapacity) override;
+
     // Renders the whole frame into a new ARGB32 image of (size x scale) pixels.
     CairoSurfacePtr renderToImage(double inScale = 1.);
     // Renders as above and writes the image as a PNG file; returns whether that worked.
     bool writePNG(const char* inPath, double inScale = 1.);
 
 private:
+    CControl* findAccessibleControl(const char* inIdentifier) const;
+
     void* m_pSystemWindow;
     VSTGUIEditorInterface* m_pEditor;
     std::vector<CView*> m_Children;

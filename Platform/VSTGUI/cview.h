@@ -43,6 +43,9 @@ public:
     virtual void setBackground(CBitmap* inBitmap);
     CBitmap* getBackground() const { return m_pBackground; }
 
+    // The name assistive software finds the view by (NSViewAccessibility); null: not exposed.
+    virtual const char* getAccessibilityIdentifier() const { return nullptr; }
+
     CFrame* getFrame() const { return m_pFrame; }
     bool isAttached() const { return m_pFrame != nullptr; }
     // Called by the frame when the view is added to it and when it is taken out.

@@ -72,6 +72,19 @@ public:
     // Loads every class-wide bitmap that is still empty, from the toolkit's resources.
     static void LoadViewResources();
 
+    // Share of a gain-reduction meter's bar lit for a tap value (reduction in dB / 32): 1 without
+    // reduction, about 0.499 at 8 dB, slightly below 0 at 32 dB (the meter clamps it).
+    static float GainReductionDisplayValue(float inTap);
+    // The normalized "Volume" that makes the output level match the input level, from the peaks
+    // of one measurement window; 0.5 for equal levels, limited to 0 ... 1 (-20 ... +20 dB).
+    static double AutoGainTarget(float inInputPeak, float inOutputPeak);
+
+    // The preset text on the clipboard: its first line, and the room for building or reading it
+    // (longer clipboard data is cut to this less one byte).
+    static constexpr const char* kPresetHeader = "Grolt-S 030001";
+    static constexpr float kPresetMinVersion = 30001.0f;
+    static constexpr int32_t kPresetTextSize = 1024;
+
     // The row of the control bound to this parameter, or null (for the master bypass, the
     // preset buttons' identifiers, the meters' and unknown ones).
     static const SDemoGain_ControlInfo* FindParameterControl(AAX_CParamID inParamID);
@@ -137,6 +150,16 @@ public:
 private:
     void buildLabels();
     void buildControls();
+
+    // Shows m_szValueText on the value display.
+    void showValueText();
+    // Gain raised by the user with automatic gain on: lowers "Volume" by as much.
+    void compensateVolume(AAX_IEffectParameters* inParameters, float inGain);
+    void copyPreset(AAX_IEffectParameters* inParameters);
+    void pastePreset(AAX_IEffectParameters* inParameters);
+    void measureAutoGain(AAX_IEffectParameters* inParameters, uint32_t inTicks, float inInput,
+                         float inOutput);
+    void rampVolume(AAX_IEffectParameters* inParameters);
 };
 
 // One control of the face, in creation order: which member holds it (and so its class), its

@@ -22,6 +22,8 @@ public:
     void SetParamID(const char* inParamID) { m_pParamID = inParamID; }
     AAX_IViewContainer* GetViewContainer() const { return m_pViewContainer; }
     const char* GetParamID() const { return m_pParamID; }
+    // Assistive software and scripting hosts find the control by its parameter's identifier.
+    const char* getAccessibilityIdentifier() const override { return m_pParamID; }
 
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& inWhere,
                                           const VSTGUI::CButtonState& inButtons) override

@@ -16,6 +16,7 @@ public:
     void SetParamID(const char* inParamID) { m_pParamID = inParamID; }
     AAX_IViewContainer* GetViewContainer() const { return m_pViewContainer; }
     const char* GetParamID() const { return m_pParamID; }
+    const char* getAccessibilityIdentifier() const override { return m_pParamID; }
 
 private:
     AAX_IViewContainer* m_pViewContainer = nullptr;

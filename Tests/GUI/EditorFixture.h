@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,20 @@ private:
     void record(const char* inKind, VSTGUI::CControl* inControl)
     {
         mEvents.push_back({inKind, inControl->getTag(), inControl->getValue()});
+    }
+};
+
+// A host controller whose meter taps read what a test put there; taps not set read 0.
+class MeteringController : public FakeController
+{
+public:
+    std::map<AAX_CTypeID, float> mMeters;
+
+    AAX_Result GetCurrentMeterValue(AAX_CTypeID inMeterID, float* outValue) const override
+    {
+        const auto found = mMeters.find(inMeterID);
+        *outValue = found == mMeters.end() ? 0.0f : found->second;
+        return AAX_SUCCESS;
     }
 };
 
@@ -104,7 +119,7 @@ protected:
         return VSTGUI::CPoint((size.left + size.right) / 2., (size.top + size.bottom) / 2.);
     }
 
-    FakeController mController;
+    MeteringController mController;
     FakeAutomation mAutomation;
     RecordingHostServices mHostServices;
     std::unique_ptr<AAX_IEffectParameters> mParameters;
