@@ -28,7 +28,21 @@ struct RenderOptions
     std::string format = "float";
     // -1: when standard error is a terminal; 0 never; 1 always.
     int progress = -1;
+    // "ID=VALUE@SECONDS": user gestures on the editor's controls, and automation lane values.
+    std::vector<std::string> edits;
+    std::vector<std::string> automations;
+    // Timer ticks a second of audio time for the editor; given or any edit opens the editor.
+    std::optional<double> editorFps;
+    // Preset text to paste through the editor's Paste button before the first block.
+    std::optional<std::filesystem::path> paste;
+    std::optional<std::filesystem::path> plot;
+    std::string plotSize = "1200x600";
 };
+
+// The editor's timer rate when none is asked for, and the rates grolt takes.
+inline constexpr double kDefaultEditorFps = 30.0;
+inline constexpr double kMinEditorFps = 0.1;
+inline constexpr double kMaxEditorFps = 1000.0;
 
 struct EditorOptions
 {
@@ -38,15 +52,26 @@ struct EditorOptions
     std::optional<std::filesystem::path> audio;
     std::optional<double> at; // seconds into the audio; none: the whole file
     double scale = 1.0;
+    double editorFps = kDefaultEditorFps;
+};
+
+struct PresetCopyOptions
+{
+    std::vector<std::string> settings; // "ID=VALUE"
+    std::optional<std::filesystem::path> loadChunk;
 };
 
 int runRender(const CommonOptions& common, const RenderOptions& options);
 int runEditor(const CommonOptions& common, const EditorOptions& options);
 int runInfo(const CommonOptions& common, bool json);
 int runChunk(const CommonOptions& common, const std::filesystem::path& file);
+// Prints the preset text the editor's Copy button puts on the clipboard.
+int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options);
 
 // "ID=VALUE" with a finite number; throws BadInput with the reason.
 std::pair<std::string, double> parseSetting(const std::string& setting);
 // Where OUT goes when it is not given: "<dir>/<stem>-grolt.wav" beside IN.
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input);
+// --editor-fps within its limits; throws BadInput.
+void checkEditorFps(double fps);
 } // namespace grolt::tool

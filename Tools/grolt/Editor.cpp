@@ -1,7 +1,9 @@
 // grolt editor: opens the plug-in's editor in our host's window on a fresh instance and
 // writes a picture of it, optionally after running a sound file through the instance so
 // the editor shows what the file did.
+#include "AudioTime.h"
 #include "Commands.h"
+#include "EditorSession.h"
 #include "Errors.h"
 #include "PluginLoader.h"
 
@@ -10,7 +12,6 @@
 
 #include <sndfile.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,32 +24,12 @@ struct SndfileCloser
 {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
-
-// Runs the file through the instance block by block; returns the frames processed.
-long long runAudio(host::Instance& instance, SNDFILE* file, int channels, long long stopFrame, int blockSize)
-{
-    std::vector<float> interleaved(size_t(blockSize) * size_t(channels));
-    long long done = 0;
-    while (done < stopFrame)
-    {
-        const sf_count_t want = std::min<long long>(blockSize, stopFrame - done);
-        const sf_count_t got = sf_readf_float(file, interleaved.data(), want);
-        if (got <= 0)
-            break;
-        for (int c = 0; c < channels; ++c)
-            for (sf_count_t i = 0; i < got; ++i)
-                instance.input(c)[i] = interleaved[size_t(i) * size_t(channels) + size_t(c)];
-        instance.process(int32_t(got));
-        done += got;
-    }
-    return done;
-}
 } // namespace
 
 int runEditor(const CommonOptions& common, const EditorOptions& options)
 {
-    if (!(options.scale >= 1.0 && options.scale <= 4.0))
-        throw BadInput("--scale must be between 1 and 4");
+    if (!(options.scale >= 1.0 && options.scale <= 4.0)) throw BadInput("--scale must be between 1 and 4");
+    checkEditorFps(options.editorFps);
 
     host::Module module = loadPlugin(common);
     const host::EffectDescription& effect = module.effect();
@@ -60,8 +41,7 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     if (options.audio)
     {
         audio.reset(sf_open(options.audio->c_str(), SFM_READ, &info));
-        if (!audio)
-            throw BadInput("cannot read '" + options.audio->string() + "': " + sf_strerror(nullptr));
+        if (!audio) throw BadInput("cannot read '" + options.audio->string() + "': " + sf_strerror(nullptr));
         if (info.channels != 1 && info.channels != 2)
             throw BadInput("'" + options.audio->string() + "' has " + std::to_string(info.channels) +
                            " channels; only mono and stereo files are supported");
@@ -70,9 +50,9 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     }
 
     constexpr int kBlock = 512;
-    host::Instance instance(effect, host::chooseComponent(effect, channels), sampleRate, kBlock, module.keepAlive());
-    if (options.loadChunk)
-        instance.setChunk(host::readChunkFile(*options.loadChunk));
+    host::Instance instance(effect, host::chooseComponent(effect, channels), sampleRate, kBlock,
+                            module.keepAlive());
+    if (options.loadChunk) instance.setChunk(host::readChunkFile(*options.loadChunk));
     for (const std::string& setting : options.settings)
     {
         const auto [id, value] = parseSetting(setting);
@@ -80,41 +60,29 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     }
     instance.applyPendingRequests();
 
-    auto create = reinterpret_cast<AAX_IEffectGUI* (*)()>(effect.procPtr(kAAX_ProcPtrID_Create_EffectGUI));
-    if (!create)
-        throw ProcessingFailure("the plug-in registers no editor");
-    std::unique_ptr<AAX_IEffectGUI> gui(create());
-    if (!gui)
-        throw ProcessingFailure("the plug-in's editor factory returned nothing");
-
-    host::EditorWindow::Options windowOptions;
-    windowOptions.installTickSource = reinterpret_cast<ACFSetTickSourceProc>(module.symbol("ACFSetTickSource"));
-    host::EditorWindow window(*gui, instance.parameters(), windowOptions);
-    if (window.open() != AAX_SUCCESS)
-        throw ProcessingFailure("the editor did not open");
-
+    EditorSession editor(module, instance);
     if (audio)
     {
-        // The editor's timer runs in audio time, about 30 times a second, as it would live.
+        // The editor's timer runs in audio time, as it would live: the render's timeline.
         const long long stopFrame =
             options.at ? std::llround(*options.at * double(info.samplerate)) : (long long)(info.frames);
-        const long long tickFrames = std::max<long long>(1, info.samplerate / 30);
-        long long done = 0;
-        while (done < stopFrame)
+        AudioTimeline timeline(instance, info.samplerate, kBlock);
+        timeline.setEditor(&editor, options.editorFps);
+        std::vector<float> interleaved(size_t(kBlock) * size_t(channels));
+        const auto read = [&](long long maxFrames) -> long long
         {
-            const long long step = runAudio(instance, audio.get(), channels, std::min(tickFrames, stopFrame - done), kBlock);
-            if (step <= 0)
-                break;
-            done += step;
-            window.tick(uint32_t(std::llround(double(step) * 1000.0 / double(info.samplerate))));
-        }
+            const sf_count_t got = sf_readf_float(audio.get(), interleaved.data(), maxFrames);
+            for (int c = 0; c < channels; ++c)
+                for (sf_count_t i = 0; i < got; ++i)
+                    instance.input(c)[i] = interleaved[size_t(i) * size_t(channels) + size_t(c)];
+            return got;
+        };
+        timeline.run(stopFrame, read, [](long long, long long) {});
     }
-    for (const host::ParameterInfo& parameter : instance.parameterList())
-        window.parameterUpdated(parameter.id);
 
-    window.writePNG(options.output, options.scale);
-    std::printf("wrote %s (%.0f x %.0f)\n", options.output.string().c_str(), window.width() * options.scale,
-                window.height() * options.scale);
+    editor.window().writePNG(options.output, options.scale);
+    std::printf("wrote %s (%.0f x %.0f)\n", options.output.string().c_str(),
+                editor.window().width() * options.scale, editor.window().height() * options.scale);
     reportPluginMessages(module, &instance, common.verbose);
     return 0;
 }

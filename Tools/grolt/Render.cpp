@@ -1,9 +1,14 @@
 // grolt render: a sound file (or the built-in demo) through the plug-in, block by
-// block, with the host applying the settings before the first block.
+// block, with the host applying the settings before the first block. With the editor
+// open, the render also plays the editor's timer and the user's scripted gestures in
+// audio time, and pastes a preset text through the editor before the first block.
+#include "AudioTime.h"
 #include "Commands.h"
 #include "Demo.h"
+#include "EditorSession.h"
 #include "Errors.h"
 #include "PendingFile.h"
+#include "Plot.h"
 #include "PluginLoader.h"
 
 #include "grolt/host/Chunk.h"
@@ -15,8 +20,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -259,6 +266,124 @@ std::filesystem::path defaultOutputFor(const std::filesystem::path& input)
     return output;
 }
 
+void checkEditorFps(double fps)
+{
+    if (!(fps >= kMinEditorFps && fps <= kMaxEditorFps))
+        throw BadInput("--editor-fps must be between 0.1 and 1000 ticks a second");
+}
+
+namespace
+{
+std::string readPresetFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) throw BadInput("no such file: '" + path.string() + "'");
+    if (std::filesystem::is_directory(path, error))
+        throw BadInput("'" + path.string() + "' is a folder, not a preset text");
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw BadInput("cannot read '" + path.string() + "'");
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        text.append(buffer, got);
+    if (std::ferror(file.get())) throw BadInput("cannot read '" + path.string() + "'");
+    // grolt preset copy ends the text with a line feed the clipboard never had.
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// What the editor's value display said about the paste.
+std::string pasteAnswer(EditorSession& editor)
+{
+    for (const std::string& text : editor.texts())
+        if (text == "Preset From Clipboard" || text == "Failed From Clipboard") return text;
+    throw ProcessingFailure("the editor showed no answer to the paste");
+}
+
+std::string valueText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+std::string shortValue(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void printVolumeRequests(const std::vector<VolumeRequest>& requests, long long ticks, double fps)
+{
+    std::printf("  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
+                ticks == 1 ? "" : "s");
+    const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
+    size_t nextRamp = 0;
+    size_t automatic = 0;
+    const VolumeRequest* last = nullptr;
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        const VolumeRequest& request = requests[i];
+        std::string what;
+        if (request.source == VolumeRequest::Source::Compensation)
+        {
+            what = "compensation for " + request.cause + " (was " + valueText(request.before) + ")";
+        }
+        else
+        {
+            ++automatic;
+            last = &request;
+            what = "automatic volume";
+            if (nextRamp < ramps.size() && ramps[nextRamp].first == i)
+            {
+                what += ", measurement " + std::to_string(nextRamp + 1) + ", ramp to " +
+                        valueText(ramps[nextRamp].target);
+                ++nextRamp;
+            }
+        }
+        std::printf("  volume          %.3f s  %s  %s\n", request.seconds, valueText(request.value).c_str(),
+                    what.c_str());
+    }
+    if (last)
+        std::printf("  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n", ramps.size(),
+                    ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
+                    valueText(last->value).c_str(), last->seconds);
+    else
+        std::printf("  auto volume     no changes\n");
+}
+
+std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
+                                    const std::vector<VolumeRequest>& requests)
+{
+    std::vector<PlotMarker> markers;
+    for (const TimedChange& change : changes)
+        markers.push_back(
+            {change.kind == TimedChange::Kind::Edit ? PlotMarker::Kind::Edit : PlotMarker::Kind::Automation,
+             change.seconds, change.id + " " + shortValue(change.value)});
+    const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        const VolumeRequest& request = requests[i];
+        if (request.source == VolumeRequest::Source::Compensation)
+        {
+            markers.push_back(
+                {PlotMarker::Kind::Compensation, request.seconds, "Volume " + shortValue(request.value)});
+            continue;
+        }
+        const auto ramp =
+            std::find_if(ramps.begin(), ramps.end(), [i](const VolumeRamp& r) { return r.first == i; });
+        if (ramp != ramps.end())
+            markers.push_back({PlotMarker::Kind::Measurement, request.seconds,
+                               "auto " + std::to_string(ramp - ramps.begin() + 1) + " \xE2\x86\x92 " +
+                                   shortValue(ramp->target)});
+        else
+            markers.push_back({PlotMarker::Kind::AutomaticVolume, request.seconds, {}});
+    }
+    return markers;
+}
+} // namespace
+
 int runRender(const CommonOptions& common, const RenderOptions& options)
 {
     // Everything that can be checked is checked before any file is made.
@@ -272,6 +397,18 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     if (!options.input) settings = demoSettings();
     for (const std::string& setting : options.settings)
         settings.push_back(parseSetting(setting));
+    // Automation first: at the same time, the lane's value is there before the user's gesture.
+    std::vector<TimedChange> changes;
+    for (const std::string& text : options.automations)
+        changes.push_back(parseTimedChange(text, TimedChange::Kind::Automation));
+    for (const std::string& text : options.edits)
+        changes.push_back(parseTimedChange(text, TimedChange::Kind::Edit));
+    const double fps = options.editorFps.value_or(kDefaultEditorFps);
+    checkEditorFps(fps);
+    const bool editorDuringRender = options.editorFps || !options.edits.empty();
+    const PlotSize plotSize = parsePlotSize(options.plotSize);
+    std::optional<std::string> presetText;
+    if (options.paste) presetText = readPresetFile(*options.paste);
 
     std::unique_ptr<Source> source;
     if (options.input)
@@ -284,6 +421,14 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     if (source->sampleRate < kMinSampleRate || source->sampleRate > kMaxSampleRate)
         throw BadInput("'" + source->name + "' has an unsupported sample rate of " +
                        std::to_string(source->sampleRate) + " Hz (8000 to 384000 Hz work)");
+    for (const TimedChange& change : changes)
+        if (frameAt(change.seconds, source->sampleRate) > source->frames)
+        {
+            char length[32];
+            std::snprintf(length, sizeof length, "%.3f", double(source->frames) / source->sampleRate);
+            throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
+                           " ends at " + length + " s");
+        }
     const std::filesystem::path outPath = options.output  ? *options.output
                                           : options.input ? defaultOutputFor(*options.input)
                                                           : std::filesystem::path("grolt-demo.wav");
@@ -346,13 +491,42 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
             throw BadInput(std::string(error.what()) + " (grolt info lists the parameters)");
         }
     }
+    for (const TimedChange& change : changes)
+        if (change.kind == TimedChange::Kind::Automation && !instance->parameterInfo(change.id))
+            throw BadInput("--automate " + change.text + ": unknown parameter '" + change.id +
+                           "' (grolt info lists the parameters)");
+    // The editor opens on the settings, as on a session that was set up before.
+    instance->applyPendingRequests();
+
+    std::unique_ptr<EditorSession> editor;
+    std::optional<std::string> pasteResult;
+    if (editorDuringRender || presetText)
+    {
+        editor = std::make_unique<EditorSession>(module, *instance);
+        for (const TimedChange& change : changes)
+            if (change.kind == TimedChange::Kind::Edit && !editor->hasControl(change.id))
+                throw BadInput("--edit " + change.text + ": the editor has no control '" + change.id + "'");
+        if (presetText)
+        {
+            ModulePasteboard pasteboard(module);
+            pasteboard.setString(*presetText);
+            editor->press("PR2K");
+            instance->applyPendingRequests();
+            editor->deliverUpdates();
+            pasteResult = pasteAnswer(*editor);
+        }
+        // Opened for the paste alone, the window closes again before the audio starts.
+        if (!editorDuringRender) editor.reset();
+    }
 
     // Outputs, each under a temporary name until the whole run has succeeded.
     PendingFile audioOut(outPath);
     std::optional<PendingFile> tapsOut;
     std::optional<PendingFile> chunkOut;
+    std::optional<PendingFile> plotOut;
     if (options.taps) tapsOut.emplace(*options.taps);
     if (options.saveChunk) chunkOut.emplace(*options.saveChunk);
+    if (options.plot) plotOut.emplace(*options.plot);
 
     SF_INFO outInfo{};
     outInfo.channels = source->channels;
@@ -376,7 +550,6 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
 
     Controller& controller = instance->controller();
     const int meterCount = controller.meterCount();
-    std::vector<float> tapValues(size_t(meterCount), 0.0f);
     std::vector<GainReductionMeter> reduction;
     for (int tap = 0; tap < meterCount; ++tap)
     {
@@ -386,11 +559,21 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
             reduction.push_back({tap, meter->name});
     }
 
+    PlotData plot;
+    LevelFollower writtenLevel;
+    if (options.plot)
+    {
+        const std::string from = options.input ? options.input->filename().string() : source->name;
+        plot.title = (effect.names.empty() ? std::string("grolt") : effect.names.front()) + ": " + from +
+                     " \xE2\x86\x92 " + outPath.filename().string();
+        plot.channels = source->channels;
+        plot.lengthSeconds = double(source->frames) / source->sampleRate;
+    }
+
     const int channels = source->channels;
     std::vector<float> inBuffer(size_t(block) * size_t(channels));
     std::vector<float> outBuffer(inBuffer.size());
     double inPeak = 0.0, outPeak = 0.0;
-    long long done = 0;
     long long blockIndex = 0;
     std::chrono::steady_clock::duration processing{};
 
@@ -401,24 +584,30 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
                                   double(source->frames) / source->sampleRate > kProgressThresholdSeconds);
     Progress progress(showProgress, source->frames, source->sampleRate);
 
-    for (;;)
+    AudioTimeline timeline(*instance, source->sampleRate, block);
+    if (editor) timeline.setEditor(editor.get(), fps);
+    for (const TimedChange& change : changes)
+        timeline.schedule(change);
+
+    auto startTime = std::chrono::steady_clock::now();
+    const auto read = [&](long long maxFrames) -> long long
     {
         if (gInterrupted.load()) throw ProcessingFailure("interrupted; nothing was written");
-        const long long frames = source->read(inBuffer.data(), block);
-        if (frames <= 0) break;
-        for (long long i = 0; i < frames * channels; ++i)
-            inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
+        const long long frames = source->read(inBuffer.data(), maxFrames);
         for (int c = 0; c < channels; ++c)
         {
             float* input = instance->input(c);
             for (long long i = 0; i < frames; ++i)
                 input[i] = inBuffer[size_t(i * channels + c)];
         }
-
-        const auto start = std::chrono::steady_clock::now();
-        instance->process(int(frames));
-        processing += std::chrono::steady_clock::now() - start;
-
+        startTime = std::chrono::steady_clock::now();
+        return frames;
+    };
+    const auto blockDone = [&](long long startFrame, long long frames)
+    {
+        processing += std::chrono::steady_clock::now() - startTime;
+        for (long long i = 0; i < frames * channels; ++i)
+            inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
         for (int c = 0; c < channels; ++c)
         {
             const float* output = instance->output(c);
@@ -433,29 +622,33 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
         if (sf_writef_float(out.get(), outBuffer.data(), frames) != frames)
             throw ProcessingFailure("cannot write '" + outPath.string() + "': " + sf_strerror(out.get()));
 
-        for (int tap = 0; tap < meterCount; ++tap)
-        {
-            float value = 0.0f;
-            controller.GetCurrentMeterValue(controller.meterID(tap), &value);
-            tapValues[size_t(tap)] = value;
-        }
+        // The taps as the block left them; the meters' own reads are the editor's.
+        const std::span<const float> taps = instance->taps();
         for (GainReductionMeter& meter : reduction)
         {
-            const double dB = double(tapValues[size_t(meter.tap)]) * 32.0;
+            const double dB = double(taps[size_t(meter.tap)]) * 32.0;
             meter.largest = std::max(meter.largest, dB);
             meter.weightedSum += dB * double(frames);
         }
         if (tapsFile)
         {
             std::fprintf(tapsFile.get(), "%lld", blockIndex);
-            for (float value : tapValues)
+            for (float value : taps)
                 std::fprintf(tapsFile.get(), " %.9g", double(value));
             std::fputc('\n', tapsFile.get());
         }
-        done += frames;
+        if (options.plot)
+        {
+            std::array<float, 4> four{};
+            std::copy_n(taps.begin(), std::min<size_t>(4, taps.size()), four.begin());
+            plot.times.push_back(double(startFrame + frames) / source->sampleRate);
+            plot.taps.push_back(four);
+            plot.writtenLevel.push_back(writtenLevel.follow(outBuffer.data(), frames, channels));
+        }
         ++blockIndex;
-        progress.update(done);
-    }
+        progress.update(startFrame + frames);
+    };
+    const long long done = timeline.run(source->frames > 0 ? source->frames : LLONG_MAX, read, blockDone);
     progress.clear();
 
     // Close and check everything before any output takes its final name.
@@ -481,9 +674,19 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
         }
         chunkOut->writeAllAndClose(file.data(), file.size());
     }
+    const std::vector<VolumeRequest> volumeRequests =
+        editor ? editor->volumeRequests() : std::vector<VolumeRequest>{};
+    if (plotOut)
+    {
+        if (plot.lengthSeconds <= 0.0) plot.lengthSeconds = double(done) / source->sampleRate;
+        plot.markers = plotMarkers(changes, volumeRequests);
+        const std::vector<unsigned char> png = drawPlot(plot, plotSize);
+        plotOut->writeAllAndClose(png.data(), png.size());
+    }
     audioOut.commit();
     if (tapsOut) tapsOut->commit();
     if (chunkOut) chunkOut->commit();
+    if (plotOut) plotOut->commit();
 
     const double seconds = double(done) / source->sampleRate;
     const double processingSeconds = std::chrono::duration<double>(processing).count();
@@ -502,8 +705,19 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
                         reduction[i].largest, reduction[i].weightedSum / double(done));
         std::printf("\n");
     }
+    if (pasteResult) std::printf("  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
+    for (const TimedChange& change : changes)
+        std::printf("  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
+                    change.seconds, change.id.c_str(), valueText(change.value).c_str());
+    if (editor) printVolumeRequests(volumeRequests, editor->ticks(), fps);
+    if (options.plot)
+        std::printf("  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,
+                    plotSize.height);
     if (processingSeconds > 0.0 && done > 0)
         std::printf("  speed           %.0fx real time\n", seconds / processingSeconds);
+    if (pasteResult && *pasteResult != "Preset From Clipboard")
+        std::fprintf(stderr, "grolt: warning: the editor did not take the preset text of '%s' (%s)\n",
+                     options.paste->c_str(), pasteResult->c_str());
     reportPluginMessages(module, instance.get(), common.verbose);
     return kExitOK;
 }

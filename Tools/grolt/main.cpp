@@ -58,6 +58,29 @@ int main(int argc, char** argv)
     renderCommand->add_option("--taps", taps, "Write the four meter taps after every block to a text file");
     renderCommand->add_option("--format", render.format, "Sample format of OUT: float, pcm16 or pcm24")
         ->default_val("float");
+    renderCommand
+        ->add_option(
+            "--edit", render.edits,
+            "ID=VALUE@SECONDS: drag the editor's control to VALUE at that time of the file, as a user "
+            "would (opens the editor)")
+        ->allow_extra_args(false)
+        ->take_all();
+    renderCommand
+        ->add_option("--automate", render.automations,
+                     "ID=VALUE@SECONDS: the host's automation sets the parameter at that time of the file")
+        ->allow_extra_args(false)
+        ->take_all();
+    double renderFps = kDefaultEditorFps;
+    CLI::Option* renderFpsOption = renderCommand->add_option(
+        "--editor-fps", renderFps,
+        "Open the editor during the render, with this many timer ticks a second of audio time (default 30)");
+    std::string paste, plot;
+    renderCommand->add_option("--paste", paste,
+                              "Paste the preset text in this file through the editor's Paste button first");
+    renderCommand->add_option("--plot", plot,
+                              "Draw the levels, the gain reduction and the editor's changes into a PNG file");
+    renderCommand->add_option("--plot-size", render.plotSize, "WIDTHxHEIGHT of the plot in pixels")
+        ->default_val("1200x600");
     bool noProgress = false, forceProgress = false;
     renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");
     renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");
@@ -86,6 +109,20 @@ int main(int argc, char** argv)
     editorCommand->add_option("--at", editorAt, "Stop the audio at this many seconds");
     editorCommand->add_option("--scale", editor.scale, "Pixels per point: 1, or 2 for high-density screens")
         ->default_val(1.0);
+    editorCommand->add_option("--editor-fps", editor.editorFps, "Timer ticks a second of audio time")
+        ->default_val(kDefaultEditorFps);
+
+    CLI::App* presetCommand = app.add_subcommand("preset", "The editor's preset text");
+    presetCommand->require_subcommand(1);
+    PresetCopyOptions presetCopy;
+    std::string presetChunk;
+    CLI::App* presetCopyCommand = presetCommand->add_subcommand(
+        "copy", "Print the preset text the editor's Copy button puts on the clipboard");
+    presetCopyCommand->add_option("--set", presetCopy.settings, "ID=VALUE: normalized value of a parameter")
+        ->allow_extra_args(false)
+        ->take_all();
+    presetCopyCommand->add_option("--load-chunk", presetChunk,
+                                  "Restore the settings from a chunk file first");
 
     try
     {
@@ -115,6 +152,9 @@ int main(int argc, char** argv)
             if (!saveChunk.empty()) render.saveChunk = saveChunk;
             if (!taps.empty()) render.taps = taps;
             render.progress = noProgress ? 0 : (forceProgress ? 1 : -1);
+            if (renderFpsOption->count() > 0) render.editorFps = renderFps;
+            if (!paste.empty()) render.paste = paste;
+            if (!plot.empty()) render.plot = plot;
             return runRender(common, render);
         }
         if (*editorCommand)
@@ -124,6 +164,11 @@ int main(int argc, char** argv)
             if (!editorAudio.empty()) editor.audio = editorAudio;
             if (editorAt >= 0.0) editor.at = editorAt;
             return runEditor(common, editor);
+        }
+        if (*presetCopyCommand)
+        {
+            if (!presetChunk.empty()) presetCopy.loadChunk = presetChunk;
+            return runPresetCopy(common, presetCopy);
         }
         if (*infoCommand) return runInfo(common, json);
         if (*chunkCommand) return runChunk(common, chunkFile);

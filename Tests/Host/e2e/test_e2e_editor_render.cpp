@@ -1,0 +1,550 @@
+// The editor during a render: its timer in audio time, scripted gestures and automation at times
+// of the file, preset text through the Copy and Paste buttons, and the plot; grolt is run as a
+// user runs it, on generated files.
+#include "../TestSupport.h"
+
+#include "EditorSession.h"
+#include "Plot.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace
+{
+using grolt::test::RunResult;
+using grolt::test::ScratchDir;
+using grolt::tool::VolumeRamp;
+using grolt::tool::VolumeRequest;
+
+constexpr int kRate = 48000;
+
+struct Audio
+{
+    int channels = 1;
+    int sampleRate = kRate;
+    std::vector<float> samples; // interleaved
+    long long frames() const { return (long long)samples.size() / channels; }
+};
+
+// Bursts of a 200 Hz tone at -6 dBFS, 150 ms on and 50 ms off: steady enough that the compressor
+// settles, with pauses the level followers must ride through.
+Audio bursts(double seconds, int channels = 1)
+{
+    Audio audio;
+    audio.channels = channels;
+    const long long frames = std::llround(seconds * kRate);
+    for (long long n = 0; n < frames; ++n)
+    {
+        const double t = double(n) / kRate;
+        const double on = std::fmod(t, 0.2) < 0.15 ? 0.5 : 0.0;
+        for (int c = 0; c < channels; ++c)
+            audio.samples.push_back(float(on * std::sin(2.0 * M_PI * 200.0 * t)));
+    }
+    return audio;
+}
+
+void writeAudio(const std::filesystem::path& path, const Audio& audio)
+{
+    SF_INFO info{};
+    info.channels = audio.channels;
+    info.samplerate = audio.sampleRate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(file, audio.samples.data(), audio.frames());
+    sf_close(file);
+}
+
+Audio readAudio(const std::filesystem::path& path)
+{
+    Audio audio;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return {};
+    audio.channels = info.channels;
+    audio.sampleRate = info.samplerate;
+    audio.samples.resize(size_t(info.frames * info.channels));
+    sf_readf_float(file, audio.samples.data(), info.frames);
+    sf_close(file);
+    return audio;
+}
+
+// RMS level in dB of the first channel between two times.
+double levelDB(const Audio& audio, double from, double to)
+{
+    const long long first = std::llround(from * audio.sampleRate);
+    const long long last = std::min(audio.frames(), (long long)std::llround(to * audio.sampleRate));
+    double sum = 0.0;
+    for (long long n = first; n < last; ++n)
+    {
+        const double x = audio.samples[size_t(n * audio.channels)];
+        sum += x * x;
+    }
+    return 10.0 * std::log10(sum / double(std::max(1ll, last - first)));
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        out.push_back(line);
+    return out;
+}
+
+// A "volume" line of the render's summary.
+struct VolumeLine
+{
+    double seconds = 0.0;
+    double value = 0.0;
+    std::string what;
+};
+
+std::vector<VolumeLine> volumeLines(const std::string& summary)
+{
+    static const std::regex pattern(R"(^  volume +([0-9.]+) s  ([0-9.]+)  (.*)$)");
+    std::vector<VolumeLine> found;
+    for (const std::string& line : lines(summary))
+    {
+        std::smatch match;
+        if (std::regex_match(line, match, pattern))
+            found.push_back({std::stod(match[1]), std::stod(match[2]), match[3]});
+    }
+    return found;
+}
+
+// "ID value" lines of grolt chunk, by identifier.
+std::map<std::string, std::string> chunkValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    for (const std::string& line : lines(text))
+    {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return values;
+}
+
+std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path)
+{
+    const std::string bytes = grolt::test::readText(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    const auto word = [&](size_t at)
+    {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+class GroltEditorRender : public ::testing::Test
+{
+protected:
+    RunResult grolt(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"--plugin", GROLT_BUNDLE_DIR});
+        return grolt::test::run(GROLT_EXE, arguments, mDir.path());
+    }
+    std::map<std::string, std::string> savedValues(const std::string& chunkFile)
+    {
+        const RunResult decoded = grolt({"chunk", chunkFile});
+        EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+        return chunkValues(decoded.out);
+    }
+    ScratchDir mDir;
+};
+
+TEST_F(GroltEditorRender, AutomaticVolumeMeasuresFiveTimesAndRampsAfterAnEdit)
+{
+    writeAudio(mDir / "in.wav", bursts(5.0));
+    const RunResult result = grolt({"render", "in.wav", "out.wav", "--set", "ASw=1", "--edit",
+                                    "Gain=0.75@1.0", "--save-chunk", "end.chunk"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("  edit            1.000 s  Gain 0.7500"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  editor          30 ticks a second of audio time, 150 ticks"),
+              std::string::npos)
+        << result.out;
+
+    const std::vector<VolumeLine> volume = volumeLines(result.out);
+    ASSERT_GE(volume.size(), 2u) << result.out;
+    // Raising Gain by 0.25 with "Auto" on lowers Volume from its default 0.5 by as much, at once.
+    EXPECT_DOUBLE_EQ(volume[0].seconds, 1.0);
+    EXPECT_DOUBLE_EQ(volume[0].value, 0.25);
+    EXPECT_EQ(volume[0].what, "compensation for Gain=0.75@1.0 (was 0.5000)");
+
+    // Then the automatic volume: one value per tick, on consecutive ticks of the 30 Hz timer.
+    std::vector<size_t> measurements;
+    for (size_t i = 1; i < volume.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(volume[i].what.rfind("automatic volume", 0), 0u) << volume[i].what;
+        const double ticks = volume[i].seconds * 30.0;
+        EXPECT_NEAR(ticks, std::round(ticks), 0.02);
+        if (i > 1)
+        {
+            EXPECT_NEAR(volume[i].seconds - volume[i - 1].seconds, 1.0 / 30.0, 0.0011);
+        }
+        if (volume[i].what.find("measurement") != std::string::npos) measurements.push_back(i);
+    }
+    ASSERT_EQ(measurements.size(), 5u) << result.out;
+    EXPECT_EQ(measurements.front(), 1u) << "the first value answers the first measurement";
+    EXPECT_NE(result.out.find("  auto volume     5 measurements"), std::string::npos) << result.out;
+    // Later measurements need a 300 ms window each: nine ticks at 30 Hz.
+    for (size_t m = 1; m < measurements.size(); ++m)
+        EXPECT_EQ(measurements[m] - measurements[m - 1], 9u) << result.out;
+    // Between two measurements Volume moves by a steady step (a ramp), up here, as the edit made
+    // the output quieter than the input. Only the very last step may fall short, at the target.
+    for (size_t m = 0; m < measurements.size(); ++m)
+    {
+        const size_t first = measurements[m];
+        const size_t end = m + 1 < measurements.size() ? measurements[m + 1] : volume.size() - 1;
+        for (size_t i = first + 1; i + 1 < end; ++i)
+        {
+            const double step = volume[i].value - volume[i - 1].value;
+            EXPECT_GT(step, 0.0) << "at " << volume[i].seconds;
+            EXPECT_NEAR(volume[i + 1].value - volume[i].value, step, 2.5e-4) << "at " << volume[i].seconds;
+        }
+    }
+    // The last ramp runs to its end and lands on the target it named.
+    std::smatch target;
+    ASSERT_TRUE(std::regex_search(volume[measurements.back()].what, target, std::regex("ramp to ([0-9.]+)")));
+    EXPECT_DOUBLE_EQ(volume.back().value, std::stod(target[1]));
+    EXPECT_NEAR(std::stod(savedValues("end.chunk").at("Volume")), volume.back().value, 1e-4);
+
+    // The output follows the input level again, where the compensation alone left it far below.
+    const Audio in = readAudio(mDir / "in.wav");
+    const Audio out = readAudio(mDir / "out.wav");
+    ASSERT_EQ(out.frames(), in.frames());
+    const double afterCompensation =
+        levelDB(out, 1.0, volume[1].seconds) - levelDB(in, 1.0, volume[1].seconds);
+    const double afterSeries = levelDB(out, 3.0, 5.0) - levelDB(in, 3.0, 5.0);
+    EXPECT_LT(std::fabs(afterSeries), 2.5) << "after the series";
+    EXPECT_GT(std::fabs(afterCompensation), 3.0 * std::fabs(afterSeries))
+        << afterCompensation << " dB right after the compensation, " << afterSeries << " dB after the series";
+}
+
+TEST_F(GroltEditorRender, TheEditorOpenWithoutGesturesChangesNoSample)
+{
+    writeAudio(mDir / "in.wav", bursts(1.0, 2));
+    ASSERT_EQ(grolt({"render", "in.wav", "plain.wav", "--set", "ASw=1"}).exitCode, 0);
+    // A tick rate that puts ticks between the samples of a block, and a block longer than a tick.
+    const RunResult open =
+        grolt({"render", "in.wav", "open.wav", "--set", "ASw=1", "--editor-fps", "47.5", "--block", "4096"});
+    ASSERT_EQ(open.exitCode, 0) << open.err;
+    EXPECT_NE(open.out.find("  editor          47.5 ticks a second of audio time, 48 ticks"),
+              std::string::npos)
+        << open.out;
+    EXPECT_NE(open.out.find("  auto volume     no changes"), std::string::npos) << open.out;
+    EXPECT_EQ(readAudio(mDir / "open.wav").samples, readAudio(mDir / "plain.wav").samples);
+}
+
+TEST_F(GroltEditorRender, AutomationChangesTheOutputFromItsTimeOn)
+{
+    writeAudio(mDir / "in.wav", bursts(1.0));
+    ASSERT_EQ(grolt({"render", "in.wav", "plain.wav", "--block", "4096"}).exitCode, 0);
+    const std::vector<float> plain = readAudio(mDir / "plain.wav").samples;
+    const long long at = kRate / 2; // 0.5 s, inside a block of 4096
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--editor-fps", "30"}})
+    {
+        SCOPED_TRACE(extra.empty() ? "without the editor" : "with the editor open");
+        std::vector<std::string> arguments = {"render", "in.wav",     "auto.wav",    "--block",
+                                              "4096",   "--automate", "Gain=0.8@0.5"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const RunResult result = grolt(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("  automation      0.500 s  Gain 0.8000"), std::string::npos) << result.out;
+        const std::vector<float> automated = readAudio(mDir / "auto.wav").samples;
+        ASSERT_EQ(automated.size(), plain.size());
+        const auto firstDifference =
+            std::mismatch(automated.begin(), automated.end(), plain.begin()).first - automated.begin();
+        EXPECT_GE(firstDifference, at);
+        // The gain acts from the sample the change is due on, not from the next block.
+        EXPECT_LT(firstDifference, at + 48);
+    }
+}
+
+TEST_F(GroltEditorRender, PresetTextCopiedAndPastedRestoresEveryValue)
+{
+    const RunResult defaults = grolt({"preset", "copy"});
+    ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
+    const std::vector<std::string> text = lines(defaults.out);
+    ASSERT_EQ(text.size(), 5u) << defaults.out;
+    EXPECT_EQ(defaults.out.back(), '\n');
+    EXPECT_EQ(text[0], "Grolt-S 030001");
+    EXPECT_EQ(text[3], "Ratio 0.5000000000 Mix 0.0000000000 Auto 0.0000000000 HarmSw 0.0000000000");
+    EXPECT_EQ(text[4], "LinkSw 0.0000000000");
+    EXPECT_EQ(text[1].rfind("Gain 0.5000000000 Volume 0.5000000000 ", 0), 0u) << text[1];
+    EXPECT_EQ(text[2].rfind("Attack 0.5000000000 Release 0.5000000000 UK 0.0000000000 Hottitude ", 0), 0u)
+        << text[2];
+
+    // Every one of the thirteen away from its default.
+    const std::vector<std::string> settings = {
+        "--set",    "Gain=0.7", "--set",   "Volume=0.6", "--set", "HP=1",  "--set",   "Band=1",  "--set",
+        "Atk=0.25", "--set",    "Rls=0.8", "--set",      "UK=1",  "--set", "Hot=0.3", "--set",   "Ratio=0.75",
+        "--set",    "Mix=0.4",  "--set",   "ASw=1",      "--set", "HSw=1", "--set",   "LinkSw=1"};
+    std::vector<std::string> copy = {"preset", "copy"};
+    copy.insert(copy.end(), settings.begin(), settings.end());
+    const RunResult copied = grolt(copy);
+    ASSERT_EQ(copied.exitCode, 0) << copied.err;
+    ASSERT_EQ(lines(copied.out).size(), 5u);
+    EXPECT_EQ(lines(copied.out)[0], "Grolt-S 030001");
+    grolt::test::writeText(mDir / "preset.txt", copied.out);
+    std::string oldText = copied.out;
+    oldText.replace(oldText.find("030001"), 6, "020000");
+    grolt::test::writeText(mDir / "old.txt", oldText);
+
+    writeAudio(mDir / "in.wav", bursts(0.5));
+    std::vector<std::string> reference = {"render", "in.wav", "reference.wav", "--save-chunk",
+                                          "reference.chunk"};
+    reference.insert(reference.end(), settings.begin(), settings.end());
+    ASSERT_EQ(grolt(reference).exitCode, 0);
+    ASSERT_EQ(grolt({"render", "in.wav", "default.wav", "--save-chunk", "default.chunk"}).exitCode, 0);
+
+    const RunResult pasted =
+        grolt({"render", "in.wav", "pasted.wav", "--paste", "preset.txt", "--save-chunk", "pasted.chunk"});
+    ASSERT_EQ(pasted.exitCode, 0) << pasted.err;
+    EXPECT_NE(pasted.out.find("  paste           Preset From Clipboard (preset.txt)"), std::string::npos)
+        << pasted.out;
+    EXPECT_EQ(pasted.err, "");
+    EXPECT_EQ(savedValues("pasted.chunk"), savedValues("reference.chunk"));
+    EXPECT_NE(savedValues("pasted.chunk"), savedValues("default.chunk"));
+    EXPECT_EQ(readAudio(mDir / "pasted.wav").samples, readAudio(mDir / "reference.wav").samples);
+
+    const RunResult refused =
+        grolt({"render", "in.wav", "old.wav", "--paste", "old.txt", "--save-chunk", "old.chunk"});
+    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    EXPECT_NE(refused.out.find("  paste           Failed From Clipboard (old.txt)"), std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.err.find("did not take the preset text"), std::string::npos) << refused.err;
+    EXPECT_EQ(savedValues("old.chunk"), savedValues("default.chunk"));
+}
+
+TEST_F(GroltEditorRender, PlotIsAPictureOfTheAskedSize)
+{
+    writeAudio(mDir / "in.wav", bursts(2.0, 2));
+    const std::pair<std::vector<std::string>, std::pair<uint32_t, uint32_t>> cases[] = {
+        {{"--plot", "plain.png"}, {1200, 600}},
+        {{"--plot", "marked.png", "--plot-size", "900x450", "--set", "ASw=1", "--edit", "Gain=0.7@0.5",
+          "--automate", "Mix=0.3@1.5"},
+         {900, 450}},
+        {{"--plot", "large.png", "--plot-size", "2400x1200"}, {2400, 1200}},
+    };
+    for (const auto& [extra, size] : cases)
+    {
+        std::vector<std::string> arguments = {"render", "in.wav", "out.wav"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const RunResult result = grolt(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(pngSize(mDir / extra[1]), size) << extra[1];
+    }
+}
+
+TEST_F(GroltEditorRender, EditorCommandTicksAtTheAskedRate)
+{
+    writeAudio(mDir / "in.wav", bursts(0.5, 2));
+    const RunResult result =
+        grolt({"editor", "meters.png", "--audio", "in.wav", "--at", "0.3", "--editor-fps", "60"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(pngSize(mDir / "meters.png").first, 0u);
+}
+
+struct ErrorCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message; // part of the one error line
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GroltEditorRenderErrors : public GroltEditorRender, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P(GroltEditorRenderErrors, OneLineExitOneAndNothingWritten)
+{
+    writeAudio(mDir / "in.wav", bursts(0.5));
+    const std::vector<std::string> before = mDir.list();
+    std::vector<std::string> arguments = GetParam().arguments;
+    if (arguments.front() != "editor")
+    {
+        arguments.insert(arguments.begin(),
+                         {"render", "in.wav", "out.wav", "--taps", "taps.txt", "--plot", "p.png"});
+    }
+    const RunResult result = grolt(arguments);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const std::vector<std::string> errorLines = lines(result.err);
+    ASSERT_EQ(errorLines.size(), 1u) << result.err;
+    EXPECT_EQ(errorLines[0].rfind("grolt: error: ", 0), 0u) << errorLines[0];
+    EXPECT_NE(errorLines[0].find(GetParam().message), std::string::npos) << errorLines[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(mDir.list(), before);
+}
+
+const ErrorCase kErrorCases[] = {
+    {"EditWithoutTime", {"--edit", "Gain=0.75"}, "--edit wants ID=VALUE@SECONDS"},
+    {"AutomateWithoutTime", {"--automate", "Gain=0.75"}, "--automate wants ID=VALUE@SECONDS"},
+    {"EditWithoutIdentifier", {"--edit", "=0.75@1"}, "ID=VALUE@SECONDS"},
+    {"EditWithoutValue", {"--edit", "Gain@0.2"}, "ID=VALUE@SECONDS"},
+    {"EditAtNegativeTime", {"--edit", "Gain=0.75@-0.1"}, "must not be negative"},
+    {"AutomateAtNegativeTime", {"--automate", "Mix=0.5@-1"}, "must not be negative"},
+    {"EditOfUnknownControl", {"--edit", "Loudness=0.5@0.1"}, "no control 'Loudness'"},
+    {"EditOfParameterWithoutControl", {"--edit", "MasterBypassID=1@0.1"}, "no control 'MasterBypassID'"},
+    {"AutomateUnknownParameter", {"--automate", "Loudness=0.5@0.1"}, "unknown parameter 'Loudness'"},
+    {"EditValueNaN", {"--edit", "Gain=nan@0.1"}, "finite number"},
+    {"AutomateValueNaN", {"--automate", "Gain=nan@0.1"}, "finite number"},
+    {"AutomateValueInfinite", {"--automate", "Gain=inf@0.1"}, "finite number"},
+    {"EditTimeNaN", {"--edit", "Gain=0.5@nan"}, "not a time in seconds"},
+    {"EditTimeNotANumber", {"--edit", "Gain=0.5@soon"}, "'soon' is not a time in seconds"},
+    {"EditValueNotANumber", {"--edit", "Gain=loud@0.1"}, "'loud' is not a number"},
+    {"EditPastTheEnd", {"--edit", "Gain=0.5@0.6"}, "ends at 0.500 s"},
+    {"AutomatePastTheEnd", {"--automate", "Gain=0.5@2"}, "ends at 0.500 s"},
+    {"EditorFpsZero", {"--editor-fps", "0"}, "--editor-fps must be between"},
+    {"EditorFpsTooHigh", {"--editor-fps", "5000"}, "--editor-fps must be between"},
+    {"EditorFpsNaN", {"--editor-fps", "nan"}, "--editor-fps"},
+    {"PlotSizeMalformed", {"--plot-size", "wide"}, "WIDTHxHEIGHT"},
+    {"PlotSizeTooSmall", {"--plot-size", "100x50"}, "the width must be 400 to 8000"},
+    {"PasteOfMissingFile", {"--paste", "none.txt"}, "no such file: 'none.txt'"},
+    {"EditorCommandFps", {"editor", "e.png", "--editor-fps", "0"}, "--editor-fps must be between"},
+};
+
+INSTANTIATE_TEST_SUITE_P(GroltEditorRender, GroltEditorRenderErrors, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The host's reading of the automatic volume's requests, from series whose answers are known.
+struct RampCase
+{
+    const char* name;
+    std::vector<VolumeRequest> requests;
+    std::vector<VolumeRamp> ramps;
+};
+
+void PrintTo(const RampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+VolumeRequest automatic(long long tick, double before, double value)
+{
+    VolumeRequest request;
+    request.tick = tick;
+    request.before = before;
+    request.value = value;
+    return request;
+}
+
+// A ramp as the editor runs it: ten steps of a tenth of the way from `from` to `to`, the last one
+// cut at the target, for `count` ticks from `tick` on.
+std::vector<VolumeRequest> ramp(long long tick, double from, double to, int count)
+{
+    std::vector<VolumeRequest> requests;
+    const double step = (to - from) * 0.1;
+    double value = from;
+    for (int i = 0; i < count; ++i)
+    {
+        value = step > 0.0 ? std::min(to, value + step) : std::max(to, value + step);
+        // The host applied the last value before the tick; a float parameter rounds it.
+        const double before = i == 0 ? from : double(float(requests.back().value));
+        requests.push_back(automatic(tick + i, before, value));
+    }
+    return requests;
+}
+
+std::vector<VolumeRequest> join(std::vector<std::vector<VolumeRequest>> parts)
+{
+    std::vector<VolumeRequest> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+VolumeRequest compensation(long long tick, double before, double value)
+{
+    VolumeRequest request = automatic(tick, before, value);
+    request.source = VolumeRequest::Source::Compensation;
+    return request;
+}
+
+const RampCase kRampCases[] = {
+    {"OneRampToItsEnd", ramp(4, 0.3, 0.5, 10), {{0, 10, 0.5}}},
+    {"DownwardsRamp", ramp(0, 0.7, 0.4, 10), {{0, 10, 0.4}}},
+    // A second measurement nine ticks into the first ramp, with the same target: the step shrinks.
+    {"SameTargetMeasuredAgain",
+     join({ramp(0, 0.5, 0.6, 9), ramp(9, double(float(0.59)), 0.6, 10)}),
+     {{0, 9, 0.6}, {9, 19, 0.6}}},
+    // Targets measured 0.6, 0.4, 0.5, 0.5, 0.5: the ramps head for their means.
+    {"FiveMeasurements",
+     join({ramp(0, 0.5, 0.6, 9), ramp(9, double(float(0.59)), 0.5, 9),
+           ramp(18, double(float(0.5081)), 0.5, 9), ramp(27, double(float(0.5007)), 0.5, 9),
+           ramp(36, double(float(0.50006)), 0.5, 10)}),
+     {{0, 9, 0.6}, {9, 18, 0.5}, {18, 27, 0.5}, {27, 36, 0.5}, {36, 46, 0.5}}},
+    // A tick without a request between two runs with the same step: two ramps.
+    {"PauseSplits", join({ramp(0, 0.5, 0.6, 3), ramp(4, 0.53, 0.63, 3)}), {{0, 3, 0.6}, {3, 6, 0.63}}},
+    // An edit between two ticks starts a new series even where the values would run on.
+    {"CompensationSplits",
+     join({ramp(0, 0.5, 0.6, 3), {compensation(2, 0.53, 0.43), automatic(3, 0.43, 0.54)}}),
+     {{0, 3, 0.6}, {4, 5, 1.53}}},
+    // A measurement that finds Volume already right sets it once, without a ramp after it.
+    {"NothingToDo", {automatic(7, 0.5, 0.5)}, {{0, 1, 0.5}}},
+    // Ten steps that stop a rounding error short of the target take an eleventh.
+    {"EleventhStepOntoTheTarget", ramp(0, double(0.3013f), 0.501, 11), {{0, 11, 0.501}}},
+    {"LandedThenNewRampNextTick",
+     join({ramp(0, 0.3, 0.5, 10), ramp(10, 0.5, 0.7, 2)}),
+     {{0, 10, 0.5}, {10, 12, 0.7}}},
+    {"NoAutomaticRequests", {compensation(0, 0.5, 0.25)}, {}},
+};
+
+class VolumeRamps : public ::testing::TestWithParam<RampCase>
+{
+};
+
+TEST_P(VolumeRamps, FoundWhereTheyStart)
+{
+    const std::vector<VolumeRamp> found = grolt::tool::findVolumeRamps(GetParam().requests);
+    const std::vector<VolumeRamp>& expected = GetParam().ramps;
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found[i].first, expected[i].first);
+        EXPECT_EQ(found[i].end, expected[i].end);
+        EXPECT_NEAR(found[i].target, expected[i].target, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GroltEditorRender, VolumeRamps, ::testing::ValuesIn(kRampCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LevelFollower, RisesLikeTheMeterTapsAndKeepsTheLargestOfEachBlock)
+{
+    grolt::tool::LevelFollower follower;
+    // One time constant, 1 / (1 - 0.99983) samples, of a steady 0.5 brings it 1 - 1/e of the way.
+    const std::vector<float> steady(5882, 0.5f);
+    const float risen = follower.follow(steady.data(), 5882, 1);
+    EXPECT_NEAR(risen, 0.5 * (1.0 - std::exp(-1.0)), 1e-3);
+    // In silence it falls; the block's largest level is that of its first sample.
+    const std::vector<float> silence(1000, 0.0f);
+    EXPECT_NEAR(follower.follow(silence.data(), 1000, 1), risen * 0.99983, 1e-6);
+    EXPECT_LT(follower.follow(silence.data(), 1000, 1), risen * 0.9);
+
+    // With a stride of two it follows the left channel of a stereo block only.
+    grolt::tool::LevelFollower mono, left;
+    const std::vector<float> ones(100, 1.0f);
+    std::vector<float> pairs;
+    for (int i = 0; i < 100; ++i)
+        pairs.insert(pairs.end(), {1.0f, -8.0f});
+    EXPECT_EQ(left.follow(pairs.data(), 100, 2), mono.follow(ones.data(), 100, 1));
+}
+} // namespace

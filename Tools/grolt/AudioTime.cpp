@@ -1,0 +1,125 @@
+#include "AudioTime.h"
+
+#include "EditorSession.h"
+#include "Errors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace grolt::tool
+{
+namespace
+{
+// from_chars takes no leading '+', people write one.
+bool parseNumber(std::string_view text, double& value)
+{
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+} // namespace
+
+const char* optionName(TimedChange::Kind kind)
+{
+    return kind == TimedChange::Kind::Edit ? "--edit" : "--automate";
+}
+
+TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind)
+{
+    const std::string option = optionName(kind);
+    TimedChange change;
+    change.kind = kind;
+    change.text = text;
+    const size_t equals = text.find('=');
+    const size_t at = text.rfind('@');
+    if (equals == std::string::npos || equals == 0 || at == std::string::npos || at < equals)
+        throw BadInput(option + " wants ID=VALUE@SECONDS, got '" + text + "'");
+    change.id = text.substr(0, equals);
+    const std::string valueText = text.substr(equals + 1, at - equals - 1);
+    const std::string timeText = text.substr(at + 1);
+    if (!parseNumber(valueText, change.value))
+        throw BadInput(option + " " + text + ": '" + valueText + "' is not a number");
+    if (!std::isfinite(change.value))
+        throw BadInput(option + " " + text + ": the value must be a finite number, not '" + valueText + "'");
+    if (!parseNumber(timeText, change.seconds) || !std::isfinite(change.seconds))
+        throw BadInput(option + " " + text + ": '" + timeText + "' is not a time in seconds");
+    if (change.seconds < 0.0) throw BadInput(option + " " + text + ": the time must not be negative");
+    return change;
+}
+
+long long frameAt(double seconds, int sampleRate)
+{
+    return static_cast<long long>(std::ceil(seconds * double(sampleRate) - 1e-9));
+}
+
+AudioTimeline::AudioTimeline(host::Instance& instance, int sampleRate, int blockSize)
+    : mInstance(instance), mSampleRate(sampleRate), mBlockSize(std::max(1, blockSize))
+{
+}
+
+void AudioTimeline::setEditor(EditorSession* editor, double ticksPerSecond)
+{
+    mEditor = editor;
+    mTicksPerSecond = ticksPerSecond;
+}
+
+void AudioTimeline::schedule(const TimedChange& change)
+{
+    const long long frame = frameAt(change.seconds, mSampleRate);
+    // Stable: the order of the command line decides between changes at the same frame.
+    const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
+                                        [](long long f, const Due& due) { return f < due.frame; });
+    mChanges.insert(after, Due{frame, change});
+}
+
+long long AudioTimeline::tickFrame(long long tick) const
+{
+    return std::llround(double(tick) * double(mSampleRate) / mTicksPerSecond);
+}
+
+void AudioTimeline::applyDueChanges(long long frame)
+{
+    for (; mNextChange < mChanges.size() && mChanges[mNextChange].frame <= frame; ++mNextChange)
+    {
+        const TimedChange& change = mChanges[mNextChange].change;
+        if (change.kind == TimedChange::Kind::Automation)
+            mInstance.automate(change.id, change.value);
+        else if (mEditor)
+            mEditor->edit(change);
+    }
+}
+
+long long AudioTimeline::run(long long stopFrame, const Reader& read, const BlockDone& done)
+{
+    long long position = 0;
+    while (position < stopFrame)
+    {
+        applyDueChanges(position);
+        if (mEditor && tickFrame(mTicks) <= position)
+        {
+            mEditor->tick(position, mSampleRate);
+            ++mTicks;
+            // Rates above the sample rate would put several ticks on one frame; one is enough.
+            while (tickFrame(mTicks) <= position)
+                ++mTicks;
+        }
+
+        long long length = std::min<long long>(mBlockSize, stopFrame - position);
+        if (mNextChange < mChanges.size()) length = std::min(length, mChanges[mNextChange].frame - position);
+        if (mEditor) length = std::min(length, tickFrame(mTicks) - position);
+        const long long got = read(length);
+        if (got <= 0) break;
+        // The host applies what the editor and the automation asked for at the start of the call.
+        mInstance.process(int32_t(got));
+        if (mEditor) mEditor->deliverUpdates();
+        done(position, got);
+        position += got;
+    }
+    // What was asked for at the very end still takes effect, as the host goes on after the file.
+    applyDueChanges(position);
+    mInstance.applyPendingRequests();
+    if (mEditor) mEditor->deliverUpdates();
+    return position;
+}
+} // namespace grolt::tool

@@ -1,0 +1,86 @@
+// Running a sound through an instance in audio time: block by block, with the changes a user
+// scripted at times of the file and, while an editor is open, the host's timer ticks at a fixed
+// rate of audio time. grolt render and grolt editor both go through this, so an offline run
+// meets the editor exactly as a live session would, only faster.
+#pragma once
+
+#include "grolt/host/Instance.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace grolt::tool
+{
+class EditorSession;
+
+// A change at a time of the file, from --edit (a user gesture on the editor's control) or
+// --automate (a value of the host's automation lane).
+struct TimedChange
+{
+    enum class Kind
+    {
+        Edit,
+        Automation
+    };
+    Kind kind = Kind::Automation;
+    std::string id;
+    double value = 0.0;
+    double seconds = 0.0;
+    // As the user wrote it, for messages.
+    std::string text;
+};
+
+const char* optionName(TimedChange::Kind kind);
+
+// "ID=VALUE@SECONDS" with a finite value and a finite time of at least 0; throws BadInput naming
+// the option and what is wrong.
+TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind);
+
+// The first frame at or after this time.
+long long frameAt(double seconds, int sampleRate);
+
+class AudioTimeline
+{
+public:
+    // Fills the instance's inputs with up to maxFrames frames and returns how many it gave;
+    // 0 ends the run.
+    using Reader = std::function<long long(long long maxFrames)>;
+    // After each process call, with the block's first frame and length.
+    using BlockDone = std::function<void(long long startFrame, long long frames)>;
+
+    // blockSize is the longest process call; calls are cut shorter where something is due.
+    AudioTimeline(host::Instance& instance, int sampleRate, int blockSize);
+
+    // While set, the editor gets a timer tick every 1000/ticksPerSecond ms of audio time, the
+    // first at frame 0, and hears of every value the host applies.
+    void setEditor(EditorSession* editor, double ticksPerSecond);
+    // Changes due at the same frame happen in the order they were scheduled, before that
+    // frame's tick.
+    void schedule(const TimedChange& change);
+
+    // Runs from frame 0 until stopFrame or until the reader has no more. Returns the frames
+    // processed. Changes due at the last frame still happen; its tick does not.
+    long long run(long long stopFrame, const Reader& read, const BlockDone& done);
+
+    long long ticks() const { return mTicks; }
+
+private:
+    struct Due
+    {
+        long long frame;
+        TimedChange change;
+    };
+    long long tickFrame(long long tick) const;
+    void applyDueChanges(long long frame);
+
+    host::Instance& mInstance;
+    int mSampleRate;
+    int mBlockSize;
+    EditorSession* mEditor = nullptr;
+    double mTicksPerSecond = 30.0;
+    std::vector<Due> mChanges;
+    size_t mNextChange = 0;
+    long long mTicks = 0;
+};
+} // namespace grolt::tool

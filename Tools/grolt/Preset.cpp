@@ -1,0 +1,72 @@
+// grolt preset copy: the preset text the editor's Copy button puts on the clipboard, for the
+// settings given, printed so it can be kept in a file and pasted into a later render.
+#include "Commands.h"
+#include "EditorSession.h"
+#include "Errors.h"
+#include "PluginLoader.h"
+
+#include "grolt/host/Chunk.h"
+#include "grolt/host/Instance.h"
+#include "grolt/host/Module.h"
+#include "grolt/host/Result.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace grolt::tool
+{
+int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options)
+{
+    std::vector<std::pair<std::string, double>> settings;
+    for (const std::string& setting : options.settings)
+        settings.push_back(parseSetting(setting));
+    std::optional<std::vector<std::byte>> chunkRecord;
+    if (options.loadChunk)
+    {
+        try
+        {
+            chunkRecord = host::readChunkFile(*options.loadChunk);
+        }
+        catch (const host::HostError& error)
+        {
+            throw BadInput(error.what());
+        }
+    }
+
+    host::Module module = loadPlugin(common);
+    const host::EffectDescription& effect = module.effect();
+    std::unique_ptr<host::Instance> instance;
+    try
+    {
+        // The text is the same for a mono or a stereo instance; stereo is the common case.
+        instance = std::make_unique<host::Instance>(effect, host::chooseComponent(effect, 2), 48000.0f, 512,
+                                                    module.keepAlive());
+    }
+    catch (const host::HostError& error)
+    {
+        throw ProcessingFailure("cannot create an instance: " + std::string(error.what()));
+    }
+    try
+    {
+        if (chunkRecord) instance->setChunk(*chunkRecord);
+        for (const auto& [id, value] : settings)
+            instance->automate(id, value);
+    }
+    catch (const host::HostError& error)
+    {
+        throw BadInput(std::string(error.what()) + " (grolt info lists the parameters)");
+    }
+    instance->applyPendingRequests();
+
+    ModulePasteboard pasteboard(module);
+    EditorSession editor(module, *instance);
+    pasteboard.clear();
+    editor.press("PR1K");
+    const std::optional<std::string> text = pasteboard.copyString();
+    if (!text) throw ProcessingFailure("the editor's Copy button put no text on the clipboard");
+    std::fwrite(text->data(), 1, text->size(), stdout);
+    std::fputc('\n', stdout);
+    reportPluginMessages(module, instance.get(), common.verbose);
+    return kExitOK;
+}
+} // namespace grolt::tool
