@@ -3,9 +3,35 @@
 #include "AAX_IEffectParameters.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace grolt::host
 {
+namespace
+{
+// Listener calls the current thread is inside, so a listener that replaces the listener does not
+// wait for itself. Initial-exec: inside a module loaded later (the LV2 build) the default model
+// would allocate the variable's storage on its first use, which may be on the audio thread.
+__attribute__((tls_model("initial-exec"))) thread_local int tListenerDepth = 0;
+} // namespace
+
+class Automation::QueueClaim
+{
+public:
+    // Waits for the block cycle to hand the queue back; it holds it for one swap only.
+    explicit QueueClaim(std::atomic_flag& busy) : mBusy(busy)
+    {
+        while (mBusy.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    ~QueueClaim() { mBusy.clear(std::memory_order_release); }
+    QueueClaim(const QueueClaim&) = delete;
+    QueueClaim& operator=(const QueueClaim&) = delete;
+
+private:
+    std::atomic_flag& mBusy;
+};
+
 AAX_Result Automation::RegisterParameter(AAX_CParamID inParameterID)
 {
     if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
@@ -34,20 +60,34 @@ AAX_Result Automation::PostSetValueRequest(AAX_CParamID inParameterID, double in
 
 void Automation::queue(std::string_view id, double normalizedValue)
 {
+    SetRequest request{std::string(id), normalizedValue};
     std::lock_guard lock(mMutex);
-    mPending.push_back({std::string(id), normalizedValue});
+    const QueueClaim claim(mQueueBusy);
+    mPending.push_back(std::move(request));
     mHasPending.store(true, std::memory_order_release);
 }
 
 AAX_Result Automation::PostCurrentValue(AAX_CParamID inParameterID, double inNormalizedValue)
 {
     if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
-    Listener listener;
+    // Sequentially consistent on both sides: setListener either sees this reader or this reader
+    // sees the new listener.
+    struct Reader
     {
-        std::lock_guard lock(mMutex);
-        listener = mListener;
-    }
-    if (listener) listener(inParameterID, inNormalizedValue);
+        std::atomic<int>& readers;
+        explicit Reader(std::atomic<int>& count) : readers(count)
+        {
+            readers.fetch_add(1);
+            ++tListenerDepth;
+        }
+        ~Reader()
+        {
+            --tListenerDepth;
+            readers.fetch_sub(1, std::memory_order_release);
+        }
+    } reader(mListenerReaders);
+    const Listener* listener = mCurrentListener.load();
+    if (listener && *listener) (*listener)(inParameterID, inNormalizedValue);
     return AAX_SUCCESS;
 }
 
@@ -75,12 +115,13 @@ AAX_Result Automation::PostReleaseRequest(AAX_CParamID inParameterID)
 size_t Automation::applyPendingRequests(AAX_IEffectParameters& parameters)
 {
     if (!mHasPending.load(std::memory_order_acquire)) return 0;
-    {
-        std::lock_guard lock(mMutex);
-        // Swapping keeps both queues' storage, so a steady stream of requests allocates nothing here.
-        mApplying.swap(mPending);
-        mHasPending.store(false, std::memory_order_relaxed);
-    }
+    // A thread queueing right now holds the queue for one push; its requests and the earlier ones
+    // are answered by the next call, still in order.
+    if (mQueueBusy.test_and_set(std::memory_order_acquire)) return 0;
+    // Swapping keeps both queues' storage, so a steady stream of requests allocates nothing here.
+    mApplying.swap(mPending);
+    mHasPending.store(false, std::memory_order_relaxed);
+    mQueueBusy.clear(std::memory_order_release);
     for (const SetRequest& request : mApplying)
         parameters.UpdateParameterNormalizedValue(request.id.c_str(), request.value,
                                                   AAX_eUpdateSource_Automation);
@@ -91,13 +132,24 @@ size_t Automation::applyPendingRequests(AAX_IEffectParameters& parameters)
 
 void Automation::setListener(Listener listener)
 {
+    auto next = listener ? std::make_unique<Listener>(std::move(listener)) : nullptr;
     std::lock_guard lock(mMutex);
-    mListener = std::move(listener);
+    mCurrentListener.store(next.get());
+    std::swap(mListener, next);
+    // next now holds the old listener: free it once no thread can still be calling it.
+    if (tListenerDepth > 0)
+    {
+        if (next) mRetiredListeners.push_back(std::move(next));
+        return;
+    }
+    while (mListenerReaders.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
 }
 
 std::vector<SetRequest> Automation::pendingRequests() const
 {
     std::lock_guard lock(mMutex);
+    const QueueClaim claim(mQueueBusy);
     return mPending;
 }
 

@@ -1,6 +1,7 @@
 #include "grolt/host/Instance.h"
 
 #include "AAX_IString.h"
+#include "grolt/host/FloatEnvironment.h"
 #include "grolt/host/Result.h"
 
 #include <algorithm>
@@ -204,7 +205,11 @@ AAX_Result Instance::process(int32_t frames)
 {
     const AAX_Result result = prepareBlock(frames);
     mGroupContext[0] = mContext.data();
-    mProcessProc(mGroupContext, mGroupContext + 1);
+    {
+        // As on a real host's audio thread; see FloatEnvironment.h.
+        const ScopedFlushDenormals flush;
+        mProcessProc(mGroupContext, mGroupContext + 1);
+    }
     finishBlock();
     return result;
 }
@@ -338,7 +343,11 @@ AAX_Result ProcessGroup::process(int32_t frames)
         if (result == AAX_SUCCESS) result = prepared;
         mContexts[i] = const_cast<void**>(mInstances[i]->context());
     }
-    mInstances.front()->processProc()(mContexts.data(), mContexts.data() + mContexts.size());
+    {
+        // As on a real host's audio thread; see FloatEnvironment.h.
+        const ScopedFlushDenormals flush;
+        mInstances.front()->processProc()(mContexts.data(), mContexts.data() + mContexts.size());
+    }
     for (Instance* instance : mInstances)
         instance->finishBlock();
     return result;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,10 +40,14 @@ public:
     // Answers the queued requests in the order they came, each with
     // UpdateParameterNormalizedValue(id, value, AAX_eUpdateSource_Automation).
     // Requests made while answering wait for the next call. Returns how many were applied.
+    // The block cycle calls this on the audio thread, so it takes no mutex and never waits:
+    // when another thread is queueing at that very moment, the requests wait for the next call.
     size_t applyPendingRequests(AAX_IEffectParameters& parameters);
     // A value set as an automation lane would: queued like a request from the plug-in.
     void queue(std::string_view id, double normalizedValue);
 
+    // The listener is called on whichever thread applies a value, the audio thread included;
+    // reaching it takes no mutex. Replacing it waits until no other thread is inside the old one.
     void setListener(Listener listener);
 
     std::vector<SetRequest> pendingRequests() const;
@@ -62,13 +67,24 @@ private:
         int releases = 0;
     };
 
+    // Held while mPending changes hands: a queueing thread waits for it, the block cycle only
+    // tries it. Queueing threads also hold mMutex, so at most one of them contends with the cycle.
+    class QueueClaim;
+
     mutable std::mutex mMutex;
-    // Lets the block cycle skip the lock when nothing waits, which is nearly always.
+    // Lets the block cycle skip the queue when nothing waits, which is nearly always.
     std::atomic<bool> mHasPending{false};
+    mutable std::atomic_flag mQueueBusy = ATOMIC_FLAG_INIT;
     std::vector<SetRequest> mPending;
     std::vector<SetRequest> mApplying;
     std::vector<std::string> mRegistered;
     std::map<std::string, Gestures, std::less<>> mGestures;
-    Listener mListener;
+    // The listener in use, read without a lock: a reader announces itself in mListenerReaders
+    // before it loads the pointer, and a replaced listener is freed once no reader is left.
+    std::unique_ptr<Listener> mListener;
+    std::atomic<const Listener*> mCurrentListener{nullptr};
+    std::atomic<int> mListenerReaders{0};
+    // Listeners replaced from inside a listener call, freed with the automation.
+    std::vector<std::unique_ptr<Listener>> mRetiredListeners;
 };
 } // namespace grolt::host

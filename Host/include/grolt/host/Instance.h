@@ -146,6 +146,10 @@ public:
     // Prepares every instance in order, calls the process procedure once with the array of
     // their contexts, then updates every instance's meters. Returns the first failure of a
     // coefficient generation (the block still runs), or AAX_SUCCESS.
+    // The procedure runs with flush-to-zero and denormals-are-zero on, as real hosts run
+    // effects, and the caller's floating-point state is put back after it (FloatEnvironment.h):
+    // results that would be denormal, such as a filter's tail long after the input stopped,
+    // come out as zero; every other result is the same bit for bit.
     AAX_Result process(int32_t frames);
     const std::vector<Instance*>& instances() const { return mInstances; }
 
