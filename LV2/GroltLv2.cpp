@@ -235,12 +235,19 @@ public:
             return LV2_STATE_ERR_UNKNOWN;
         }
         // The restored settings stand: each control the chunk changed counts from the value
-        // its port has at the next cycle, so only a later move by the host applies again.
+        // its port has now, so only a later move by the host applies again. Hosts that load a
+        // session's control values along with the state write them to the ports after this
+        // call (Ardour at the next cycle), and they win over a chunk older than they are. A
+        // port not connected yet counts from its value at the next cycle.
         for (size_t i = 0; i < mControls.size(); ++i)
         {
             double after = before[i];
             parameters.GetParameterNormalizedValue(mControls[i].port->parameterID.c_str(), &after);
-            if (after != before[i]) mControls[i].adopt = true;
+            if (after == before[i]) continue;
+            if (mControls[i].value)
+                mControls[i].lastBits = std::bit_cast<uint32_t>(*mControls[i].value);
+            else
+                mControls[i].adopt = true;
         }
         return LV2_STATE_SUCCESS;
     }

@@ -4,6 +4,7 @@
 #   LV2_SIGNAL          lv2-signal (writes the test programme)
 #   LV2_COMPARE         lv2-compare (compares sound files sample for sample)
 #   GROLT_LV2_PRELOAD   optional: sanitizer runtimes to preload into hosts that were not built with them
+#   GROLT_LV2_TTL       grolt-lv2-ttl (lists the presets), for the checks that load presets
 set -euo pipefail
 
 : "${LV2_BUNDLE_PARENT:?}"
@@ -17,7 +18,39 @@ need() {
 }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/grolt-lv2.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+
+# Is the process there and not a zombie? (Reads /proc: procps may not be installed.)
+alive() { # PID
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat:0:1}" != Z ]
+}
+
+# Stops a process this script started: asked first, killed when it has not gone within
+# five seconds (a dialog of jalv.gtk3 swallows the request), then reaped, so nothing of it
+# outlives the check.
+stop() { # PID
+  local i
+  kill "$1" 2>/dev/null || true
+  for i in $(seq 50); do
+    alive "$1" || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# Servers started in the background (jackd, Xvfb): stopped, last first, however the script ends.
+BACKGROUND=()
+cleanup() {
+  local i
+  for ((i = ${#BACKGROUND[@]} - 1; i >= 0; i--)); do stop "${BACKGROUND[i]}"; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 # Only our bundle and the vocabulary bundles of lv2-dev (core, atom, state, ...): nothing else installed on the
 # machine takes part.
@@ -37,6 +70,17 @@ host() {
     LD_PRELOAD="$GROLT_LV2_PRELOAD" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" "$@"
   else
     "$@"
+  fi
+}
+
+# Runs an outside host as host() does, killed when it takes longer than SECONDS.
+bounded_host() { # SECONDS COMMAND...
+  local seconds=$1
+  shift
+  if [ -n "${GROLT_LV2_PRELOAD:-}" ]; then
+    timeout -k 5 "$seconds" env LD_PRELOAD="$GROLT_LV2_PRELOAD" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" "$@"
+  else
+    timeout -k 5 "$seconds" "$@"
   fi
 }
 
@@ -115,3 +159,135 @@ CASES=(
   "Gain=0.55 Atk=0.7 Rls=0.6 Ratio=0.14285715 HP=1 Band=1 UK=1 Mix=0.2 Volume=0.45 Hot=0.05"
   "enabled=0 Gain=0.75 Ratio=1"
 )
+
+pass() { # NAME
+  PASSED=$((PASSED + 1))
+  echo "ok   $1"
+}
+
+fail() { # NAME [LOG]
+  FAILED=$((FAILED + 1))
+  echo "FAIL $1"
+  if [ -n "${2:-}" ] && [ -f "$2" ]; then sed 's/^/     /' "$2"; fi
+  return 0
+}
+
+# "SYMBOL VALUE TOGGLE" for every control input of the plug-in, in index order: the case's
+# values over the defaults; TOGGLE is 1 when the port is a toggle.
+all_controls() { # URI SETTINGS
+  local index dir type symbol min max default props value setting
+  ports "$1" >"$WORK/ports.tsv"
+  while IFS=$'\t' read -r index dir type symbol min max default props; do
+    [ "$dir" = in ] && [ "$type" = control ] || continue
+    value=$default
+    for setting in $2; do
+      [ "${setting%%=*}" = "$symbol" ] && value=${setting#*=}
+    done
+    case ",$props," in *,toggled,*) echo "$symbol $value 1" ;; *) echo "$symbol $value 0" ;; esac
+  done <"$WORK/ports.tsv"
+}
+
+# A case as port indices, "INDEX=VALUE ...", for hosts that set controls by index.
+port_settings() { # URI SETTINGS
+  local index dir type symbol rest setting out=""
+  ports "$1" >"$WORK/ports.tsv"
+  for setting in $2; do
+    while IFS=$'\t' read -r index dir type symbol rest; do
+      [ "$symbol" = "${setting%%=*}" ] && out="$out $index=${setting#*=}"
+    done <"$WORK/ports.tsv"
+  done
+  echo "$out"
+}
+
+# Do the control values a host reports ("SYMBOL VALUE" lines in ACTUAL) equal the case's,
+# every control input of it, within the six decimals hosts print?
+same_controls() { # URI SETTINGS ACTUAL
+  all_controls "$1" "$2" | awk '
+    NR == FNR { want[$1] = $2; order[++n] = $1; next }
+    { got[$1] = $2 }
+    END {
+      for (i = 1; i <= n; i++) {
+        s = order[i]
+        if (!(s in got)) { print s ": missing"; bad = 1 }
+        else if (want[s] - got[s] > 1e-6 || got[s] - want[s] > 1e-6) { print s ": expected " want[s] ", got " got[s]; bad = 1 }
+      }
+      exit bad
+    }' - "$3"
+}
+
+# The chunk grolt saves for a case: the bytes an LV2 host must get from the plug-in's state.
+reference_chunk() { # CHANNELS SETTINGS OUT
+  [ -f "$WORK/short-$1.wav" ] || "$LV2_SIGNAL" "$WORK/short-$1.wav" "$1" 48000 64
+  # shellcheck disable=SC2046
+  "$GROLT" render "$WORK/short-$1.wav" "$WORK/short-out.wav" --no-progress $(grolt_args "$2") \
+    --save-chunk "$3" >/dev/null
+}
+
+# The chunk in a state a host saved (state.ttl as lilv writes it for jalv and Ardour), as bytes.
+state_chunk() { # STATE_TTL OUT
+  awk -v key="<$URI_BASE#chunk>" '
+    index($0, key) { on = 1; $0 = substr($0, index($0, key) + length(key)) }
+    on { text = text $0 }
+    on && /\^\^xsd:base64Binary/ { found = 1; exit }
+    END { if (!found) exit 1; sub(/\^\^xsd:base64Binary.*/, "", text); gsub(/["[:space:]]/, "", text); print text }' \
+    "$1" | base64 -d >"$2"
+}
+
+# A copy of a saved state whose chunk is LITERAL instead (a Turtle literal: base64 data or
+# anything else).
+replace_chunk() { # STATE_TTL OUT LITERAL
+  awk -v key="<$URI_BASE#chunk>" -v literal="$3" '
+    !done && index($0, key) { on = 1; head = substr($0, 1, index($0, key) - 1) }
+    on && /\^\^xsd:base64Binary/ { sub(/.*\^\^xsd:base64Binary/, ""); print head key " " literal $0; on = 0; done = 1; next }
+    on { next }
+    { print }
+    END { exit !done }' "$1" >"$2"
+}
+
+# The control values in a state jalv saved, as "SYMBOL VALUE" lines.
+state_ports() { # STATE_TTL
+  awk '
+    /lv2:symbol "/ { symbol = $0; sub(/.*lv2:symbol "/, "", symbol); sub(/".*/, "", symbol) }
+    /pset:value / && symbol != "" { value = $0; sub(/.*pset:value /, "", value); sub(/[ ;\]].*/, "", value); print symbol, value; symbol = "" }' "$1"
+}
+
+# A JACK server of the check's own: dummy driver, a name no other run uses, no real-time
+# scheduling (which root would otherwise ask for), and no client starts a server by itself.
+# Clients get five seconds to answer, not half a second: a busy test machine is slow.
+start_jack() {
+  need jackd jackd2
+  need jack_lsp jackd2
+  export JACK_DEFAULT_SERVER="grolt-lv2-$$" JACK_NO_START_SERVER=1
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -t 5000 -d dummy -r 48000 -p 256 >"$WORK/jackd.log" 2>&1 &
+  local pid=$! i
+  BACKGROUND+=("$pid")
+  for i in $(seq 100); do
+    timeout -k 1 2 jack_lsp >/dev/null 2>&1 && return 0
+    alive "$pid" || break
+    sleep 0.1
+  done
+  echo "FAIL: the JACK server did not start" >&2
+  cat "$WORK/jackd.log" >&2
+  exit 1
+}
+
+# An X server of the check's own on a free display, reachable through its local socket only.
+start_x() {
+  need Xvfb xvfb
+  need xdotool xdotool
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  local pid=$! i
+  BACKGROUND+=("$pid")
+  for i in $(seq 100); do
+    if [ -s "$WORK/display" ]; then
+      DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+      export DISPLAY
+      return 0
+    fi
+    alive "$pid" || break
+    sleep 0.1
+  done
+  echo "FAIL: Xvfb did not start" >&2
+  cat "$WORK/xvfb.log" >&2
+  exit 1
+}

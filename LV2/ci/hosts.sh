@@ -14,21 +14,6 @@ which_host=${1:?host name}
 need lv2info lilv-utils
 make_signals
 
-# "SYMBOL=VALUE ..." with every control input of the plug-in, in index order, the case's
-# values over the defaults; third field of each: 1 when the port is a toggle.
-all_controls() { # URI SETTINGS
-  local index dir type symbol min max default props value setting
-  ports "$1" >"$WORK/ports.tsv"
-  while IFS=$'\t' read -r index dir type symbol min max default props; do
-    [ "$dir" = in ] && [ "$type" = control ] || continue
-    value=$default
-    for setting in $2; do
-      [ "${setting%%=*}" = "$symbol" ] && value=${setting#*=}
-    done
-    case ",$props," in *,toggled,*) echo "$symbol $value 1" ;; *) echo "$symbol $value 0" ;; esac
-  done <"$WORK/ports.tsv"
-}
-
 render() { # URI IN OUT SETTINGS [BLOCK]
   local uri=$1 in=$2 out=$3 settings=$4 block=${5:-}
   local args=() setting symbol value toggle

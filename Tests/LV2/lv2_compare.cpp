@@ -1,6 +1,7 @@
 // lv2-compare: are two sound files the same samples? Exits 0 when every sample of B equals
 // the sample of A (shifted by --shift frames, the first ones then silent), 1 otherwise, and
-// says where they first differ. Reads float data as floats, so nothing is rounded on the way.
+// says where they first differ. With --channel N, A is a mono file and B's channel N is
+// compared with it. Reads float data as floats, so nothing is rounded on the way.
 #include <sndfile.h>
 
 #include <cstdio>
@@ -40,22 +41,32 @@ bool same(float a, float b)
 int main(int argc, char** argv)
 {
     long shift = 0;
+    long channel = -1;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--shift") == 0 && i + 1 < argc)
             shift = std::atol(argv[++i]);
+        else if (std::strcmp(argv[i], "--channel") == 0 && i + 1 < argc)
+            channel = std::atol(argv[++i]);
         else
             files.push_back(argv[i]);
     }
-    if (files.size() != 2 || shift < 0)
+    if (files.size() != 2 || shift < 0 || channel < -1)
     {
-        std::fprintf(stderr, "usage: lv2-compare [--shift FRAMES] A.wav B.wav\n");
+        std::fprintf(stderr, "usage: lv2-compare [--shift FRAMES] [--channel N] A.wav B.wav\n");
         return 2;
     }
     Sound a, b;
     if (!load(files[0], a) || !load(files[1], b)) return 2;
-    if (a.info.channels != b.info.channels || a.info.frames != b.info.frames ||
+    const bool oneChannel = channel >= 0;
+    if (oneChannel && (a.info.channels != 1 || channel >= b.info.channels))
+    {
+        std::fprintf(stderr, "lv2-compare: --channel %ld needs a mono %s and %s with that channel\n", channel,
+                     files[0], files[1]);
+        return 1;
+    }
+    if ((!oneChannel && a.info.channels != b.info.channels) || a.info.frames != b.info.frames ||
         a.info.samplerate != b.info.samplerate)
     {
         std::fprintf(stderr,
@@ -65,20 +76,21 @@ int main(int argc, char** argv)
         return 1;
     }
     const long channels = a.info.channels;
+    const long stride = b.info.channels;
     long differing = 0;
     long first = -1;
     for (long n = 0; n < long(a.info.frames); ++n)
         for (long c = 0; c < channels; ++c)
         {
             const float expected = n < shift ? 0.0f : a.samples[size_t((n - shift) * channels + c)];
-            const float got = b.samples[size_t(n * channels + c)];
+            const float got = b.samples[size_t(n * stride + (oneChannel ? channel : c))];
             if (!same(expected, got))
             {
                 if (first < 0)
                 {
                     first = n;
                     std::fprintf(stderr, "lv2-compare: frame %ld channel %ld: expected %.9g, got %.9g\n", n,
-                                 c, double(expected), double(got));
+                                 oneChannel ? channel : c, double(expected), double(got));
                 }
                 ++differing;
             }

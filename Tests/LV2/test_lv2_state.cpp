@@ -216,6 +216,35 @@ TEST_P(Lv2State, RestoredChunkStandsUntilTheHostMovesAControl)
     EXPECT_TRUE(identical(a, b)) << firstDifference(a, b);
 }
 
+// A DAW session whose chunk is older than its control values: Ardour keeps the values a user
+// sets in a copy of its own and hands them to the ports at the plug-in's next cycle, so a save
+// while the plug-in is switched off stores the new values but the chunk of the old ones. On
+// loading it runs the new instance once, resets it, restores the chunk while the ports still
+// hold their defaults, and writes the session's values at the next cycle: those must win,
+// or the plug-in plays other settings than the session shows.
+TEST_P(Lv2State, ControlValuesTheHostLoadsAfterTheChunkWin)
+{
+    Runner source(channels);
+    apply(source, kSessionSettings);
+    source.run(testSignal(channels, 1000));
+    Saved saved = save(source);
+
+    // Every control the chunk changed has another value in the session, none its default.
+    const std::vector<Setting> sessionValues = {
+        {"Gain", 0.35f}, {"Atk", 0.6f},   {"Rls", 0.2f},    {"Ratio", 0.0f},  {"Hot", 0.15f},
+        {"HSw", 1.0f},   {"Mix", 0.375f}, {"Volume", 0.6f}, {"LinkSw", 1.0f}, {"Band", 1.0f}};
+    Runner loaded(channels);
+    loaded.run(Channels(size_t(channels), std::vector<float>(1024, 0.0f)), {1024});
+    lilv_instance_deactivate(loaded.instance());
+    lilv_instance_activate(loaded.instance());
+    ASSERT_EQ(restore(loaded, saved), LV2_STATE_SUCCESS);
+    apply(loaded, sessionValues);
+
+    const Channels expected = renderWith(sessionValues);
+    const Channels out = loaded.run(input, {1024});
+    EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
+}
+
 // Damage done to a good chunk file before it is handed back.
 struct GarbageCase
 {
