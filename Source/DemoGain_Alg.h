@@ -1,6 +1,7 @@
 // Real-time side of the compressor: the record the host hands to the process functions, the private
 // state that persists between blocks, the table-driven level conversions and the channel chain shared by
-// the mono and stereo process functions.
+// the mono and stereo process functions, twice: a plain reference loop that defines the result, and the
+// fast chain the process functions run, which gives the same bits.
 //
 // Everything here is single precision in a fixed order of operations: the results must be the same bits
 // at every optimisation level, so the targets are built without FP contraction and without fast-math.
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include <immintrin.h>
 
 struct SDemoGain_Alg_State;
 
@@ -237,6 +240,31 @@ inline SDemoGain_LevelTable DemoGain_BuilddBToLinTable()
 // Filled once while the program loads, before any instance exists; the audio thread only reads them.
 inline const SDemoGain_LevelTable kLinTodB = DemoGain_BuildLinTodBTable();
 inline const SDemoGain_LevelTable kdBToLin = DemoGain_BuilddBToLinTable();
+
+// The same tables for the fast chain: each entry beside its difference to the next one, so that one
+// 8-byte read serves the interpolation. The difference is the float subtraction the scalar conversion
+// does, done once here, so the interpolation gives the same bits.
+struct SDemoGain_TablePair
+{
+    float m_fValue;
+    float m_fStep;
+};
+
+struct SDemoGain_PairTable
+{
+    SDemoGain_TablePair m_Entry[kDemoGain_TableSize - 1];
+};
+
+inline SDemoGain_PairTable DemoGain_BuildPairTable(const SDemoGain_LevelTable& inTable)
+{
+    SDemoGain_PairTable pairs{};
+    for (int32_t i = 0; i < kDemoGain_TableSize - 1; ++i)
+        pairs.m_Entry[i] = {inTable[i], inTable[i + 1] - inTable[i]};
+    return pairs;
+}
+
+inline const SDemoGain_PairTable kLinTodBPairs = DemoGain_BuildPairTable(kLinTodB);
+inline const SDemoGain_PairTable kdBToLinPairs = DemoGain_BuildPairTable(kdBToLin);
 
 // Linear amplitude to dB. Above the table every quartering counts as exactly 12 dB.
 //
@@ -702,13 +730,12 @@ inline void DemoGain_StoreMeters(const SDemoGain_Meters& inMeters, SDemoGain_Alg
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Process functions
+// Reference chain: one plain loop per block, every step of a sample in the order written
 // ---------------------------------------------------------------------------------------------------------
 
-// The host's generic process procedure, typed for this effect's context.
-using DemoGain_ProcessProc = void (*)(SDemoGain_Alg_Context* const[], const void*);
-
-inline void DemoGain_ProcessMonoBlock(SDemoGain_Alg_Context& ioContext)
+// This is the definition of the result. The process functions run the fast chain below, which must give
+// the same bits; the tests hold the two against each other.
+inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
@@ -743,7 +770,7 @@ inline void DemoGain_ProcessMonoBlock(SDemoGain_Alg_Context& ioContext)
     DemoGain_StoreMeters(meters, state, taps);
 }
 
-inline void DemoGain_ProcessStereoBlock(SDemoGain_Alg_Context& ioContext)
+inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContext)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
@@ -797,6 +824,790 @@ inline void DemoGain_ProcessStereoBlock(SDemoGain_Alg_Context& ioContext)
     DemoGain_StoreMeters(meters, state, taps);
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Fast chain: the same operations, arranged so that the recursions overlap
+// ---------------------------------------------------------------------------------------------------------
+//
+// Per sample the reference chain is one long dependency from the input to the output, but only a few of
+// its links carry over to the next sample: the two detector filters, the two envelopes (with the attack
+// or release choice), the clipper gain, the DC blocker, the level followers and the taps. Everything
+// between them (level estimate, both table conversions, gain curve, clipper level and factor, shaper)
+// depends only on the sample itself once the recursion before it is known. So a block is cut into chunks
+// of kDemoGain_ChunkFrames frames and every chunk passes seven stages:
+//
+//   1 serial  detector high-pass and all-pass                                  -> s, ya
+//   A SIMD    detector signal d, level estimate, LinTodB, gain curve           -> GR
+//   2 serial  program and slow envelopes (stereo: the link)                    -> G
+//   B SIMD    gain meter value, dBToLin, drive, clipper level and factor,
+//             the dry part of the mix and the input follower's input term     -> v, w, f, (1 - c) f, p m, |x|
+//             k
+//   3 serial  clipper gain                                                     -> z
+//   C SIMD    cubic shaper and drive compensation                              -> q
+//   4 serial  DC blocker, mix, output, level followers, taps
+//
+// The four serial stages run in one loop, each on its own chunk (stage 1 on chunk k, stage 2 on chunk
+// k - lag, stage 3 on k - 2 lag, stage 4 on k - 3 lag), so the processor overlaps their latencies
+// instead of adding them. The SIMD stages run on whole chunks, between two such loops, in the widest
+// vectors the processor has. In stereo the two channels share the lanes of the serial stages, and the
+// SIMD stages see both channels' samples as one array (frames interleaved). Nothing is allocated: the
+// chunks in flight live on the stack.
+//
+// Every lane does the reference's operations in the reference's order on the same values, so the result
+// is the same bits: selections replace the branches, and a lane that takes another branch computes on a
+// harmless stand-in value whose result is thrown away. (Only the sign and payload of a NaN are not fixed:
+// an addition or multiplication of two NaNs passes on one of them, and the compiler may swap the operands
+// of + and * in either chain.) The tests compare both paths bit for bit.
+
+constexpr int32_t kDemoGain_ChunkFrames = 32;
+constexpr int32_t kDemoGain_PipeLag = 1;                           // chunks between two serial stages
+constexpr int32_t kDemoGain_PipeSlots = 3 * kDemoGain_PipeLag + 1; // chunks in flight
+
+// Instruction sets the fast chain is built for, chosen once at load time (the reference is the plain
+// scalar chain above, kept for the tests and as the definition of the result).
+enum EDemoGain_ChainIsa : int32_t
+{
+    eChainIsa_Reference = 0,
+    eChainIsa_Sse2 = 1,
+    eChainIsa_Avx2 = 2,
+    eChainIsa_Avx512 = 3,
+    eChainIsa_Count = 4
+};
+
+// Lanes of the serial stages: lane 0 is the left (or only) channel, lane 1 the right one; lanes 2 and 3
+// run along on zeros. Selections on lanes keep the serial loop free of data-dependent branches.
+using DemoGain_Lanes = float __attribute__((vector_size(16)));
+
+// Choices between lanes are written as "mask ? a : b" on vectors: a bitwise selection per lane, no branch.
+// fabsf on every lane clears the sign bit, as fabsf does.
+#define DEMOGAIN_ABS_LANES(Vf, Vi, value) reinterpret_cast<Vf>(reinterpret_cast<Vi>(value) & 0x7fffffff)
+
+inline DemoGain_Lanes DemoGain_Broadcast(float inValue)
+{
+    return DemoGain_Lanes{inValue, inValue, inValue, inValue};
+}
+
+// One frame into lanes, the unused lanes zero: a single load that clears the rest of the register.
+template <int32_t kChannels>
+[[gnu::always_inline]] inline DemoGain_Lanes DemoGain_LoadLanes(const float* inFrame)
+{
+    if constexpr (kChannels == 2)
+    {
+        long long bits;
+        __builtin_memcpy(&bits, inFrame, sizeof bits);
+        return reinterpret_cast<DemoGain_Lanes>(_mm_cvtsi64_si128(bits));
+    }
+    else
+        return reinterpret_cast<DemoGain_Lanes>(_mm_load_ss(inFrame));
+}
+
+template <int32_t kChannels>
+[[gnu::always_inline]] inline void DemoGain_StoreLanes(float* outFrame, const DemoGain_Lanes& inLanes)
+{
+    outFrame[0] = inLanes[0];
+    if constexpr (kChannels == 2) outFrame[1] = inLanes[1];
+}
+
+// The values one chunk carries from stage to stage, frames interleaved (frame j, channel c at j * C + c).
+template <int32_t kChannels> struct SDemoGain_PipeChunk
+{
+    static constexpr int32_t kSize = kDemoGain_ChunkFrames * kChannels;
+    alignas(64) float m_fX[kSize];  // input sample
+    alignas(64) float m_fP[kSize];  // previous input sample (dry path and audio path)
+    alignas(64) float m_fS[kSize];  // detector input after the optional high-pass
+    alignas(64) float m_fYa[kSize]; // all-pass output
+    alignas(64) float m_fGR[kSize]; // target gain change, dB
+    alignas(64) float m_fG[kSize];  // gain change after the envelopes (and the link), dB
+    alignas(64) float m_fW[kSize];  // clipper input
+    alignas(64) float m_fF[kSize];  // clipper factor
+    alignas(64) float m_fCF[kSize]; // (1 - c) times the clipper factor, the input term of the clipper gain
+    alignas(64) float m_fZ[kSize];  // clipper gain
+    alignas(64) float m_fQ[kSize];  // shaped and compensated sample, the DC blocker's input
+    alignas(64) float m_fV[kSize];  // gain meter value
+    alignas(64) float m_fPM[kSize]; // dry part of the mix, p times Mix
+    alignas(64) float m_fAX[kSize]; // input follower's input term, |x| times (1 - 0.99983)
+    int32_t m_nFrames;
+    int32_t m_nStart; // first frame of the chunk in the block
+};
+
+// Running state of the serial stages, one lane per channel, for the duration of a block.
+struct SDemoGain_PipeState
+{
+    DemoGain_Lanes m_fHpX1, m_fHpY1;                   // high-pass history
+    DemoGain_Lanes m_fApX1, m_fApX2, m_fApY1, m_fApY2; // all-pass history
+    DemoGain_Lanes m_fEnv, m_fSlowEnv;
+    DemoGain_Lanes m_fClipGain, m_fDCIn, m_fDCOut;
+    DemoGain_Lanes m_fGainTap; // taps 0 and 1
+    float m_fInLevel, m_fOutLevel, m_fInTap, m_fOutTap;
+};
+
+// Per-block values in the shape the serial stages use them.
+struct SDemoGain_PipeConsts
+{
+    DemoGain_Lanes m_fHpB0, m_fHpB1, m_fHpG, m_fHpA1;
+    DemoGain_Lanes m_fApB0, m_fApB1, m_fApB2, m_fApG, m_fApA1, m_fApA2;
+    bool m_bHPOn;
+    DemoGain_Lanes m_fAtk, m_fRel, m_fSlowC;
+    bool m_bLink;
+    DemoGain_Lanes m_fClipRelease, m_fDCCoef;
+    DemoGain_Lanes m_fOneMinusMix, m_fVol;
+    bool m_bBypass;
+};
+
+// ---- SIMD stages, generic over the vector width ----------------------------------------------------------
+
+// Instruction-set traits: vector types and the two operations that need the instruction set's own
+// intrinsics (table gathers and "is any lane above a limit"). Vectors go by reference, never by value, so no
+// function signature depends on the vector ABI of an instruction set the caller was not built for.
+struct SDemoGain_IsaSse2
+{
+    static constexpr int32_t kWidth = 4;
+    using Vf = float __attribute__((vector_size(16)));
+    using Vi = int32_t __attribute__((vector_size(16)));
+    static void GatherPairs(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
+    {
+        for (int32_t l = 0; l < kWidth; ++l)
+        {
+            outValue[l] = inTable[inIndex[l]].m_fValue;
+            outStep[l] = inTable[inIndex[l]].m_fStep;
+        }
+    }
+    static bool AnyGreater(const Vf& inValue, float inLimit)
+    {
+        return _mm_movemask_ps(_mm_cmpgt_ps(reinterpret_cast<__m128>(inValue), _mm_set1_ps(inLimit))) != 0;
+    }
+};
+
+struct SDemoGain_IsaAvx2
+{
+    static constexpr int32_t kWidth = 8;
+    using Vf = float __attribute__((vector_size(32)));
+    using Vi = int32_t __attribute__((vector_size(32)));
+    __attribute__((target("avx2"))) static void GatherPairs(const SDemoGain_TablePair* inTable,
+                                                            const Vi& inIndex, Vf& outValue, Vf& outStep)
+    {
+        using Half = int32_t __attribute__((vector_size(16)));
+        const Half low = __builtin_shufflevector(inIndex, inIndex, 0, 1, 2, 3);
+        const Half high = __builtin_shufflevector(inIndex, inIndex, 4, 5, 6, 7);
+        const auto* base = reinterpret_cast<const long long*>(inTable);
+        const __m256i all = _mm256_set1_epi64x(-1);
+        const __m256i a =
+            _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), base, reinterpret_cast<__m128i>(low), all, 8);
+        const __m256i b = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), base,
+                                                      reinterpret_cast<__m128i>(high), all, 8);
+        // a holds lanes 0 to 3 as value, step pairs, b lanes 4 to 7.
+        const Vf va = reinterpret_cast<Vf>(a), vb = reinterpret_cast<Vf>(b);
+        outValue = __builtin_shufflevector(va, vb, 0, 2, 4, 6, 8, 10, 12, 14);
+        outStep = __builtin_shufflevector(va, vb, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+    __attribute__((target("avx2"))) static bool AnyGreater(const Vf& inValue, float inLimit)
+    {
+        const __m256 above =
+            _mm256_cmp_ps(reinterpret_cast<__m256>(inValue), _mm256_set1_ps(inLimit), _CMP_GT_OQ);
+        return _mm256_movemask_ps(above) != 0;
+    }
+};
+
+#define DEMOGAIN_TARGET_AVX512 "avx512f,avx512vl,avx512dq,avx512bw"
+
+struct SDemoGain_IsaAvx512
+{
+    static constexpr int32_t kWidth = 16;
+    using Vf = float __attribute__((vector_size(64)));
+    using Vi = int32_t __attribute__((vector_size(64)));
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void
+    GatherPairs(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
+    {
+        using Half = int32_t __attribute__((vector_size(32)));
+        const Half low = __builtin_shufflevector(inIndex, inIndex, 0, 1, 2, 3, 4, 5, 6, 7);
+        const Half high = __builtin_shufflevector(inIndex, inIndex, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i a = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(0xff),
+                                                      reinterpret_cast<__m256i>(low), inTable, 8);
+        const __m512i b = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(0xff),
+                                                      reinterpret_cast<__m256i>(high), inTable, 8);
+        const Vf va = reinterpret_cast<Vf>(a), vb = reinterpret_cast<Vf>(b);
+        outValue = __builtin_shufflevector(va, vb, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        outStep = __builtin_shufflevector(va, vb, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static bool AnyGreater(const Vf& inValue, float inLimit)
+    {
+        return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(inValue), _mm512_set1_ps(inLimit), _CMP_GT_OQ) !=
+               0;
+    }
+};
+
+// Table reads for every lane: each lane's pair comes in one 8-byte read (a gather of 64-bit elements, so
+// half as many elements as two gathers of the value and the next entry), then the pairs are split into
+// values and steps. The interpolation is the scalar one: step * frac + value.
+template <class TIsa>
+[[gnu::always_inline]] inline void DemoGain_Interpolate(const SDemoGain_PairTable& inTable,
+                                                        const typename TIsa::Vf& inF,
+                                                        typename TIsa::Vf& outValue)
+{
+    using Vf = typename TIsa::Vf;
+    using Vi = typename TIsa::Vi;
+    const Vi i = __builtin_convertvector(inF, Vi);
+    const Vf frac = inF - __builtin_convertvector(i, Vf);
+    Vf value, step;
+    TIsa::GatherPairs(inTable.m_Entry, i, value, step);
+    outValue = step * frac + value;
+}
+
+// LinTodB on every lane, as the scalar function does it. Levels above the table are rare, so the range
+// reduction runs only when a lane needs it; there, every condition is a comparison written where it is
+// used (the compiler keeps those in mask registers, while a mask carried through a loop is taken apart
+// lane by lane).
+template <class TIsa>
+inline void DemoGain_LinTodBLanes(const typename TIsa::Vf& inE, typename TIsa::Vf& outDB)
+{
+    using Vf = typename TIsa::Vf;
+    Vf e = inE;
+    Vf acc = Vf{} + 0.0f;
+    const bool over = TIsa::AnyGreater(inE, fCeilLin);
+    if (over)
+    {
+        // +inf comes back unchanged below; every other lane above the table is quartered.
+        for (Vf reducible = e <= FLT_MAX ? e : 0.0f; TIsa::AnyGreater(reducible, fCeilLin);
+             reducible = e <= FLT_MAX ? e : 0.0f)
+        {
+            acc = reducible > fCeilLin ? acc + 12.0f : acc;
+            e = reducible > fCeilLin ? e * 0.25f : e;
+        }
+    }
+    // Lanes outside the table read entry 0 instead; their result is not taken.
+    Vf eTable = fCeilLin > e ? e : 0.0001f;
+    eTable = eTable >= 0.0001f ? eTable : 0.0001f;
+    Vf interpolated;
+    DemoGain_Interpolate<TIsa>(kLinTodBPairs, (eTable + (-0.0001f)) * kLinTodBDivide, interpolated);
+    const Vf r = 0.0001f > e ? Vf{} + -80.0f : (fCeilLin > e ? interpolated : 24.0f);
+    outDB = acc + r;
+    if (over) outDB = inE > FLT_MAX ? inE : outDB;
+}
+
+// dBToLin on every lane, as the scalar function does it: a lane whose factor has overflowed to +inf stops
+// there, and since the factor never shrinks, "mult > FLT_MAX" tells afterwards which lanes did.
+template <class TIsa>
+inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::Vf& outLin)
+{
+    using Vf = typename TIsa::Vf;
+    Vf g = inG;
+    Vf mult = Vf{} + 1.0f;
+    const bool over = TIsa::AnyGreater(inG, 24.0f);
+    if (over)
+    {
+        for (Vf reducible = g; TIsa::AnyGreater(reducible, 24.0f); reducible = mult <= FLT_MAX ? g : 0.0f)
+        {
+            g = reducible > 24.0f ? g + (-12.0f) : g;
+            mult = reducible > 24.0f ? mult * 4.0f : mult;
+        }
+    }
+    Vf gTable = 24.0f > g ? g : -80.0f;
+    gTable = gTable >= -80.0f ? gTable : -80.0f;
+    Vf interpolated;
+    DemoGain_Interpolate<TIsa>(kdBToLinPairs, (gTable + 80.0f) * kdBToLinIndexScale, interpolated);
+    const Vf r = -80.0f > g ? Vf{} + 0.0001f : (24.0f > g ? interpolated : fCeilLin);
+    outLin = mult * r;
+    if (over) outLin = mult > FLT_MAX ? mult : outLin;
+}
+
+// Stage A: detector signal, level estimate, level in dB and the gain curve for a whole chunk.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_DetectorLevels(const SDemoGain_BlockValues& inBlock,
+                                    SDemoGain_PipeChunk<kChannels>& ioChunk)
+{
+    using Vf = typename TIsa::Vf;
+    using Vi = typename TIsa::Vi;
+    static_assert(SDemoGain_PipeChunk<kChannels>::kSize % TIsa::kWidth == 0, "whole vectors per chunk");
+    for (int32_t k = 0; k < SDemoGain_PipeChunk<kChannels>::kSize; k += TIsa::kWidth)
+    {
+        Vf s, ya;
+        __builtin_memcpy(&s, ioChunk.m_fS + k, sizeof s);
+        __builtin_memcpy(&ya, ioChunk.m_fYa + k, sizeof ya);
+        const Vf d = (((s - ya) * inBlock.m_fKBand + (s + ya)) * 0.5f) * inBlock.m_fGain;
+
+        const Vf absD = DEMOGAIN_ABS_LANES(Vf, Vi, d);
+        const Vf u = d * d;
+        const Vf u2 = u * u;
+        const Vf t = (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + u * 1.6720511f;
+        const Vf e = 1.0f >= absD ? t + t : absD;
+
+        Vf L;
+        DemoGain_LinTodBLanes<TIsa>(e, L);
+
+        const Vf x = (L - inBlock.m_fThreshold) * 0.022222223f;
+        const Vf q = x * x;
+        const Vf curve = ((((inBlock.m_fC3 * q + inBlock.m_fC2) * q + inBlock.m_fC1) * q + inBlock.m_fC0) *
+                          (x * (-45.0f))) +
+                         (-0.000001f);
+        const Vf GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop
+                                                  : (inBlock.m_fThreshold < L ? curve : Vf{} + -0.000001f);
+        __builtin_memcpy(ioChunk.m_fGR + k, &GR, sizeof GR);
+    }
+}
+
+// Stage B: meter value, gain as a factor, drive, clipper level and clipper factor for a whole chunk, and
+// the input-only terms of the mix and of the input follower.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ClipperInputs(const SDemoGain_BlockValues& inBlock, float inMix,
+                                   SDemoGain_PipeChunk<kChannels>& ioChunk)
+{
+    using Vf = typename TIsa::Vf;
+    using Vi = typename TIsa::Vi;
+    for (int32_t k = 0; k < SDemoGain_PipeChunk<kChannels>::kSize; k += TIsa::kWidth)
+    {
+        Vf G, p, x;
+        __builtin_memcpy(&G, ioChunk.m_fG + k, sizeof G);
+        __builtin_memcpy(&p, ioChunk.m_fP + k, sizeof p);
+        __builtin_memcpy(&x, ioChunk.m_fX + k, sizeof x);
+        const Vf v = G * (-0.03125f);
+
+        Vf gl;
+        DemoGain_dBToLinLanes<TIsa>(G, gl);
+        const Vf w = ((inBlock.m_fGain * p) * gl) * inBlock.m_fDrive;
+
+        const Vf hw = inBlock.m_fH + w;
+        const Vf absHW = DEMOGAIN_ABS_LANES(Vf, Vi, hw);
+        const Vf u = w * w;
+        const Vf u2 = u * u;
+        const Vf t =
+            (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + (u * 1.6720511f + 0.015623941f);
+        const Vf e2 = 1.0f >= absHW ? t + t : absHW;
+
+        const Vf r = ((e2 - 0.5f) + (e2 - 0.5f)) * 1.5707964f;
+        const Vf sh = (((r * (-0.554926f)) * r) * r + r * 1.55f) * 0.5f + 0.5f;
+        const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
+        const Vf f = 0.5f >= e2 ? Vf{} + 1.0f : numerator / e2;
+        const Vf cf = inBlock.m_fOneMinusClipRelease * f;
+
+        const Vf pm = p * inMix;
+        const Vf ax = DEMOGAIN_ABS_LANES(Vf, Vi, x) * 0.00016999245f;
+
+        __builtin_memcpy(ioChunk.m_fV + k, &v, sizeof v);
+        __builtin_memcpy(ioChunk.m_fW + k, &w, sizeof w);
+        __builtin_memcpy(ioChunk.m_fF + k, &f, sizeof f);
+        __builtin_memcpy(ioChunk.m_fCF + k, &cf, sizeof cf);
+        __builtin_memcpy(ioChunk.m_fPM + k, &pm, sizeof pm);
+        __builtin_memcpy(ioChunk.m_fAX + k, &ax, sizeof ax);
+    }
+}
+
+// Stage C: the clipped sample through the cubic shaper and the drive compensation.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_Shaper(const SDemoGain_BlockValues& inBlock, SDemoGain_PipeChunk<kChannels>& ioChunk)
+{
+    using Vf = typename TIsa::Vf;
+    for (int32_t k = 0; k < SDemoGain_PipeChunk<kChannels>::kSize; k += TIsa::kWidth)
+    {
+        Vf w, z;
+        __builtin_memcpy(&w, ioChunk.m_fW + k, sizeof w);
+        __builtin_memcpy(&z, ioChunk.m_fZ + k, sizeof z);
+        const Vf v = w * z;
+        const Vf q = (((v * v) * v) * (-0.49611f) + v) * inBlock.m_fInvDrive;
+        __builtin_memcpy(ioChunk.m_fQ + k, &q, sizeof q);
+    }
+}
+
+// ---- Serial stages, one frame each ----------------------------------------------------------------------
+
+// Stage 1: both detector sections (the high-pass runs even while switched off).
+template <int32_t kChannels>
+[[gnu::always_inline]] inline void
+DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
+                         SDemoGain_PipeChunk<kChannels>& ioChunk, int32_t inFrame)
+{
+    const int32_t at = inFrame * kChannels;
+    const DemoGain_Lanes x = DemoGain_LoadLanes<kChannels>(ioChunk.m_fX + at);
+    const DemoGain_Lanes yh =
+        ((inK.m_fHpB0 * x + inK.m_fHpB1 * io.m_fHpX1) - inK.m_fHpA1 * io.m_fHpY1) * inK.m_fHpG;
+    io.m_fHpX1 = x;
+    io.m_fHpY1 = yh;
+    const DemoGain_Lanes s = inK.m_bHPOn ? yh : x;
+    const DemoGain_Lanes ya = ((((inK.m_fApB0 * s + inK.m_fApB1 * io.m_fApX1) + inK.m_fApB2 * io.m_fApX2) -
+                                inK.m_fApA1 * io.m_fApY1) -
+                               inK.m_fApA2 * io.m_fApY2) *
+                              inK.m_fApG;
+    io.m_fApX2 = io.m_fApX1;
+    io.m_fApX1 = s;
+    io.m_fApY2 = io.m_fApY1;
+    io.m_fApY1 = ya;
+    DemoGain_StoreLanes<kChannels>(ioChunk.m_fS + at, s);
+    DemoGain_StoreLanes<kChannels>(ioChunk.m_fYa + at, ya);
+}
+
+// Stage 2: both envelopes and their sum; linked stereo channels share the mean of their two sums.
+template <int32_t kChannels>
+[[gnu::always_inline]] inline void
+DemoGain_Envelopes(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
+                   SDemoGain_PipeChunk<kChannels>& ioChunk, int32_t inFrame)
+{
+    const int32_t at = inFrame * kChannels;
+    const DemoGain_Lanes GR = DemoGain_LoadLanes<kChannels>(ioChunk.m_fGR + at);
+    const DemoGain_Lanes k = GR < io.m_fEnv ? inK.m_fAtk : inK.m_fRel;
+    io.m_fEnv = (io.m_fEnv - GR) * k + GR;
+    io.m_fSlowEnv = (io.m_fSlowEnv - GR) * inK.m_fSlowC + GR;
+    DemoGain_Lanes G = io.m_fSlowEnv + io.m_fEnv;
+    if constexpr (kChannels == 2)
+    {
+        if (inK.m_bLink)
+        {
+            // Left plus right in both lanes, in that order.
+            const DemoGain_Lanes left = __builtin_shufflevector(G, G, 0, 0, 2, 3);
+            const DemoGain_Lanes right = __builtin_shufflevector(G, G, 1, 1, 2, 3);
+            G = (left + right) * 0.5f;
+        }
+    }
+    DemoGain_StoreLanes<kChannels>(ioChunk.m_fG + at, G);
+}
+
+// Stage 3: the clipper gain drops at once and recovers smoothly.
+template <int32_t kChannels>
+[[gnu::always_inline]] inline void
+DemoGain_ClipperGain(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
+                     SDemoGain_PipeChunk<kChannels>& ioChunk, int32_t inFrame)
+{
+    const int32_t at = inFrame * kChannels;
+    const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(ioChunk.m_fF + at);
+    const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(ioChunk.m_fCF + at);
+    io.m_fClipGain = io.m_fClipGain < f ? inK.m_fClipRelease * io.m_fClipGain + cf : f;
+    DemoGain_StoreLanes<kChannels>(ioChunk.m_fZ + at, io.m_fClipGain);
+}
+
+// Stage 4: DC blocker, mix and output, then the level followers (left channel) and the taps.
+template <int32_t kChannels>
+[[gnu::always_inline]] inline void DemoGain_OutputStage(const SDemoGain_PipeConsts& inK,
+                                                        SDemoGain_PipeState& io,
+                                                        const SDemoGain_PipeChunk<kChannels>& inChunk,
+                                                        int32_t inFrame, float* outLeft, float* outRight)
+{
+    const int32_t at = inFrame * kChannels;
+    const DemoGain_Lanes q = DemoGain_LoadLanes<kChannels>(inChunk.m_fQ + at);
+    const DemoGain_Lanes pm = DemoGain_LoadLanes<kChannels>(inChunk.m_fPM + at);
+    const DemoGain_Lanes x = DemoGain_LoadLanes<kChannels>(inChunk.m_fX + at);
+    const DemoGain_Lanes v = DemoGain_LoadLanes<kChannels>(inChunk.m_fV + at);
+
+    const DemoGain_Lanes o = io.m_fDCOut * inK.m_fDCCoef + (q - io.m_fDCIn);
+    io.m_fDCIn = q;
+    io.m_fDCOut = o;
+    const DemoGain_Lanes y = pm + inK.m_fOneMinusMix * o;
+    const DemoGain_Lanes out = inK.m_bBypass ? x : inK.m_fVol * y;
+    outLeft[inFrame] = out[0];
+    if constexpr (kChannels == 2) outRight[inFrame] = out[1];
+
+    io.m_fGainTap = io.m_fGainTap > v ? io.m_fGainTap : v;
+    io.m_fInLevel = io.m_fInLevel * 0.99983f + inChunk.m_fAX[at];
+    io.m_fOutLevel = io.m_fOutLevel * 0.99983f + fabsf(y[0]) * 0.00016999245f;
+    io.m_fInTap = io.m_fInTap > io.m_fInLevel ? io.m_fInTap : io.m_fInLevel;
+    io.m_fOutTap = io.m_fOutTap > io.m_fOutLevel ? io.m_fOutTap : io.m_fOutLevel;
+}
+
+// Copies the chunk's input into the pipeline, frames interleaved, with the previous input beside it.
+// The later stages read this copy, so the host may hand the same buffer for input and output.
+template <int32_t kChannels>
+inline void DemoGain_LoadChunk(const float* const* inAudio, int32_t inStart, int32_t inFrames,
+                               float (&ioLastX)[2], SDemoGain_PipeChunk<kChannels>& outChunk)
+{
+    constexpr int32_t kSize = SDemoGain_PipeChunk<kChannels>::kSize;
+    outChunk.m_nStart = inStart;
+    outChunk.m_nFrames = inFrames;
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        const float* const in = inAudio[c] + inStart;
+        outChunk.m_fP[c] = ioLastX[c];
+        for (int32_t j = 0; j < inFrames; ++j)
+            outChunk.m_fX[j * kChannels + c] = in[j];
+        for (int32_t j = 1; j < inFrames; ++j)
+            outChunk.m_fP[j * kChannels + c] = in[j - 1];
+        ioLastX[c] = in[inFrames - 1];
+    }
+    // A short last chunk: the SIMD stages run over the whole chunk, so its tail holds zeros, not stale
+    // values (nothing of the tail reaches the output or the state).
+    for (int32_t k = inFrames * kChannels; k < kSize; ++k)
+    {
+        outChunk.m_fX[k] = 0.0f;
+        outChunk.m_fP[k] = 0.0f;
+        outChunk.m_fS[k] = 0.0f;
+        outChunk.m_fYa[k] = 0.0f;
+        outChunk.m_fG[k] = 0.0f;
+        outChunk.m_fZ[k] = 0.0f;
+    }
+}
+
+template <int32_t kChannels>
+inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
+                              const SDemoGain_ChannelState (&inChannels)[kChannels],
+                              SDemoGain_PipeState& outPipe)
+{
+    outPipe = SDemoGain_PipeState{};
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        const SDemoGain_ChannelState& ch = inChannels[c];
+        outPipe.m_fHpX1[c] = ch.m_fDet[eDetSection_HighPass][eSectionHist_X1];
+        outPipe.m_fHpY1[c] = ch.m_fDet[eDetSection_HighPass][eSectionHist_Y1];
+        outPipe.m_fApX1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X1];
+        outPipe.m_fApX2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X2];
+        outPipe.m_fApY1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1];
+        outPipe.m_fApY2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2];
+        outPipe.m_fEnv[c] = ch.m_fEnv;
+        outPipe.m_fSlowEnv[c] = ch.m_fSlowEnv;
+        outPipe.m_fClipGain[c] = ch.m_fClipGain;
+        outPipe.m_fDCIn[c] = ch.m_fDCIn;
+        outPipe.m_fDCOut[c] = ch.m_fDCOut;
+        outPipe.m_fGainTap[c] = inMeters.m_fTap[eMeterTap_GainL + c];
+    }
+    outPipe.m_fInLevel = inMeters.m_fInLevel;
+    outPipe.m_fOutLevel = inMeters.m_fOutLevel;
+    outPipe.m_fInTap = inMeters.m_fTap[eMeterTap_InLevel];
+    outPipe.m_fOutTap = inMeters.m_fTap[eMeterTap_OutLevel];
+}
+
+template <int32_t kChannels>
+inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe,
+                                SDemoGain_ChannelState (&ioChannels)[kChannels], SDemoGain_Meters& outMeters)
+{
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        SDemoGain_ChannelState& ch = ioChannels[c];
+        ch.m_fDet[eDetSection_HighPass][eSectionHist_X1] = inPipe.m_fHpX1[c];
+        ch.m_fDet[eDetSection_HighPass][eSectionHist_Y1] = inPipe.m_fHpY1[c];
+        ch.m_fDet[eDetSection_AllPass][eSectionHist_X1] = inPipe.m_fApX1[c];
+        ch.m_fDet[eDetSection_AllPass][eSectionHist_X2] = inPipe.m_fApX2[c];
+        ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1] = inPipe.m_fApY1[c];
+        ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2] = inPipe.m_fApY2[c];
+        ch.m_fEnv = inPipe.m_fEnv[c];
+        ch.m_fSlowEnv = inPipe.m_fSlowEnv[c];
+        ch.m_fClipGain = inPipe.m_fClipGain[c];
+        ch.m_fDCIn = inPipe.m_fDCIn[c];
+        ch.m_fDCOut = inPipe.m_fDCOut[c];
+    }
+    // In mono the reference writes the left value into tap 1 as well.
+    outMeters.m_fTap[eMeterTap_GainL] = inPipe.m_fGainTap[0];
+    outMeters.m_fTap[eMeterTap_GainR] = inPipe.m_fGainTap[kChannels - 1];
+    outMeters.m_fTap[eMeterTap_InLevel] = inPipe.m_fInTap;
+    outMeters.m_fTap[eMeterTap_OutLevel] = inPipe.m_fOutTap;
+    outMeters.m_fInLevel = inPipe.m_fInLevel;
+    outMeters.m_fOutLevel = inPipe.m_fOutLevel;
+}
+
+template <int32_t kChannels>
+inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues& inBlock,
+                                                    const SDemoGain_ChannelState (&inChannels)[kChannels],
+                                                    bool inLink, float inMix)
+{
+    SDemoGain_PipeConsts k;
+    k.m_fHpB0 = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_B0]);
+    k.m_fHpB1 = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_B1]);
+    k.m_fHpG = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_G]);
+    k.m_fHpA1 = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_A1]);
+    k.m_fApB0 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_B0]);
+    k.m_fApB1 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_B1]);
+    k.m_fApB2 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_B2]);
+    k.m_fApG = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_G]);
+    k.m_fApA1 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A1]);
+    k.m_fApA2 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A2]);
+    k.m_bHPOn = inBlock.m_bHPOn;
+    k.m_fAtk = DemoGain_Broadcast(inBlock.m_fAtk);
+    k.m_fRel = DemoGain_Broadcast(inBlock.m_fRel);
+    k.m_fSlowC = DemoGain_Broadcast(inBlock.m_fSlowC);
+    k.m_bLink = inLink;
+    k.m_fClipRelease = DemoGain_Broadcast(inBlock.m_fClipRelease);
+    // Each lane takes its own channel's pole.
+    k.m_fDCCoef = DemoGain_Broadcast(inChannels[0].m_fDCCoef);
+    k.m_fDCCoef[kChannels - 1] = inChannels[kChannels - 1].m_fDCCoef;
+    k.m_fOneMinusMix = DemoGain_Broadcast(1.0f - inMix);
+    k.m_fVol = DemoGain_Broadcast(inBlock.m_fVol);
+    k.m_bBypass = inBlock.m_bBypass;
+    return k;
+}
+
+// One block of one instance through the pipeline: chunk k is in stage 1 while chunk k - lag is in stage
+// 2, chunk k - 2 lag in stage 3 and chunk k - 3 lag in stage 4.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    constexpr int32_t K = kDemoGain_ChunkFrames;
+    constexpr int32_t kLag = kDemoGain_PipeLag;
+    constexpr int32_t kSlots = kDemoGain_PipeSlots;
+
+    const int32_t n = *ioContext.m_pBufferLength;
+    if (n <= 0) return;
+
+    SDemoGain_Alg_State& state = *ioContext.m_pState;
+    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    const bool link = kChannels == 2 && 0.5f < *ioContext.m_pLinkSw;
+    // Mix is the same value at every sample of the block.
+    const float mix = *ioContext.m_pMix;
+    float* const taps = ioContext.m_ppMeters[0];
+
+    SDemoGain_ChannelState channels[kChannels];
+    for (int32_t c = 0; c < kChannels; ++c)
+        channels[c] = DemoGain_LoadChannel(state, c);
+    SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
+    SDemoGain_PipeState pipe;
+    DemoGain_LoadPipe<kChannels>(meters, channels, pipe);
+    const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(block, channels, link, mix);
+
+    float lastX[2] = {channels[0].m_fPrevIn, channels[kChannels - 1].m_fPrevIn};
+    const float* const* const in = ioContext.m_ppAudioIn;
+    float* const outLeft = ioContext.m_ppAudioOut[0];
+    float* const outRight = ioContext.m_ppAudioOut[kChannels - 1];
+
+    SDemoGain_PipeChunk<kChannels> chunks[kSlots];
+    const int32_t chunkCount = (n + K - 1) / K;
+    for (int32_t step = 0; step < chunkCount + 3 * kLag; ++step)
+    {
+        // The chunk in each serial stage (out of range: the stage is idle in this step).
+        const int32_t c1 = step, c2 = step - kLag, c3 = step - 2 * kLag, c4 = step - 3 * kLag;
+        SDemoGain_PipeChunk<kChannels>& k1 = chunks[c1 % kSlots];
+        SDemoGain_PipeChunk<kChannels>& k2 = chunks[(c2 + kSlots) % kSlots];
+        SDemoGain_PipeChunk<kChannels>& k3 = chunks[(c3 + 2 * kSlots) % kSlots];
+        SDemoGain_PipeChunk<kChannels>& k4 = chunks[(c4 + 3 * kSlots) % kSlots];
+        int32_t n1 = 0;
+        if (c1 < chunkCount)
+        {
+            n1 = n - c1 * K < K ? n - c1 * K : K;
+            DemoGain_LoadChunk<kChannels>(in, c1 * K, n1, lastX, k1);
+        }
+        const int32_t n2 = c2 >= 0 && c2 < chunkCount ? k2.m_nFrames : 0;
+        const int32_t n3 = c3 >= 0 && c3 < chunkCount ? k3.m_nFrames : 0;
+        const int32_t n4 = c4 >= 0 ? k4.m_nFrames : 0;
+        float* const out4L = outLeft + k4.m_nStart;
+        float* const out4R = outRight + k4.m_nStart;
+
+        // The four recursions advance side by side, one frame each per turn.
+        if (n1 == K && n2 == K && n3 == K && n4 == K)
+        {
+            for (int32_t j = 0; j < K; ++j)
+            {
+                DemoGain_DetectorFilters<kChannels>(consts, pipe, k1, j);
+                DemoGain_Envelopes<kChannels>(consts, pipe, k2, j);
+                DemoGain_ClipperGain<kChannels>(consts, pipe, k3, j);
+                DemoGain_OutputStage<kChannels>(consts, pipe, k4, j, out4L, out4R);
+            }
+        }
+        else
+        {
+            for (int32_t j = 0; j < K; ++j)
+            {
+                if (j < n1) DemoGain_DetectorFilters<kChannels>(consts, pipe, k1, j);
+                if (j < n2) DemoGain_Envelopes<kChannels>(consts, pipe, k2, j);
+                if (j < n3) DemoGain_ClipperGain<kChannels>(consts, pipe, k3, j);
+                if (j < n4) DemoGain_OutputStage<kChannels>(consts, pipe, k4, j, out4L, out4R);
+            }
+        }
+        if (n1 > 0) DemoGain_DetectorLevels<TIsa, kChannels>(block, k1);
+        if (n2 > 0) DemoGain_ClipperInputs<TIsa, kChannels>(block, mix, k2);
+        if (n3 > 0) DemoGain_Shaper<TIsa, kChannels>(block, k3);
+    }
+
+    for (int32_t c = 0; c < kChannels; ++c)
+        channels[c].m_fPrevIn = lastX[c];
+    DemoGain_UnloadPipe<kChannels>(pipe, channels, meters);
+    for (int32_t c = 0; c < kChannels; ++c)
+        DemoGain_StoreChannel(channels[c], state, c);
+    DemoGain_StoreMeters(meters, state, taps);
+}
+
+// ---- Instruction-set variants and the choice between them ------------------------------------------------
+
+// Each variant is the whole block compiled for its instruction set: flatten pulls every helper into it.
+using DemoGain_BlockProc = void (*)(SDemoGain_Alg_Context&);
+
+[[gnu::flatten]] inline void DemoGain_ProcessMonoSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 1>(ioContext);
+}
+[[gnu::flatten]] inline void DemoGain_ProcessStereoSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 2>(ioContext);
+}
+__attribute__((target("avx2"), flatten)) inline void
+DemoGain_ProcessMonoAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
+}
+__attribute__((target("avx2"), flatten)) inline void
+DemoGain_ProcessStereoAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+}
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten)) inline void
+DemoGain_ProcessMonoAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
+}
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten)) inline void
+DemoGain_ProcessStereoAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
+}
+
+// Whether this processor (and the system, which must save the wider registers) runs a variant.
+inline bool DemoGain_IsChainIsaSupported(EDemoGain_ChainIsa inIsa)
+{
+    __builtin_cpu_init();
+    switch (inIsa)
+    {
+    case eChainIsa_Reference:
+    case eChainIsa_Sse2:
+        return true;
+    case eChainIsa_Avx2:
+        return __builtin_cpu_supports("avx2");
+    case eChainIsa_Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+    default:
+        return false;
+    }
+}
+
+struct SDemoGain_ChainKernel
+{
+    EDemoGain_ChainIsa m_eIsa;
+    DemoGain_BlockProc m_pMono;
+    DemoGain_BlockProc m_pStereo;
+};
+
+inline SDemoGain_ChainKernel DemoGain_ChainKernelFor(EDemoGain_ChainIsa inIsa)
+{
+    switch (inIsa)
+    {
+    case eChainIsa_Sse2:
+        return {inIsa, &DemoGain_ProcessMonoSse2, &DemoGain_ProcessStereoSse2};
+    case eChainIsa_Avx2:
+        return {inIsa, &DemoGain_ProcessMonoAvx2, &DemoGain_ProcessStereoAvx2};
+    case eChainIsa_Avx512:
+        return {inIsa, &DemoGain_ProcessMonoAvx512, &DemoGain_ProcessStereoAvx512};
+    default:
+        return {eChainIsa_Reference, &DemoGain_ProcessReferenceMonoBlock,
+                &DemoGain_ProcessReferenceStereoBlock};
+    }
+}
+
+inline SDemoGain_ChainKernel DemoGain_PickChainKernel()
+{
+    for (int32_t isa = eChainIsa_Count - 1; isa > eChainIsa_Reference; --isa)
+        if (DemoGain_IsChainIsaSupported(static_cast<EDemoGain_ChainIsa>(isa)))
+            return DemoGain_ChainKernelFor(static_cast<EDemoGain_ChainIsa>(isa));
+    return DemoGain_ChainKernelFor(eChainIsa_Sse2);
+}
+
+// Chosen once while the module loads, before any instance exists; the audio thread only reads it.
+inline const SDemoGain_ChainKernel kDemoGain_ChainKernel = DemoGain_PickChainKernel();
+
+// One block of one instance with a given variant (for tests and benchmarks; the variant must be supported).
+inline void DemoGain_ProcessBlockWith(EDemoGain_ChainIsa inIsa, int32_t inChannels,
+                                      SDemoGain_Alg_Context& ioContext)
+{
+    const SDemoGain_ChainKernel kernel = DemoGain_ChainKernelFor(inIsa);
+    (inChannels == 2 ? kernel.m_pStereo : kernel.m_pMono)(ioContext);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Process functions
+// ---------------------------------------------------------------------------------------------------------
+
+// The host's generic process procedure, typed for this effect's context.
+using DemoGain_ProcessProc = void (*)(SDemoGain_Alg_Context* const[], const void*);
+
 // Called by the host with the contexts of all instances of one component: one block for each, in order.
 template <int kNumInputs, int kNumOutputs>
 void DemoGain_AlgorithmProcessFunction(SDemoGain_Alg_Context* const inInstancesBegin[],
@@ -807,8 +1618,9 @@ inline void DemoGain_AlgorithmProcessFunction<1, 1>(SDemoGain_Alg_Context* const
                                                     const void* inInstancesEnd)
 {
     SDemoGain_Alg_Context* const* const end = static_cast<SDemoGain_Alg_Context* const*>(inInstancesEnd);
+    const DemoGain_BlockProc process = kDemoGain_ChainKernel.m_pMono;
     for (SDemoGain_Alg_Context* const* it = inInstancesBegin; it < end; ++it)
-        DemoGain_ProcessMonoBlock(**it);
+        process(**it);
 }
 
 template <>
@@ -816,6 +1628,7 @@ inline void DemoGain_AlgorithmProcessFunction<2, 2>(SDemoGain_Alg_Context* const
                                                     const void* inInstancesEnd)
 {
     SDemoGain_Alg_Context* const* const end = static_cast<SDemoGain_Alg_Context* const*>(inInstancesEnd);
+    const DemoGain_BlockProc process = kDemoGain_ChainKernel.m_pStereo;
     for (SDemoGain_Alg_Context* const* it = inInstancesBegin; it < end; ++it)
-        DemoGain_ProcessStereoBlock(**it);
+        process(**it);
 }

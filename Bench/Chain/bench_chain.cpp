@@ -1,5 +1,45 @@
 // Cost of the mono and stereo process functions per channel sample, at the default parameters and at a hot
-// setting, for several block lengths and one or eight instances per call.
+// setting, for several block lengths and one or eight instances per call; and the same for each variant
+// of the chain (the scalar reference and every instruction set this processor runs).
+//
+// What bounds the chain: the recursions that carry from one sample to the next
+// ---------------------------------------------------------------------------
+// Everything else in a sample depends only on that sample once the recursion before it is known, so it can
+// run over a whole chunk in SIMD lanes; the recursions cannot be reassociated without changing bits. Per
+// channel, with the latencies measured on this machine (AMD EPYC, family 26 / Zen 5, 3.26 GHz under load;
+// single-precision add, subtract and multiply 3 cycles each, also on 512-bit vectors apart from multiply,
+// compare into a mask plus blend 3 to 4, max 2, a value through a store and a load 9):
+//
+//   recursion                                   carried value   chain per sample                     cycles
+//   all-pass  ya = ((((F) - a1*y1) - a2*y2))*g    y1              mul, sub, sub, mul                     12
+//             (y2 is y1 one sample later: mul, sub, mul over two samples, 4.5 per sample)
+//   high-pass yh = ((F) - a1*y1)*g                y1              mul, sub, mul                           9
+//   program envelope (choice of k, then) env      env             max(sub 3, compare+blend 3) mul add     9
+//   slow envelope (s - GR)*c + GR                 s               sub, mul, add                           9
+//   clipper gain z < f ? c*z + (1-c) f : f        z               mul, add (compare beside it), blend     7
+//   DC blocker o = o*R + (q - i)                  o               mul, add                                6
+//   level followers l = l*0.99983 + |.|*k         l               mul, add                                6
+//   taps t = t > v ? t : v                        t               max                                     2
+//   previous input p                              p               a move                                  0
+//
+// The all-pass bounds one channel at 12 cycles per sample, 3.7 ns at 3.26 GHz. The detector's level, the
+// two table conversions, the gain curve, the clipper level, its division and the shaper lie between the
+// recursions and add latency, not rate; so do the high-pass into the all-pass (with "HP" on) and the
+// envelopes into the clipper gain. Two stereo channels are independent, so they share the 12 cycles: 6 per
+// channel sample. Several instances in one call are independent too, but each instance is processed on its
+// own, so eight instances cost eight times one (no more).
+//
+// How far the fast chain is from that bound, and why (this machine, quiet, 256-frame blocks): mono about
+// 11 ns, 36 cycles per sample, three times the bound; stereo about 7.5 ns, 24 cycles per channel sample,
+// four times the bound. Measured apart, its serial loop (the four recursion stages side by side) costs
+// about 23 cycles per frame on its own: it is throughput-bound, not latency-bound, with some 75
+// instructions and 50 single-precision operations per frame against two multiplies and two additions per
+// cycle. The SIMD stages cost about 6 ns per sample in mono, and the two do not overlap: each SIMD stage
+// is one long dependent chain per vector that holds up retirement, so the next serial loop waits for it.
+// Gathers are slow here too (about 1.7 cycles per element), which is why the tables are read as pairs.
+// What would get closer: fewer operations in the serial loop (the feed-forward parts of the detector
+// filters and the followers into the SIMD stages), and the SIMD work spread between the serial turns in
+// smaller pieces. Bench/Chain/profile-chain.sh prints instructions (callgrind) and cycles per sample.
 #include "ChainInstance.h"
 
 #include <benchmark/benchmark.h>
@@ -25,29 +65,48 @@ Settings MakeSettings(bool hot)
     return s;
 }
 
-// Arguments: channels (1 or 2), hot (0 or 1), block length, instances per call.
+// Instances with a different stretch of music-like material each (no long silences, so no denormal tails).
+struct Instances
+{
+    Instances(int channels, bool hot, int blockLength, int count)
+    {
+        const std::vector<float> material = MakeTestSignal(48000, 3u);
+        for (int k = 0; k < count; ++k)
+        {
+            m_instances.push_back(std::make_unique<ChainInstance>(channels, MakeSettings(hot)));
+            const size_t offset = static_cast<size_t>(2400 * 2 + 997 * k) % (material.size() - 4096);
+            const std::span<const float> left(material.data() + offset, static_cast<size_t>(blockLength));
+            const std::span<const float> right(material.data() + offset + 131,
+                                               static_cast<size_t>(blockLength));
+            m_instances.back()->Prepare(left, right);
+            m_contexts.push_back(&m_instances.back()->Context());
+        }
+    }
+
+    std::vector<std::unique_ptr<ChainInstance>> m_instances;
+    std::vector<SDemoGain_Alg_Context*> m_contexts;
+};
+
+void SetCounters(benchmark::State& state, int channels, int blockLength, int instanceCount)
+{
+    const double samplesPerCall = static_cast<double>(blockLength) * instanceCount * channels;
+    // Seconds per channel sample, shown with its SI prefix (ns).
+    state.counters["per_sample"] = benchmark::Counter(
+        samplesPerCall, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(samplesPerCall));
+}
+
+// The process functions as the host calls them. Arguments: channels (1 or 2), hot (0 or 1), block length,
+// instances per call.
 void BM_Chain(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
     const bool hot = state.range(1) != 0;
     const int blockLength = static_cast<int>(state.range(2));
     const int instanceCount = static_cast<int>(state.range(3));
-
-    // Music-like material (no long silences, so no denormal tails), a different stretch per instance.
-    const std::vector<float> material = MakeTestSignal(48000, 3u);
-    std::vector<std::unique_ptr<ChainInstance>> instances;
-    std::vector<SDemoGain_Alg_Context*> contexts;
-    for (int k = 0; k < instanceCount; ++k)
-    {
-        instances.push_back(std::make_unique<ChainInstance>(channels, MakeSettings(hot)));
-        const size_t offset = static_cast<size_t>(2400 * 2 + 997 * k) % (material.size() - 4096);
-        const std::span<const float> left(material.data() + offset, static_cast<size_t>(blockLength));
-        const std::span<const float> right(material.data() + offset + 131, static_cast<size_t>(blockLength));
-        instances.back()->Prepare(left, right);
-        contexts.push_back(&instances.back()->Context());
-    }
-    SDemoGain_Alg_Context* const* const begin = contexts.data();
-    const void* const end = contexts.data() + contexts.size();
+    Instances instances(channels, hot, blockLength, instanceCount);
+    SDemoGain_Alg_Context* const* const begin = instances.m_contexts.data();
+    const void* const end = instances.m_contexts.data() + instances.m_contexts.size();
 
     for (auto _ : state)
     {
@@ -57,12 +116,7 @@ void BM_Chain(benchmark::State& state)
             DemoGain_AlgorithmProcessFunction<1, 1>(begin, end);
         benchmark::ClobberMemory();
     }
-
-    const double samplesPerCall = static_cast<double>(blockLength) * instanceCount * channels;
-    // Seconds per channel sample, shown with its SI prefix (ns).
-    state.counters["per_sample"] = benchmark::Counter(
-        samplesPerCall, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(samplesPerCall));
+    SetCounters(state, channels, blockLength, instanceCount);
 }
 
 void ChainArguments(benchmark::internal::Benchmark* b)
@@ -70,11 +124,45 @@ void ChainArguments(benchmark::internal::Benchmark* b)
     b->ArgNames({"channels", "hot", "block", "instances"});
     for (int channels : {1, 2})
         for (int hot : {0, 1})
-            for (int block : {32, 512, 4096})
+            for (int block : {32, 256, 512, 4096})
                 for (int instances : {1, 8})
                     b->Args({channels, hot, block, instances});
 }
 
 BENCHMARK(BM_Chain)->Apply(ChainArguments);
+
+// One variant of the chain. Arguments: variant (EDemoGain_ChainIsa: 0 reference, 1 SSE2, 2 AVX2,
+// 3 AVX-512), channels, hot, block length.
+void BM_ChainVariant(benchmark::State& state)
+{
+    const auto isa = static_cast<EDemoGain_ChainIsa>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    const bool hot = state.range(2) != 0;
+    const int blockLength = static_cast<int>(state.range(3));
+    if (!DemoGain_IsChainIsaSupported(isa))
+    {
+        state.SkipWithError("this processor does not run the variant");
+        return;
+    }
+    Instances instances(channels, hot, blockLength, 1);
+    SDemoGain_Alg_Context& context = *instances.m_contexts.front();
+    for (auto _ : state)
+    {
+        DemoGain_ProcessBlockWith(isa, channels, context);
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, channels, blockLength, 1);
+}
+
+void VariantArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"variant", "channels", "hot", "block"});
+    for (int isa = eChainIsa_Reference; isa < eChainIsa_Count; ++isa)
+        for (int channels : {1, 2})
+            for (int hot : {0, 1})
+                b->Args({isa, channels, hot, 256});
+}
+
+BENCHMARK(BM_ChainVariant)->Apply(VariantArguments);
 
 } // namespace

@@ -1,0 +1,151 @@
+// A fixed signal through one variant of the chain, for figures that hold on a noisy machine: run under
+// callgrind it gives the instructions per sample (repeatable to the instruction), run natively it gives
+// the best time per sample over several repeats and the cycles per sample at the clock it measures.
+//
+// Only the processing is counted: profile-chain.sh has callgrind collect inside the chain's own functions
+// alone (--toggle-collect), so the set-up (tables, signal, instances) stays out of the figure.
+#include "ChainInstance.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using grolt::chaintest::ChainInstance;
+using grolt::chaintest::MakeTestSignal;
+using grolt::chaintest::Settings;
+
+// Processor clock while a core is busy: a chain of dependent integer additions runs one per cycle.
+double MeasureClockGHz()
+{
+    constexpr long kAdds = 200000000;
+    double best = 0.0;
+    for (int r = 0; r < 3; ++r)
+    {
+        long x = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < kAdds / 8; ++i)
+            __asm__ volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+                             "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0"
+                             : "+r"(x));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, static_cast<double>(kAdds) / seconds * 1e-9);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Runs a fixed signal through one variant of the chain and prints its cost per sample"};
+    std::string variant = "auto";
+    int channels = 1;
+    bool hot = false;
+    int block = 256;
+    double seconds = 2.0;
+    int repeats = 1;
+    bool clock = false;
+    const std::map<std::string, int> kVariants = {{"reference", eChainIsa_Reference},
+                                                  {"sse2", eChainIsa_Sse2},
+                                                  {"avx2", eChainIsa_Avx2},
+                                                  {"avx512", eChainIsa_Avx512},
+                                                  {"auto", -1}};
+    app.add_option("--variant", variant, "reference, sse2, avx2, avx512 or auto (what the plug-in picks)")
+        ->check(CLI::IsMember(kVariants));
+    app.add_option("--channels", channels, "1 or 2")->check(CLI::Range(1, 2));
+    app.add_flag("--hot", hot, "hot settings: 12 dB more into the detector and the clipper, drive 0.5");
+    app.add_option("--block", block, "frames per block")->check(CLI::Range(1, 1 << 20));
+    app.add_option("--seconds", seconds, "length of the signal at 48 kHz")->check(CLI::Range(0.01, 600.0));
+    app.add_option("--repeats", repeats, "passes over the signal; the best one counts")
+        ->check(CLI::Range(1, 1000));
+    app.add_flag("--clock", clock, "also measure the clock and print cycles per sample");
+    CLI11_PARSE(app, argc, argv);
+
+    const int chosen = kVariants.at(variant);
+    const auto isa = chosen < 0 ? kDemoGain_ChainKernel.m_eIsa : static_cast<EDemoGain_ChainIsa>(chosen);
+    if (!DemoGain_IsChainIsaSupported(isa))
+    {
+        std::fprintf(stderr, "this processor does not run the %s variant\n", variant.c_str());
+        return 1;
+    }
+    static const char* const kNames[] = {"reference", "sse2", "avx2", "avx512"};
+
+    Settings settings;
+    if (hot)
+    {
+        settings.gain = 0.8f;
+        settings.hot = 0.5f;
+    }
+    const int frames = static_cast<int>(seconds * 48000.0);
+    const std::vector<float> left = MakeTestSignal(frames, 3u);
+    const std::vector<float> right = MakeTestSignal(frames, 8u);
+    ChainInstance instance(channels, settings);
+
+    // The blocks are copied into the host buffers before the pass starts, so a pass is the chain alone.
+    struct Block
+    {
+        std::vector<float> in[2];
+        std::vector<float> out[2];
+        float* inPtr[2];
+        float* outPtr[2];
+        int32_t length;
+    };
+    std::vector<Block> blocks;
+    for (int start = 0; start < frames; start += block)
+    {
+        Block b;
+        b.length = std::min(block, frames - start);
+        for (int c = 0; c < 2; ++c)
+        {
+            const std::vector<float>& src = c == 0 ? left : right;
+            b.in[c].assign(src.begin() + start, src.begin() + start + b.length);
+            b.out[c].assign(static_cast<size_t>(b.length), 0.0f);
+        }
+        blocks.push_back(std::move(b));
+    }
+    for (Block& b : blocks)
+        for (int c = 0; c < 2; ++c)
+        {
+            b.inPtr[c] = b.in[c].data();
+            b.outPtr[c] = b.out[c].data();
+        }
+
+    SDemoGain_Alg_Context& context = instance.Context();
+    double best = 1e30;
+    for (int r = 0; r < repeats; ++r)
+    {
+        instance.Reset();
+        const auto start = std::chrono::steady_clock::now();
+        for (Block& b : blocks)
+        {
+            context.m_ppAudioIn = b.inPtr;
+            context.m_ppAudioOut = b.outPtr;
+            instance.Length() = b.length;
+            DemoGain_ProcessBlockWith(isa, channels, context);
+        }
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, elapsed);
+    }
+
+    const double channelSamples = static_cast<double>(frames) * channels;
+    const double nsPerSample = best / channelSamples * 1e9;
+    std::printf("variant=%s channels=%d hot=%d block=%d channel_samples=%.0f ns_per_sample=%.3f", kNames[isa],
+                channels, hot ? 1 : 0, block, channelSamples, nsPerSample);
+    if (clock)
+    {
+        const double ghz = MeasureClockGHz();
+        std::printf(" clock_ghz=%.3f cycles_per_sample=%.2f", ghz, nsPerSample * ghz);
+    }
+    std::printf("\n");
+    return 0;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# profile-chain.sh - instructions and cycles per sample of the real-time chain, figures that hold on a
+# noisy machine, for the mono and stereo chains at the default and the hot settings.
+#
+#   instructions per sample  callgrind (exact and repeatable); valgrind runs the widest variant it
+#                            emulates, so the table names the variant it counted
+#   cycles per sample        perf stat where the hardware counters work; otherwise the best of several
+#                            timed passes times the clock measured by a chain of dependent additions
+#   ns per sample            the same best pass
+#
+# usage: bash Bench/Chain/profile-chain.sh [BUILD_DIR] [--seconds S] [--annotate]
+#   BUILD_DIR   a build folder with bin/chain_profile (default: build)
+#   --seconds   length of the signal at 48 kHz (default 2)
+#   --annotate  also print callgrind_annotate's per-line profile of the mono default case
+set -euo pipefail
+
+BUILD=build
+SECONDS_LEN=2
+ANNOTATE=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --seconds) SECONDS_LEN=$2; shift ;;
+    --annotate) ANNOTATE=1 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    *) BUILD=$1 ;;
+    esac
+    shift
+done
+PROFILE=$BUILD/bin/chain_profile
+[ -x "$PROFILE" ] || { echo "no $PROFILE (build the chain_profile target)" >&2; exit 1; }
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+
+counters=0
+if command -v perf >/dev/null && perf stat -x, -e instructions true 2>&1 | grep -q '^[0-9]'; then counters=1; fi
+
+field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
+
+printf '| chain | settings | variant | ns/sample | cycles/sample | source of cycles | instructions/sample (callgrind) | callgrind variant |\n'
+printf '|---|---|---|---|---|---|---|---|\n'
+for channels in 1 2; do
+    for hot in 0 1; do
+        hotflag=(); [ "$hot" = 1 ] && hotflag=(--hot)
+        for variant in reference auto; do
+            args=(--variant "$variant" --channels "$channels" "${hotflag[@]}" --seconds "$SECONDS_LEN")
+            line=$("$PROFILE" "${args[@]}" --repeats 5 --clock)
+            ns=$(echo "$line" | field ns_per_sample)
+            name=$(echo "$line" | field variant)
+            samples=$(echo "$line" | field channel_samples)
+            if [ "$counters" = 1 ]; then
+                cyc=$(perf stat -x, -e cycles "$PROFILE" "${args[@]}" 2>&1 >/dev/null | awk -F, '/cycles/ {print $1}')
+                cycles=$(awk -v c="$cyc" -v s="$samples" 'BEGIN {printf "%.1f", c / s}')
+                source="perf stat (whole run)"
+            else
+                cycles=$(echo "$line" | field cycles_per_sample)
+                source="time x $(echo "$line" | field clock_ghz) GHz"
+            fi
+            cg=$OUT/cg.$channels.$hot.$variant
+            cgline=$(valgrind --tool=callgrind --toggle-collect='DemoGain_Process*' --callgrind-out-file="$cg" \
+                "$PROFILE" "${args[@]}" 2>/dev/null)
+            ir=$(callgrind_annotate "$cg" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
+            irs=$(awk -v i="$ir" -v s="$samples" 'BEGIN {printf "%.1f", i / s}')
+            printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$([ "$channels" = 1 ] && echo mono || echo stereo)" \
+                "$([ "$hot" = 1 ] && echo hot || echo default)" "$name" "$ns" "$cycles" "$source" "$irs" \
+                "$(echo "$cgline" | field variant)"
+        done
+    done
+done
+echo
+echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
+    "hardware counters: $([ "$counters" = 1 ] && echo yes || echo 'not available (perf stat: <not supported>)')"
+
+if [ "$ANNOTATE" = 1 ]; then
+    echo
+    echo "callgrind_annotate, mono default, the variant valgrind runs:"
+    valgrind --tool=callgrind --toggle-collect='DemoGain_Process*' --callgrind-out-file="$OUT/annotate" \
+        "$PROFILE" --channels 1 --seconds "$SECONDS_LEN" >/dev/null 2>&1
+    callgrind_annotate --auto=yes "$OUT/annotate" 2>/dev/null | head -n 200
+fi

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# peer-compare.sh - our LV2 build side by side with the packaged compressor plug-ins users would pick
+# instead, through one offline block host (lv2blk.c, here) on the same 60 s, 48 kHz signals, mono and
+# stereo, in one run.
+#
+# For each plug-in: CPU nanoseconds per sample per channel, net of the host's own cost (measured with a
+# nearly free plug-in on the same layout: SWH amp for mono, SWH matrixStMS for stereo), and our ratio to
+# it. Two figures per row, both medians of N runs after one warm-up:
+#   in-loop  CPU time of lv2blk's processing loop alone (CLOCK_PROCESS_CPUTIME_ID), the main figure
+#   process  user+sys CPU of the whole process (start-up and file I/O included; GNU time)
+# The machine is shared: differences below about 25 % between two rows mean little. Comparing rows of
+# one run is what counts.
+#
+# usage: bash Bench/peers/peer-compare.sh [--build DIR] [--runs N] [--passes P] [--block B] [--install]
+#   --build DIR  our build folder holding lv2/grolt-s.lv2 (default: build)
+#   --runs N     counted runs per plug-in (default 5)
+#   --passes P   passes over the 60 s file per run (default 10)
+#   --block B    frames per run() call (default 256)
+#   --install    apt-get install the peer plug-ins and tools first (root; for this measurement only,
+#                never part of CI)
+# Output: the table on stdout; raw figures in $PEER_OUT (default: a temporary folder, kept if set).
+set -euo pipefail
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+BUILD=build
+RUNS=5
+PASSES=10
+BLOCK=256
+INSTALL=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --build) BUILD=$2; shift ;;
+    --runs) RUNS=$2; shift ;;
+    --passes) PASSES=$2; shift ;;
+    --block) BLOCK=$2; shift ;;
+    --install) INSTALL=1 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+BUILD=$(cd "$BUILD" && pwd)
+BUNDLE_DIR=$BUILD/lv2
+[ -d "$BUNDLE_DIR/grolt-s.lv2" ] || { echo "no $BUNDLE_DIR/grolt-s.lv2 (build the grolt_lv2_bundle target)" >&2; exit 1; }
+
+if [ "$INSTALL" = 1 ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        zam-plugins lsp-plugins-lv2 calf-plugins x42-plugins swh-lv2 ardour-lv2-plugins \
+        liblilv-dev libsndfile1-dev lv2-dev sox pkg-config gcc time >/dev/null
+fi
+for t in sox cc pkg-config; do command -v "$t" >/dev/null || { echo "missing $t (run with --install)" >&2; exit 1; }; done
+
+if [ -n "${PEER_OUT:-}" ]; then OUT=$PEER_OUT; mkdir -p "$OUT"; else OUT=$(mktemp -d); trap 'rm -rf "$OUT"' EXIT; fi
+mkdir -p "$OUT/bin" "$OUT/signals" "$OUT/logs"
+cc -O2 -Wall -Wextra -o "$OUT/bin/gen-signals" "$HERE/gen-signals.c" -lm
+# shellcheck disable=SC2046
+cc -O2 -Wall -Wextra -o "$OUT/bin/lv2blk" "$HERE/lv2blk.c" $(pkg-config --cflags --libs lilv-0 sndfile) -lm
+for ch in 1 2; do
+    "$OUT/bin/gen-signals" music "$ch" 60 48000 |
+        sox -t raw -e floating-point -b 32 -r 48000 -c "$ch" - -e floating-point -b 32 "$OUT/signals/music$ch.wav"
+done
+export LV2_PATH=$BUNDLE_DIR:${LV2_PATH:-/usr/lib/lv2:/usr/local/lib/lv2}
+
+# name | URI | channels | role | controls (SYM VAL ...)
+PLUGINS=$(cat <<'EOF'
+SWH amp (host cost, mono)|http://plugin.org.uk/swh-plugins/amp|1|overhead|gain 0
+SWH matrixStMS (host cost, stereo)|http://plugin.org.uk/swh-plugins/matrixStMS|2|overhead|
+Grolt-S mono (ours)|https://orvane.example/plugins/grolt-s#mono|1|ours|
+Grolt-S stereo (ours)|https://orvane.example/plugins/grolt-s#stereo|2|ours|
+x42 dpl limiter mono|http://gareus.org/oss/lv2/dpl#mono|1|peer|gain 6 threshold -3 release 0.05
+x42 dpl limiter stereo|http://gareus.org/oss/lv2/dpl#stereo|2|peer|gain 6 threshold -3 release 0.05
+SWH SC4|http://plugin.org.uk/swh-plugins/sc4|2|peer|attack 10 release 100 threshold -30 ratio 4 knee 3 makeup_gain 0
+x42 darc mono|http://gareus.org/oss/lv2/darc#mono|1|peer|threshold -30 Ratio 0.75 attack 0.01 release 0.1
+x42 darc stereo|http://gareus.org/oss/lv2/darc#stereo|2|peer|threshold -30 Ratio 0.75 attack 0.01 release 0.1
+Ardour a-comp|urn:ardour:a-comp|1|peer|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidech 0
+Ardour a-comp stereo|urn:ardour:a-comp#stereo|2|peer|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidech 0
+ZamComp|urn:zamaudio:ZamComp|1|peer|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidech 0
+ZamCompX2|urn:zamaudio:ZamCompX2|2|peer|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidechain 0
+LSP Compressor Mono|http://lsp-plug.in/plugins/lv2/compressor_mono|1|peer|al 0.0316 at 10 rt 100 cr 4
+LSP Compressor Stereo|http://lsp-plug.in/plugins/lv2/compressor_stereo|2|peer|al 0.0316 at 10 rt 100 cr 4
+Calf Mono Compressor|http://calf.sourceforge.net/plugins/MonoCompressor|1|peer|threshold 0.0316 ratio 4 attack 10 release 100
+Calf Compressor|http://calf.sourceforge.net/plugins/Compressor|2|peer|threshold 0.0316 ratio 4 attack 10 release 100
+EOF
+)
+
+median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+# measure TAG CHANNELS URI CONTROLS... -> "loop_ns_per_frame_median process_cpu_s_median", or "fail"
+measure() {
+    local tag=$1 ch=$2 uri=$3; shift 3
+    local log=$OUT/logs/$tag.log times=$OUT/logs/$tag.time
+    : > "$log"; : > "$times"
+    local cargs=()
+    while [ $# -ge 2 ]; do cargs+=(-c "$1" "$2"); shift 2; done
+    local cmd=("$OUT/bin/lv2blk" -b "$BLOCK" -r "$PASSES" -i "$OUT/signals/music$ch.wav" -o "$OUT/$tag.wav" "${cargs[@]}" "$uri")
+    "${cmd[@]}" >> "$log" 2>&1 || { echo fail; return; }
+    for _ in $(seq "$RUNS"); do
+        /usr/bin/time -f '%U %S' -a -o "$times" -- "${cmd[@]}" >> "$log" 2>&1 || { echo fail; return; }
+    done
+    local loop cpu
+    loop=$(grep -o 'loop_ns_per_frame=[0-9.]*' "$log" | tail -n +2 | cut -d= -f2 | median)
+    cpu=$(awk '{print $1 + $2}' "$times" | median)
+    rm -f "$OUT/$tag.wav"
+    echo "$loop $cpu"
+}
+
+declare -A LOOP CPU CH ROLE
+ORDER=()
+while IFS='|' read -r name uri ch role controls; do
+    tag=$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
+    # shellcheck disable=SC2086
+    read -r loop cpu <<< "$(measure "$tag" "$ch" "$uri" $controls)"
+    if [ "$loop" = fail ]; then echo "skipped (did not run, see $OUT/logs/$tag.log): $name" >&2; continue; fi
+    LOOP[$name]=$loop; CPU[$name]=$cpu; CH[$name]=$ch; ROLE[$name]=$role
+    ORDER+=("$name")
+    echo "measured $name: in-loop $loop ns/frame, process $cpu s" >&2
+done <<< "$PLUGINS"
+
+frames=$((48000 * 60 * PASSES))
+overhead_of() { [ "$1" = 1 ] && echo "SWH amp (host cost, mono)" || echo "SWH matrixStMS (host cost, stereo)"; }
+net_loop() { local o; o=$(overhead_of "${CH[$1]}"); awk -v a="${LOOP[$1]}" -v b="${LOOP[$o]}" -v c="${CH[$1]}" 'BEGIN {printf "%.2f", (a - b) / c}'; }
+net_cpu() { local o; o=$(overhead_of "${CH[$1]}"); awk -v a="${CPU[$1]}" -v b="${CPU[$o]}" -v c="${CH[$1]}" -v f="$frames" 'BEGIN {printf "%.2f", (a - b) * 1e9 / (f * c)}'; }
+
+ours_of() { [ "$1" = 1 ] && echo "Grolt-S mono (ours)" || echo "Grolt-S stereo (ours)"; }
+echo
+echo "CPU ns per sample per channel, net of the host's cost; lv2blk, block $BLOCK, $PASSES passes of 60 s, median of $RUNS runs"
+echo
+printf '| plug-in | ch | in-loop net | process net | ours / this (in-loop) | ours / this (process) |\n'
+printf '|---|---|---|---|---|---|\n'
+for name in "${ORDER[@]}"; do
+    if [ "${ROLE[$name]}" = overhead ]; then
+        printf '| %s | %s | (raw %.2f) | (raw %.2f s) | - | - |\n' "$name" "${CH[$name]}" "$(awk -v a="${LOOP[$name]}" -v c="${CH[$name]}" 'BEGIN {print a / c}')" "${CPU[$name]}"
+        continue
+    fi
+    ours=$(ours_of "${CH[$name]}")
+    rl=-; rc=-
+    if [ "${ROLE[$name]}" = peer ] && [ -n "${LOOP[$ours]:-}" ]; then
+        rl=$(awk -v a="$(net_loop "$ours")" -v b="$(net_loop "$name")" 'BEGIN {printf "%.2f", a / b}')
+        rc=$(awk -v a="$(net_cpu "$ours")" -v b="$(net_cpu "$name")" 'BEGIN {printf "%.2f", a / b}')
+    fi
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$name" "${CH[$name]}" "$(net_loop "$name")" "$(net_cpu "$name")" "$rl" "$rc"
+done
+
+echo
+for ch in 1 2; do
+    ours=$(ours_of "$ch")
+    [ -n "${LOOP[$ours]:-}" ] || continue
+    cheapest=""; best=""
+    for name in "${ORDER[@]}"; do
+        [ "${ROLE[$name]}" = peer ] && [ "${CH[$name]}" = "$ch" ] || continue
+        v=$(net_loop "$name")
+        if [ -z "$best" ] || awk -v a="$v" -v b="$best" 'BEGIN {exit !(a < b)}'; then best=$v; cheapest=$name; fi
+    done
+    [ -n "$cheapest" ] || continue
+    echo "$([ "$ch" = 1 ] && echo mono || echo stereo): ours $(net_loop "$ours") ns, cheapest peer $cheapest $best ns," \
+        "ratio $(awk -v a="$(net_loop "$ours")" -v b="$best" 'BEGIN {printf "%.2f", a / b}') (target: at most 0.8)"
+done
+echo
+echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u +%Y-%m-%dT%H:%MZ)"
