@@ -372,8 +372,14 @@ inline void DemoGain_InitAlgState(SDemoGain_Alg_State& ioState, float inSampleRa
     hp[eSectionCoef_A1] = s1 - c1;
     hp[eSectionCoef_A2] = 0.0f;
 
-    // 7000 Hz all-pass, quality 0.1: theta2 = 2 pi * 7000 / sr.
-    const float theta2 = (k * 0.14583333f) * 6.2831855f;
+    // 7000 Hz all-pass, quality 0.1: theta2 = 2 pi * 7000 / sr. At rates up to 14 kHz that
+    // centre lies at or above half the rate, where the section's poles leave the unit circle and
+    // the detector runs away; there the centre is held at 0.45 of the rate (0.9 pi), which keeps
+    // the section stable and leaves every rate above 15556 Hz exactly as designed.
+    constexpr float kMaxTheta2 = 2.8274334f;
+    float theta2 = (k * 0.14583333f) * 6.2831855f;
+    if (!(theta2 < kMaxTheta2))
+        theta2 = kMaxTheta2;
     const float s2 = sinf(theta2);
     const float c2 = cosf(theta2);
     const float alpha = s2 / 0.2f;

@@ -124,3 +124,22 @@ TEST(Reset, AfterProcessingReturnsTheRecordToItsInitialBytes)
 }
 
 } // namespace
+
+// Where 7 kHz reaches half the sample rate the band section is held at 0.9 pi, so its poles stay
+// inside the unit circle (alpha > 0); from 15556 Hz up the designed centre is kept exactly.
+TEST(Reset, BandSectionStaysStableAtLowRates)
+{
+    for (const float rate : {8000.0f, 11025.0f, 12000.0f, 14000.0f, 15000.0f})
+    {
+        SDemoGain_Alg_State state{};
+        DemoGain_InitAlgState(state, rate);
+        const float* ap = state.m_fDetCoef[1];
+        const float alpha = ap[2] - 1.0f; // b2 = 1 + alpha
+        EXPECT_GT(alpha, 0.0f) << rate;
+        EXPECT_EQ(ap[1], -2.0f * cosf(2.8274334f)) << rate;
+    }
+    SDemoGain_Alg_State at22{};
+    DemoGain_InitAlgState(at22, 22050.0f);
+    const float theta = ((48000.0f / 22050.0f) * 0.14583333f) * 6.2831855f;
+    EXPECT_EQ(at22.m_fDetCoef[1][1], -2.0f * cosf(theta));
+}

@@ -75,21 +75,8 @@ Channels sine(int channels, size_t frames, float sampleRate, float frequency, fl
     return signal;
 }
 
-// Known fault of the chain, left to its owner: the detector's 7 kHz all-pass is designed from
-// theta = 2 pi 7000 / sr, and once 7 kHz is at or above half the sample rate (sr <= 14 kHz) the
-// section's poles leave the unit circle. The detector then overflows within a few hundred samples,
-// its level reads as the top of the range, the gain change goes to its deepest, and the
-// end-of-block recovery resets the channel, so the output depends on the block length. The checks
-// that this breaks are skipped at those rates until the chain keeps the section stable there.
-bool bandAboveNyquist(float sampleRate)
-{
-    return 7000.0f >= 0.5f * sampleRate;
-}
-
-#define SKIP_WHERE_THE_BAND_IS_ABOVE_NYQUIST()                                                               \
-    if (bandAboveNyquist(rate()))                                                                            \
-    GTEST_SKIP() << "known chain fault: the 7 kHz detector all-pass is unstable at " << rate() << " Hz"
-
+// The lowest rates put the detector's 7 kHz band at or above half the rate; the chain holds
+// the band below it there, so they must behave like every other rate.
 class EveryRate : public ::testing::TestWithParam<float>
 {
 protected:
@@ -99,7 +86,6 @@ protected:
 
 TEST_P(EveryRate, SameOutputWhateverTheBlockLength)
 {
-    SKIP_WHERE_THE_BAND_IS_ABOVE_NYQUIST();
     // Short: a tenth of a second of music and a little silence, at every block length.
     const Channels input = concat(musicSignal(2, frames(0.08f), rate()), silence(2, frames(0.03f)));
     for (const NamedSettings& named : kSettings)
@@ -123,7 +109,6 @@ TEST_P(EveryRate, SameOutputWhateverTheBlockLength)
 
 TEST_P(EveryRate, MonoMatchesTheLeftChannelOfUnlinkedStereoAtEveryBlockLength)
 {
-    SKIP_WHERE_THE_BAND_IS_ABOVE_NYQUIST();
     const Channels stereo = musicSignal(2, frames(0.05f), rate());
     const Channels both = {stereo[0], stereo[0]};
     auto reference = makeInstance(2, rate());
@@ -176,7 +161,6 @@ TEST_P(EveryRate, FullScaleSquareStaysBoundedAndTheStateDecaysAfterwards)
 
 TEST_P(EveryRate, AQuietSignalBelowTheThresholdIsLeftAlone)
 {
-    SKIP_WHERE_THE_BAND_IS_ABOVE_NYQUIST();
     // 1 kHz at -50 dBFS: well under the -30 dB threshold at every rate, so the gain change stays
     // at its resting value and the meters show no reduction.
     auto instance = makeInstance(2, rate(), 4096);
