@@ -378,8 +378,7 @@ inline void DemoGain_InitAlgState(SDemoGain_Alg_State& ioState, float inSampleRa
     // the section stable and leaves every rate above 15556 Hz exactly as designed.
     constexpr float kMaxTheta2 = 2.8274334f;
     float theta2 = (k * 0.14583333f) * 6.2831855f;
-    if (!(theta2 < kMaxTheta2))
-        theta2 = kMaxTheta2;
+    if (!(theta2 < kMaxTheta2)) theta2 = kMaxTheta2;
     const float s2 = sinf(theta2);
     const float c2 = cosf(theta2);
     const float alpha = s2 / 0.2f;

@@ -82,8 +82,7 @@ void DescribeAlgorithmComponent(AAX_EStemFormat inStemFormat, AAX_IComponentDesc
 
     AAX_IPropertyMap* const properties = outDesc.NewPropertyMap();
     AAX_ASSERT(properties);
-    if (!properties)
-        return;
+    if (!properties) return;
     properties->AddProperty(AAX_eProperty_ManufacturerID, cDemoGain_ManufactureID);
     properties->AddProperty(AAX_eProperty_ProductID, cDemoGain_ProductID);
     properties->AddProperty(AAX_eProperty_UsesClientGUI, 1);
@@ -92,8 +91,7 @@ void DescribeAlgorithmComponent(AAX_EStemFormat inStemFormat, AAX_IComponentDesc
     AAX_ASSERT(inStemFormat == AAX_eStemFormat_Mono || inStemFormat == AAX_eStemFormat_Stereo);
     for (const SComponentInfo& component : kComponents)
     {
-        if (component.mStemFormat != inStemFormat)
-            continue;
+        if (component.mStemFormat != inStemFormat) continue;
         properties->AddProperty(AAX_eProperty_InputStemFormat, inStemFormat);
         properties->AddProperty(AAX_eProperty_OutputStemFormat, inStemFormat);
         properties->AddProperty(AAX_eProperty_PlugInID_Native, component.mNativeID);
@@ -171,8 +169,7 @@ AAX_Result DescribeEffect(AAX_ICollection& ioCollection, AAX_IEffectDescriptor& 
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* outCollection)
 {
-    if (!outCollection)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outCollection) return AAX_ERROR_NULL_OBJECT;
 
     AAX_Result result = AAX_ERROR_NULL_OBJECT;
     if (AAX_IEffectDescriptor* const effectDescriptor = outCollection->NewDescriptor())

@@ -72,14 +72,38 @@ struct SCurveTerm
 };
 
 const SCurveTerm kGainCurves[8][4] = {
-    {{-0.043988492f, -0.05987816f}, {-0.81804353f, 1.6369839f}, {1.962162f, -1.7847449f}, {-1.112896f, 0.71746075f}},
-    {{0.039812393f, 0.016881654f}, {1.6467217f, -0.2675606f}, {-2.6722722f, 1.1747508f}, {1.1952758f, -0.59919924f}},
-    {{-0.07969572f, -0.0008929357f}, {1.9000784f, -0.084337234f}, {-2.802293f, 0.8503855f}, {1.2028837f, -0.4429555f}},
-    {{-0.047351893f, -0.034703087f}, {1.7675618f, 0.28932056f}, {-2.6075072f, 0.26904505f}, {1.1363438f, -0.19598596f}},
-    {{-0.09856507f, -0.040035877f}, {1.6908981f, 0.2950281f}, {-2.4604607f, 0.4421936f}, {1.1004055f, -0.35637423f}},
-    {{-0.013766035f, -0.11097344f}, {1.0392646f, 1.4713398f}, {-1.7035922f, -1.2622818f}, {0.8287389f, 0.39486742f}},
-    {{-0.05280383f, -0.083658814f}, {0.70849943f, 0.6779145f}, {-0.9385789f, 0.20369117f}, {0.40077198f, -0.35370582f}},
-    {{-0.03532383f, -0.13036828f}, {0.7548269f, 1.6672131f}, {-1.2241096f, -1.4573376f}, {0.64564085f, 0.42183533f}},
+    {{-0.043988492f, -0.05987816f},
+     {-0.81804353f, 1.6369839f},
+     {1.962162f, -1.7847449f},
+     {-1.112896f, 0.71746075f}},
+    {{0.039812393f, 0.016881654f},
+     {1.6467217f, -0.2675606f},
+     {-2.6722722f, 1.1747508f},
+     {1.1952758f, -0.59919924f}},
+    {{-0.07969572f, -0.0008929357f},
+     {1.9000784f, -0.084337234f},
+     {-2.802293f, 0.8503855f},
+     {1.2028837f, -0.4429555f}},
+    {{-0.047351893f, -0.034703087f},
+     {1.7675618f, 0.28932056f},
+     {-2.6075072f, 0.26904505f},
+     {1.1363438f, -0.19598596f}},
+    {{-0.09856507f, -0.040035877f},
+     {1.6908981f, 0.2950281f},
+     {-2.4604607f, 0.4421936f},
+     {1.1004055f, -0.35637423f}},
+    {{-0.013766035f, -0.11097344f},
+     {1.0392646f, 1.4713398f},
+     {-1.7035922f, -1.2622818f},
+     {0.8287389f, 0.39486742f}},
+    {{-0.05280383f, -0.083658814f},
+     {0.70849943f, 0.6779145f},
+     {-0.9385789f, 0.20369117f},
+     {0.40077198f, -0.35370582f}},
+    {{-0.03532383f, -0.13036828f},
+     {0.7548269f, 1.6672131f},
+     {-1.2241096f, -1.4573376f},
+     {0.64564085f, 0.42183533f}},
 };
 
 constexpr float kThresholdDB = -30.0f;
@@ -104,8 +128,7 @@ AAX_Result DemoGain_Parameters::EffectInit()
                                                   AAX_CLinearTaperDelegate<float, 0>(0.0f, 1.0f),
                                                   AAX_CNumberDisplayDelegate<float, 2, 0>(), true);
         parameter->SetNumberOfSteps(info.mNumSteps);
-        if (info.mIsBool)
-            parameter->SetType(AAX_eParameterType_Discrete);
+        if (info.mIsBool) parameter->SetType(AAX_eParameterType_Discrete);
         mParameterManager.AddParameter(parameter);
     }
 
@@ -136,16 +159,13 @@ AAX_Result DemoGain_Parameters::EffectInit()
 AAX_Result DemoGain_Parameters::ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData,
                                                uint32_t inDataSize) const
 {
-    if (inFieldIndex != eAlgFieldID_State)
-        return AAX_ERROR_INVALID_FIELD_INDEX;
+    if (inFieldIndex != eAlgFieldID_State) return AAX_ERROR_INVALID_FIELD_INDEX;
 
     const uint32_t numRecords = inDataSize / uint32_t(sizeof(SDemoGain_Alg_State));
-    if (numRecords > 0 && !outData)
-        return AAX_ERROR_NULL_OBJECT;
+    if (numRecords > 0 && !outData) return AAX_ERROR_NULL_OBJECT;
 
     float sampleRate = 0.0f;
-    if (const AAX_IController* controller = Controller())
-        controller->GetSampleRate(&sampleRate);
+    if (const AAX_IController* controller = Controller()) controller->GetSampleRate(&sampleRate);
 
     // Only whole records are reset; a tail shorter than a record is left alone.
     SDemoGain_Alg_State* records = static_cast<SDemoGain_Alg_State*>(outData);
@@ -154,13 +174,13 @@ AAX_Result DemoGain_Parameters::ResetFieldData(AAX_CFieldIndex inFieldIndex, voi
     return AAX_SUCCESS;
 }
 
-AAX_Result DemoGain_Parameters::UpdatePacket_DecibelAndLinear(AAX_CPacket& ioPacket, const char* inParameterID,
+AAX_Result DemoGain_Parameters::UpdatePacket_DecibelAndLinear(AAX_CPacket& ioPacket,
+                                                              const char* inParameterID,
                                                               AAX_CFieldIndex inLinearField)
 {
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(inParameterID);
     float value = 0.0f;
-    if (!parameter || !parameter->GetValueAsFloat(&value))
-        return AAX_SUCCESS;
+    if (!parameter || !parameter->GetValueAsFloat(&value)) return AAX_SUCCESS;
 
     // 0..1 spans -20..+20 dB; the chain multiplies by the linear factor.
     const float decibels = value * 40.0f + (-20.0f);
@@ -211,8 +231,7 @@ AAX_Result DemoGain_Parameters::UpdatePacket_TimeConsts(AAX_CPacket& ioPacket)
     float attackToSend = attack;
 
     int32_t curve = static_cast<int32_t>(q * 7.0f + 0.5f);
-    if (curve < 1 || curve > 7)
-        curve = 0;
+    if (curve < 1 || curve > 7) curve = 0;
     float coefficients[4];
     for (int i = 0; i < 4; ++i)
         coefficients[i] = kGainCurves[curve][i].mSlope * m + kGainCurves[curve][i].mOffset;
@@ -226,8 +245,7 @@ AAX_Result DemoGain_Parameters::UpdatePacket_TimeConsts(AAX_CPacket& ioPacket)
     else if (curve == 7)
         attackToSend = a4 * 0.399f + 0.6f;
 
-    if (0.5f < u)
-        releaseBase = 0.99991f * releaseBase;
+    if (0.5f < u) releaseBase = 0.99991f * releaseBase;
 
     const float release = expf(logf(releaseBase) * k);
     const float slow = expf(logf(slowBase) * k);

@@ -33,7 +33,8 @@ public:
     static AAX_IEffectParameters* AAX_CALLBACK Create();
 
     // Host thread that prepares the instance: initialises private-data field 29.
-    AAX_Result ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData, uint32_t inDataSize) const override;
+    AAX_Result ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData,
+                              uint32_t inDataSize) const override;
 
     // Coefficient thread (inside GenerateCoefficients): each builds its packet and posts derived fields.
     AAX_Result UpdatePacket_Gain(AAX_CPacket& ioPacket);

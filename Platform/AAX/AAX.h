@@ -57,7 +57,7 @@ constexpr AAX_CTypeID AAX_FourCC(const char (&inCode)[5])
 
 // Field index of a member of an algorithm context: contexts are records of
 // pointers, so a member's index is its offset in pointer-sized slots.
-#define AAX_FIELD_INDEX(aContext, aMember) \
+#define AAX_FIELD_INDEX(aContext, aMember)                                                                   \
     static_cast<AAX_CFieldIndex>(offsetof(aContext, aMember) / sizeof(void*))
 
 // Identifier of the master bypass parameter that hosts look for.

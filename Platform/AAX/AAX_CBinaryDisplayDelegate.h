@@ -5,8 +5,7 @@
 
 #include <string>
 
-template <typename T>
-class AAX_CBinaryDisplayDelegate : public AAX_IDisplayDelegate<T>
+template <typename T> class AAX_CBinaryDisplayDelegate : public AAX_IDisplayDelegate<T>
 {
 public:
     AAX_CBinaryDisplayDelegate(const char* inFalseString, const char* inTrueString)
@@ -25,8 +24,7 @@ public:
     bool ValueToString(T inValue, int32_t inMaxNumChars, AAX_CString* outString) const override
     {
         std::string text = inValue ? mTrueString : mFalseString;
-        if (inMaxNumChars >= 0 && text.size() > size_t(inMaxNumChars))
-            text.resize(size_t(inMaxNumChars));
+        if (inMaxNumChars >= 0 && text.size() > size_t(inMaxNumChars)) text.resize(size_t(inMaxNumChars));
         outString->Set(text.c_str());
         return true;
     }

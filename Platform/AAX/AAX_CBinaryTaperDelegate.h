@@ -3,8 +3,7 @@
 
 #include "AAX_ITaperDelegate.h"
 
-template <typename T>
-class AAX_CBinaryTaperDelegate : public AAX_ITaperDelegate<T>
+template <typename T> class AAX_CBinaryTaperDelegate : public AAX_ITaperDelegate<T>
 {
 public:
     AAX_CBinaryTaperDelegate* Clone() const override { return new AAX_CBinaryTaperDelegate(*this); }

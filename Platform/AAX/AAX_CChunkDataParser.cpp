@@ -19,12 +19,18 @@ char TagLetter(AAX_CChunkDataParser::EDataType inType)
 {
     switch (inType)
     {
-    case AAX_CChunkDataParser::kDataType_Float: return 'f';
-    case AAX_CChunkDataParser::kDataType_Int32: return 'l';
-    case AAX_CChunkDataParser::kDataType_Double: return 'd';
-    case AAX_CChunkDataParser::kDataType_Int16: return 's';
-    case AAX_CChunkDataParser::kDataType_String: return 'r';
-    default: return 0;
+    case AAX_CChunkDataParser::kDataType_Float:
+        return 'f';
+    case AAX_CChunkDataParser::kDataType_Int32:
+        return 'l';
+    case AAX_CChunkDataParser::kDataType_Double:
+        return 'd';
+    case AAX_CChunkDataParser::kDataType_Int16:
+        return 's';
+    case AAX_CChunkDataParser::kDataType_String:
+        return 'r';
+    default:
+        return 0;
     }
 }
 
@@ -38,9 +44,12 @@ int32_t ValueSize(const AAX_CChunkDataParser::Entry& inEntry)
 {
     switch (inEntry.mType)
     {
-    case AAX_CChunkDataParser::kDataType_Double: return 8;
-    case AAX_CChunkDataParser::kDataType_String: return RoundUp4(int32_t(inEntry.mString.size()) + 1);
-    default: return 4;
+    case AAX_CChunkDataParser::kDataType_Double:
+        return 8;
+    case AAX_CChunkDataParser::kDataType_String:
+        return RoundUp4(int32_t(inEntry.mString.size()) + 1);
+    default:
+        return 4;
     }
 }
 
@@ -58,8 +67,7 @@ uint64_t GetBigEndian(const unsigned char* inBytes, int inSize)
     return value;
 }
 
-template <typename TTo, typename TFrom>
-TTo BitCast(TFrom inValue)
+template <typename TTo, typename TFrom> TTo BitCast(TFrom inValue)
 {
     static_assert(sizeof(TTo) == sizeof(TFrom));
     TTo out;
@@ -96,8 +104,7 @@ void AAX_CChunkDataParser::AddString(const char* inName, const std::string& inVa
 bool AAX_CChunkDataParser::FindDouble(const char* inName, double* outValue)
 {
     const int32_t index = FindEntry(inName, kDataType_Double);
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     *outValue = BitCast<double>(mEntries[size_t(index)].mValue);
     return true;
 }
@@ -105,8 +112,7 @@ bool AAX_CChunkDataParser::FindDouble(const char* inName, double* outValue)
 bool AAX_CChunkDataParser::FindInt32(const char* inName, int32_t* outValue)
 {
     const int32_t index = FindEntry(inName, kDataType_Int32);
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     *outValue = int32_t(uint32_t(mEntries[size_t(index)].mValue));
     return true;
 }
@@ -114,8 +120,7 @@ bool AAX_CChunkDataParser::FindInt32(const char* inName, int32_t* outValue)
 bool AAX_CChunkDataParser::FindString(const char* inName, std::string* outValue)
 {
     const int32_t index = FindEntry(inName, kDataType_String);
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     *outValue = mEntries[size_t(index)].mString;
     return true;
 }
@@ -126,8 +131,7 @@ bool AAX_CChunkDataParser::FindString(const char* inName, std::string* outValue)
 int32_t AAX_CChunkDataParser::FindEntry(const char* inName, EDataType inType)
 {
     const int32_t count = int32_t(mEntries.size());
-    if (!inName || count == 0)
-        return -1;
+    if (!inName || count == 0) return -1;
     for (int32_t step = 1; step <= count; ++step)
     {
         const int32_t index = (mLastFoundIndex + step) % count;
@@ -156,8 +160,7 @@ int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk) const
 
 int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk, int32_t inDataCapacity) const
 {
-    if (!outChunk || inDataCapacity < 4)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outChunk || inDataCapacity < 4) return AAX_ERROR_NULL_OBJECT;
     const int32_t size = inDataCapacity;
     outChunk->fVersion = -1;
     std::memset(outChunk->fName, 0, sizeof outChunk->fName);
@@ -173,7 +176,8 @@ int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk, int32_t i
         const int32_t value = ValueSize(entry);
         if (p + header + value > size)
         {
-            AAX_CHostServices::Trace(AAX_eTracePriorityHost_High, "AAX_CChunkDataParser::GetChunkData ERROR: %s",
+            AAX_CHostServices::Trace(AAX_eTracePriorityHost_High,
+                                     "AAX_CChunkDataParser::GetChunkData ERROR: %s",
                                      "aborting: chunk data will overflow buffer");
             return kChunkOverflowError;
         }
@@ -183,10 +187,18 @@ int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk, int32_t i
         p += header;
         switch (entry.mType)
         {
-        case kDataType_Double: PutBigEndian(data + p, entry.mValue, 8); break;
-        case kDataType_Int16: PutBigEndian(data + p, entry.mValue, 2); break;
-        case kDataType_String: std::memcpy(data + p, entry.mString.data(), entry.mString.size()); break;
-        default: PutBigEndian(data + p, entry.mValue, 4); break;
+        case kDataType_Double:
+            PutBigEndian(data + p, entry.mValue, 8);
+            break;
+        case kDataType_Int16:
+            PutBigEndian(data + p, entry.mValue, 2);
+            break;
+        case kDataType_String:
+            std::memcpy(data + p, entry.mString.data(), entry.mString.size());
+            break;
+        default:
+            PutBigEndian(data + p, entry.mValue, 4);
+            break;
         }
         p += value;
     }
@@ -209,8 +221,7 @@ void AAX_CChunkDataParser::LoadChunk(const AAX_SPlugInChunk* inChunk)
 void AAX_CChunkDataParser::LoadChunkData(const unsigned char* inData, int32_t inSize)
 {
     Clear();
-    if (!inData || inSize <= 4 || std::memcmp(inData, kMarker, 4) != 0)
-        return;
+    if (!inData || inSize <= 4 || std::memcmp(inData, kMarker, 4) != 0) return;
 
     // 64-bit positions: no record length near the top of the range can wrap.
     int64_t p = 4;
@@ -224,8 +235,7 @@ void AAX_CChunkDataParser::LoadChunkData(const unsigned char* inData, int32_t in
             ++length;
         Entry entry;
         const char tag = length > 0 ? char(inData[p]) : 0;
-        if (length > 2)
-            entry.mName.assign(reinterpret_cast<const char*>(inData + p + 2), size_t(length - 2));
+        if (length > 2) entry.mName.assign(reinterpret_cast<const char*>(inData + p + 2), size_t(length - 2));
         p = (p + length + 1 + 3) & ~int64_t(3);
 
         // A value that would run past the end of the data is not read.
@@ -233,23 +243,19 @@ void AAX_CChunkDataParser::LoadChunkData(const unsigned char* inData, int32_t in
         switch (tag)
         {
         case 'd':
-            if (fits(8))
-                entry.mType = kDataType_Double, entry.mValue = GetBigEndian(inData + p, 8);
+            if (fits(8)) entry.mType = kDataType_Double, entry.mValue = GetBigEndian(inData + p, 8);
             p += 8;
             break;
         case 'f':
-            if (fits(4))
-                entry.mType = kDataType_Float, entry.mValue = GetBigEndian(inData + p, 4);
+            if (fits(4)) entry.mType = kDataType_Float, entry.mValue = GetBigEndian(inData + p, 4);
             p += 4;
             break;
         case 'l':
-            if (fits(4))
-                entry.mType = kDataType_Int32, entry.mValue = GetBigEndian(inData + p, 4);
+            if (fits(4)) entry.mType = kDataType_Int32, entry.mValue = GetBigEndian(inData + p, 4);
             p += 4;
             break;
         case 's':
-            if (fits(2))
-                entry.mType = kDataType_Int16, entry.mValue = GetBigEndian(inData + p, 2);
+            if (fits(2)) entry.mType = kDataType_Int16, entry.mValue = GetBigEndian(inData + p, 2);
             p += 4;
             break;
         case 'r':
@@ -266,7 +272,8 @@ void AAX_CChunkDataParser::LoadChunkData(const unsigned char* inData, int32_t in
                 p += textLength + 1;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         mEntries.push_back(std::move(entry));
     }

@@ -10,8 +10,7 @@ namespace
 {
 AAX_Result CopyText(const char* inText, AAX_IString* outString)
 {
-    if (!outString)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outString) return AAX_ERROR_NULL_OBJECT;
     outString->Set(inText);
     return AAX_SUCCESS;
 }
@@ -21,10 +20,10 @@ AAX_CEffectParameters::AAX_CEffectParameters() = default;
 
 AAX_CEffectParameters::~AAX_CEffectParameters() = default;
 
-AAX_Result AAX_CEffectParameters::Initialize(AAX_IController* inController, AAX_IAutomationDelegate* inAutomation)
+AAX_Result AAX_CEffectParameters::Initialize(AAX_IController* inController,
+                                             AAX_IAutomationDelegate* inAutomation)
 {
-    if (!inController)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inController) return AAX_ERROR_NULL_OBJECT;
     mController = inController;
     mAutomationDelegate = inAutomation;
     mParameterManager.Initialize(inAutomation);
@@ -47,11 +46,13 @@ AAX_Result AAX_CEffectParameters::Uninitialize()
     return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::NotificationReceived(AAX_CTypeID inNotificationType, const void* inNotificationData,
+AAX_Result AAX_CEffectParameters::NotificationReceived(AAX_CTypeID inNotificationType,
+                                                       const void* inNotificationData,
                                                        uint32_t inNotificationDataSize)
 {
     // The host's preview state only matters to an effect that has a parameter for it.
-    if (inNotificationType == AAX_FourCC("prvw") && inNotificationData && inNotificationDataSize >= sizeof(int32_t))
+    if (inNotificationType == AAX_FourCC("prvw") && inNotificationData &&
+        inNotificationDataSize >= sizeof(int32_t))
     {
         if (AAX_IParameter* preview = mParameterManager.GetParameterByID(cPreviewID))
         {
@@ -65,40 +66,37 @@ AAX_Result AAX_CEffectParameters::NotificationReceived(AAX_CTypeID inNotificatio
 
 AAX_Result AAX_CEffectParameters::GetNumberOfParameters(int32_t* outNumParameters) const
 {
-    if (!outNumParameters)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outNumParameters) return AAX_ERROR_NULL_OBJECT;
     *outNumParameters = mParameterManager.NumParameters();
     return AAX_SUCCESS;
 }
 
 AAX_Result AAX_CEffectParameters::GetMasterBypassParameter(AAX_IString* outIdentifier) const
 {
-    if (!outIdentifier)
-        return AAX_ERROR_NULL_OBJECT;
-    outIdentifier->Set(mParameterManager.GetParameterByID(cDefaultMasterBypassID) ? cDefaultMasterBypassID : "");
+    if (!outIdentifier) return AAX_ERROR_NULL_OBJECT;
+    outIdentifier->Set(mParameterManager.GetParameterByID(cDefaultMasterBypassID) ? cDefaultMasterBypassID
+                                                                                  : "");
     return AAX_SUCCESS;
 }
 
-#define AAX_FIND_PARAMETER(aParameter, aID)                                      \
-    const AAX_IParameter* aParameter = mParameterManager.GetParameterByID(aID); \
-    if (!aParameter)                                                             \
-    return AAX_ERROR_INVALID_PARAMETER_ID
+#define AAX_FIND_PARAMETER(aParameter, aID)                                                                  \
+    const AAX_IParameter* aParameter = mParameterManager.GetParameterByID(aID);                              \
+    if (!aParameter) return AAX_ERROR_INVALID_PARAMETER_ID
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID inParameterID,
                                                             AAX_CBoolean* outAutomatable) const
 {
     AAX_FIND_PARAMETER(parameter, inParameterID);
-    if (!outAutomatable)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outAutomatable) return AAX_ERROR_NULL_OBJECT;
     *outAutomatable = parameter->Automatable();
     return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID inParameterID, int32_t* outNumSteps) const
+AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID inParameterID,
+                                                            int32_t* outNumSteps) const
 {
     AAX_FIND_PARAMETER(parameter, inParameterID);
-    if (!outNumSteps)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outNumSteps) return AAX_ERROR_NULL_OBJECT;
     *outNumSteps = int32_t(parameter->GetNumberOfSteps());
     return AAX_SUCCESS;
 }
@@ -120,33 +118,32 @@ AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamI
                                                                      double* outValue) const
 {
     AAX_FIND_PARAMETER(parameter, inParameterID);
-    if (!outValue)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outValue) return AAX_ERROR_NULL_OBJECT;
     *outValue = parameter->GetNormalizedDefaultValue();
     return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue(AAX_CParamID inParameterID, double inValue)
+AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue(AAX_CParamID inParameterID,
+                                                                     double inValue)
 {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(inParameterID);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (std::isnan(inValue))
-        return AAX_ERROR_INVALID_VALUE;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (std::isnan(inValue)) return AAX_ERROR_INVALID_VALUE;
     parameter->SetNormalizedDefaultValue(inValue);
     return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID inParameterID, AAX_EParameterType* outType) const
+AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID inParameterID,
+                                                   AAX_EParameterType* outType) const
 {
     AAX_FIND_PARAMETER(parameter, inParameterID);
-    if (!outType)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outType) return AAX_ERROR_NULL_OBJECT;
     *outType = parameter->GetType();
     return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID inParameterID, AAX_IString* outValueString,
+AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID inParameterID,
+                                                          AAX_IString* outValueString,
                                                           int32_t inMaxLength) const
 {
     AAX_FIND_PARAMETER(parameter, inParameterID);
@@ -167,7 +164,8 @@ AAX_Result AAX_CEffectParameters::GetParameterValueFromString(AAX_CParamID inPar
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID inParameterID, double inValue,
-                                                              AAX_IString* outValueString, int32_t inMaxLength) const
+                                                              AAX_IString* outValueString,
+                                                              int32_t inMaxLength) const
 {
     AAX_FIND_PARAMETER(parameter, inParameterID);
     AAX_CString text;
@@ -179,8 +177,7 @@ AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID inPar
 
 AAX_Result AAX_CEffectParameters::GetParameterIndex(AAX_CParamID inParameterID, int32_t* outIndex) const
 {
-    if (!outIndex)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outIndex) return AAX_ERROR_NULL_OBJECT;
     *outIndex = mParameterManager.GetParameterIndex(inParameterID);
     return *outIndex < 0 ? AAX_ERROR_INVALID_PARAMETER_ID : AAX_SUCCESS;
 }
@@ -188,16 +185,15 @@ AAX_Result AAX_CEffectParameters::GetParameterIndex(AAX_CParamID inParameterID, 
 AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t inIndex, AAX_IString* outIdentifier) const
 {
     const AAX_IParameter* parameter = mParameterManager.GetParameter(inIndex);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_INDEX;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_INDEX;
     return CopyText(parameter->Identifier(), outIdentifier);
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID inParameterID, double* outValue) const
+AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID inParameterID,
+                                                              double* outValue) const
 {
     AAX_FIND_PARAMETER(parameter, inParameterID);
-    if (!outValue)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outValue) return AAX_ERROR_NULL_OBJECT;
     *outValue = parameter->GetNormalizedValue();
     return AAX_SUCCESS;
 }
@@ -205,16 +201,14 @@ AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID inPar
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID inParameterID, double inValue)
 {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(inParameterID);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
     return parameter->SetNormalizedValue(inValue) ? AAX_SUCCESS : AAX_ERROR_INVALID_VALUE;
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative(AAX_CParamID inParameterID, double inValue)
 {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(inParameterID);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
     double value = parameter->GetNormalizedValue() + inValue;
     value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     return parameter->SetNormalizedValue(value) ? AAX_SUCCESS : AAX_ERROR_INVALID_VALUE;
@@ -223,8 +217,7 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative(AAX_CParamID in
 AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID inParameterID)
 {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(inParameterID);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
     parameter->Touch();
     return AAX_SUCCESS;
 }
@@ -232,8 +225,7 @@ AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID inParameterID)
 AAX_Result AAX_CEffectParameters::ReleaseParameter(AAX_CParamID inParameterID)
 {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(inParameterID);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
     parameter->Release();
     return AAX_SUCCESS;
 }
@@ -242,15 +234,12 @@ AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID in
                                                                  AAX_EUpdateSource)
 {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(inParameterID);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
     const double before = parameter->GetNormalizedValue();
-    if (!parameter->UpdateNormalizedValue(inValue))
-        return AAX_ERROR_INVALID_VALUE;
+    if (!parameter->UpdateNormalizedValue(inValue)) return AAX_ERROR_INVALID_VALUE;
     // Re-applying the same value still renews the packet, but is no change.
     mPacketDispatcher.SetDirty(inParameterID);
-    if (parameter->GetNormalizedValue() != before)
-        ++mNumPlugInChanges;
+    if (parameter->GetNormalizedValue() != before) ++mNumPlugInChanges;
     return AAX_SUCCESS;
 }
 
@@ -269,16 +258,14 @@ AAX_Result AAX_CEffectParameters::ResetFieldData(AAX_CFieldIndex, void*, uint32_
 
 AAX_Result AAX_CEffectParameters::GetNumberOfChunks(int32_t* outNumChunks) const
 {
-    if (!outNumChunks)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outNumChunks) return AAX_ERROR_NULL_OBJECT;
     *outNumChunks = 1;
     return AAX_SUCCESS;
 }
 
 AAX_Result AAX_CEffectParameters::GetChunkIDFromIndex(int32_t inIndex, AAX_CTypeID* outChunkID) const
 {
-    if (!outChunkID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outChunkID) return AAX_ERROR_NULL_OBJECT;
     if (inIndex != 0)
     {
         *outChunkID = 0;
@@ -299,8 +286,7 @@ void AAX_CEffectParameters::BuildChunkData() const
     for (int32_t index = 0; index < mParameterManager.NumParameters(); ++index)
     {
         const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
-        if (IsFiltered(parameter->Identifier()))
-            continue;
+        if (IsFiltered(parameter->Identifier())) continue;
         // The record's kind follows the first value type the parameter yields.
         float floatValue = 0.0f;
         int32_t intValue = 0;
@@ -322,8 +308,7 @@ void AAX_CEffectParameters::BuildChunkData() const
 
 AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID inChunkID, uint32_t* outSize) const
 {
-    if (!outSize)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outSize) return AAX_ERROR_NULL_OBJECT;
     if (inChunkID != cControlsChunkID)
     {
         *outSize = 0;
@@ -337,10 +322,8 @@ AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID inChunkID, uint32_t* 
 
 AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID inChunkID, AAX_SPlugInChunk* outChunk) const
 {
-    if (inChunkID != cControlsChunkID)
-        return AAX_ERROR_INVALID_CHUNK_ID;
-    if (!outChunk)
-        return AAX_ERROR_NULL_OBJECT;
+    if (inChunkID != cControlsChunkID) return AAX_ERROR_INVALID_CHUNK_ID;
+    if (!outChunk) return AAX_ERROR_NULL_OBJECT;
     BuildChunkData();
     // The host sized its buffer from the last GetChunkSize; a different size would overrun it.
     if (mChunkSize == 0 || mChunkParser.GetChunkDataSize() != mChunkSize)
@@ -354,8 +337,7 @@ void AAX_CEffectParameters::RestoreFromChunkData()
     {
         AAX_IParameter* parameter = mParameterManager.GetParameter(index);
         const char* id = parameter->Identifier();
-        if (IsFiltered(id))
-            continue;
+        if (IsFiltered(id)) continue;
         float floatValue = 0.0f;
         int32_t intValue = 0;
         bool boolValue = false;
@@ -368,53 +350,45 @@ void AAX_CEffectParameters::RestoreFromChunkData()
         }
         else if (parameter->GetValueAsInt32(&intValue))
         {
-            if (mChunkParser.FindInt32(id, &intValue))
-                parameter->SetValueWithInt32(intValue);
+            if (mChunkParser.FindInt32(id, &intValue)) parameter->SetValueWithInt32(intValue);
         }
         else if (parameter->GetValueAsBool(&boolValue))
         {
-            if (mChunkParser.FindInt32(id, &intValue))
-                parameter->SetValueWithBool(intValue != 0);
+            if (mChunkParser.FindInt32(id, &intValue)) parameter->SetValueWithBool(intValue != 0);
         }
         else if (parameter->GetValueAsDouble(&doubleValue))
         {
-            if (mChunkParser.FindDouble(id, &doubleValue))
-                parameter->SetValueWithDouble(doubleValue);
+            if (mChunkParser.FindDouble(id, &doubleValue)) parameter->SetValueWithDouble(doubleValue);
         }
         else if (parameter->GetValueAsString(&text))
         {
             std::string stored;
-            if (mChunkParser.FindString(id, &stored))
-                parameter->SetValueWithString(AAX_CString(stored));
+            if (mChunkParser.FindString(id, &stored)) parameter->SetValueWithString(AAX_CString(stored));
         }
     }
 }
 
 AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID inChunkID, const AAX_SPlugInChunk* inChunk)
 {
-    if (inChunkID != cControlsChunkID)
-        return AAX_ERROR_INVALID_CHUNK_ID;
-    if (!inChunk)
-        return AAX_ERROR_NULL_OBJECT;
+    if (inChunkID != cControlsChunkID) return AAX_ERROR_INVALID_CHUNK_ID;
+    if (!inChunk) return AAX_ERROR_NULL_OBJECT;
     mChunkParser.LoadChunk(inChunk);
     RestoreFromChunkData();
     return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* inChunk, AAX_CBoolean* outIsEqual) const
+AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* inChunk,
+                                                     AAX_CBoolean* outIsEqual) const
 {
-    if (!outIsEqual)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outIsEqual) return AAX_ERROR_NULL_OBJECT;
     *outIsEqual = true;
-    if (!inChunk || inChunk->fChunkID != cControlsChunkID)
-        return AAX_SUCCESS;
+    if (!inChunk || inChunk->fChunkID != cControlsChunkID) return AAX_SUCCESS;
     mChunkParser.LoadChunk(inChunk);
     for (int32_t index = 0; index < mParameterManager.NumParameters(); ++index)
     {
         const AAX_IParameter* parameter = mParameterManager.GetParameter(index);
         const char* id = parameter->Identifier();
-        if (IsFiltered(id))
-            continue;
+        if (IsFiltered(id)) continue;
         float floatValue = 0.0f;
         int32_t intValue = 0, storedInt = 0;
         bool boolValue = false;
@@ -423,7 +397,8 @@ AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* inC
         std::string storedText;
         bool equal = false;
         if (parameter->GetValueAsFloat(&floatValue))
-            equal = mChunkParser.FindDouble(id, &storedDouble) && static_cast<float>(storedDouble) == floatValue;
+            equal =
+                mChunkParser.FindDouble(id, &storedDouble) && static_cast<float>(storedDouble) == floatValue;
         else if (parameter->GetValueAsInt32(&intValue))
             equal = mChunkParser.FindInt32(id, &storedInt) && storedInt == intValue;
         else if (parameter->GetValueAsBool(&boolValue))
@@ -444,8 +419,7 @@ AAX_Result AAX_CEffectParameters::CompareActiveChunk(const AAX_SPlugInChunk* inC
 
 AAX_Result AAX_CEffectParameters::GetNumberOfChanges(int32_t* outNumChanges) const
 {
-    if (!outNumChanges)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outNumChanges) return AAX_ERROR_NULL_OBJECT;
     *outNumChanges = mNumPlugInChanges;
     return AAX_SUCCESS;
 }

@@ -32,20 +32,22 @@ public:
 
     AAX_Result GetNumberOfParameters(int32_t* outNumParameters) const override;
     AAX_Result GetMasterBypassParameter(AAX_IString* outIdentifier) const override;
-    AAX_Result GetParameterIsAutomatable(AAX_CParamID inParameterID, AAX_CBoolean* outAutomatable) const override;
+    AAX_Result GetParameterIsAutomatable(AAX_CParamID inParameterID,
+                                         AAX_CBoolean* outAutomatable) const override;
     AAX_Result GetParameterNumberOfSteps(AAX_CParamID inParameterID, int32_t* outNumSteps) const override;
     AAX_Result GetParameterName(AAX_CParamID inParameterID, AAX_IString* outName) const override;
     AAX_Result GetParameterNameOfLength(AAX_CParamID inParameterID, AAX_IString* outName,
                                         int32_t inNameLength) const override;
-    AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID inParameterID, double* outValue) const override;
+    AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID inParameterID,
+                                                  double* outValue) const override;
     AAX_Result SetParameterDefaultNormalizedValue(AAX_CParamID inParameterID, double inValue) override;
     AAX_Result GetParameterType(AAX_CParamID inParameterID, AAX_EParameterType* outType) const override;
     AAX_Result GetParameterValueString(AAX_CParamID inParameterID, AAX_IString* outValueString,
                                        int32_t inMaxLength) const override;
     AAX_Result GetParameterValueFromString(AAX_CParamID inParameterID, double* outValue,
                                            const AAX_IString& inValueString) const override;
-    AAX_Result GetParameterStringFromValue(AAX_CParamID inParameterID, double inValue, AAX_IString* outValueString,
-                                           int32_t inMaxLength) const override;
+    AAX_Result GetParameterStringFromValue(AAX_CParamID inParameterID, double inValue,
+                                           AAX_IString* outValueString, int32_t inMaxLength) const override;
     AAX_Result GetParameterIndex(AAX_CParamID inParameterID, int32_t* outIndex) const override;
     AAX_Result GetParameterIDFromIndex(int32_t inIndex, AAX_IString* outIdentifier) const override;
 
@@ -59,7 +61,8 @@ public:
 
     // Host's coefficient thread: builds and posts the dirty packets.
     AAX_Result GenerateCoefficients() override;
-    AAX_Result ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData, uint32_t inDataSize) const override;
+    AAX_Result ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData,
+                              uint32_t inDataSize) const override;
 
     AAX_Result GetNumberOfChunks(int32_t* outNumChunks) const override;
     AAX_Result GetChunkIDFromIndex(int32_t inIndex, AAX_CTypeID* outChunkID) const override;

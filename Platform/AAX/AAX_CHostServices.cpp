@@ -24,8 +24,7 @@ AAX_Result AAX_CHostServices::HandleAssertFailure(const char* inFile, int32_t in
 AAX_Result AAX_CHostServices::Trace(int32_t inPriority, const char* inFormat, ...)
 {
     const AAX_IHostServices* host = sHostServices.load();
-    if (!host)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!host) return AAX_ERROR_NULL_OBJECT;
     char message[1024];
     va_list args;
     va_start(args, inFormat);

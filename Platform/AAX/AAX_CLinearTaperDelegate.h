@@ -10,7 +10,10 @@ template <typename T, int32_t RealPrecision = 1000>
 class AAX_CLinearTaperDelegate : public AAX_ITaperDelegate<T>
 {
 public:
-    AAX_CLinearTaperDelegate(T inMinValue = 0, T inMaxValue = 1) : mMinValue(inMinValue), mMaxValue(inMaxValue) {}
+    AAX_CLinearTaperDelegate(T inMinValue = 0, T inMaxValue = 1)
+        : mMinValue(inMinValue), mMaxValue(inMaxValue)
+    {
+    }
 
     AAX_CLinearTaperDelegate* Clone() const override { return new AAX_CLinearTaperDelegate(*this); }
     T GetMinimumValue() const override { return mMinValue; }
@@ -22,10 +25,8 @@ public:
             inValue = static_cast<T>(std::round(inValue * RealPrecision) / RealPrecision);
         const T lo = mMinValue < mMaxValue ? mMinValue : mMaxValue;
         const T hi = mMinValue < mMaxValue ? mMaxValue : mMinValue;
-        if (inValue > hi)
-            return hi;
-        if (inValue < lo)
-            return lo;
+        if (inValue > hi) return hi;
+        if (inValue < lo) return lo;
         return inValue;
     }
 

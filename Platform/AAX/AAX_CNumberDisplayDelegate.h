@@ -29,8 +29,7 @@ public:
         if (inMaxNumChars >= 0 && text.size() > size_t(inMaxNumChars))
         {
             text.resize(size_t(inMaxNumChars));
-            if (!text.empty() && text.back() == '.')
-                text.pop_back();
+            if (!text.empty() && text.back() == '.') text.pop_back();
         }
         outString->Set(text.c_str());
         return true;
@@ -39,8 +38,7 @@ public:
     bool StringToValue(const AAX_CString& inValueString, T* outValue) const override
     {
         double value = 0.0;
-        if (!AAX_ParseFiniteDecimal(inValueString.Get(), &value))
-            return false;
+        if (!AAX_ParseFiniteDecimal(inValueString.Get(), &value)) return false;
         *outValue = static_cast<T>(value);
         return true;
     }

@@ -4,7 +4,8 @@
 #include "AAX_IController.h"
 #include "AAX_IParameter.h"
 
-void AAX_CPacketDispatcher::Initialize(AAX_IController* inController, AAX_CParameterManager* inParameterManager)
+void AAX_CPacketDispatcher::Initialize(AAX_IController* inController,
+                                       AAX_CParameterManager* inParameterManager)
 {
     AAX_StLock_Guard guard(mLock);
     mController = inController;
@@ -15,18 +16,17 @@ AAX_Result AAX_CPacketDispatcher::RegisterPacket(AAX_CParamID inParameterID, AAX
 {
     std::string id = inParameterID ? inParameterID : "";
     return RegisterBuilder(inParameterID, inFieldIndex,
-                           [this, id](AAX_CPacket& ioPacket) { return BuildSingleValue(id.c_str(), ioPacket); });
+                           [this, id](AAX_CPacket& ioPacket)
+                           { return BuildSingleValue(id.c_str(), ioPacket); });
 }
 
 AAX_Result AAX_CPacketDispatcher::RegisterBuilder(AAX_CParamID inParameterID, AAX_CFieldIndex inFieldIndex,
                                                   Builder inBuilder)
 {
-    if (!inParameterID || !inBuilder)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID || !inBuilder) return AAX_ERROR_NULL_OBJECT;
     AAX_StLock_Guard guard(mLock);
     auto& packet = mPackets[inFieldIndex];
-    if (!packet)
-        packet = std::make_unique<AAX_CPacket>(inFieldIndex);
+    if (!packet) packet = std::make_unique<AAX_CPacket>(inFieldIndex);
     // A packet is dirty when registered, so the first dispatch posts every field.
     packet->SetDirty(true);
     mRegistrations.emplace(inParameterID, Registration{packet.get(), std::move(inBuilder)});
@@ -35,8 +35,7 @@ AAX_Result AAX_CPacketDispatcher::RegisterBuilder(AAX_CParamID inParameterID, AA
 
 AAX_Result AAX_CPacketDispatcher::SetDirty(AAX_CParamID inParameterID, bool inDirty)
 {
-    if (!inParameterID)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
     AAX_StLock_Guard guard(mLock);
     const auto range = mRegistrations.equal_range(std::string_view(inParameterID));
     for (auto it = range.first; it != range.second; ++it)
@@ -50,8 +49,7 @@ AAX_Result AAX_CPacketDispatcher::Dispatch()
     for (auto& [id, registration] : mRegistrations)
     {
         AAX_CPacket& packet = *registration.mPacket;
-        if (!packet.IsDirty())
-            continue;
+        if (!packet.IsDirty()) continue;
         if (registration.mBuilder(packet) == AAX_SUCCESS && mController && packet.GetSize() > 0)
             mController->PostPacket(packet.GetID(), packet.GetData(), packet.GetSize());
         // A failed build is not posted and is not retried until the next change.
@@ -69,9 +67,9 @@ void AAX_CPacketDispatcher::Clear()
 
 AAX_Result AAX_CPacketDispatcher::BuildSingleValue(AAX_CParamID inParameterID, AAX_CPacket& ioPacket) const
 {
-    const AAX_IParameter* parameter = mParameterManager ? mParameterManager->GetParameterByID(inParameterID) : nullptr;
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
+    const AAX_IParameter* parameter =
+        mParameterManager ? mParameterManager->GetParameterByID(inParameterID) : nullptr;
+    if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
     bool boolValue = false;
     int32_t intValue = 0;
     float floatValue = 0.0f;

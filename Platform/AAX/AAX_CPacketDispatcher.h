@@ -22,8 +22,7 @@ public:
     explicit AAX_CPacket(AAX_CFieldIndex inFieldIndex) : mID(inFieldIndex) {}
 
     // Sets the packet's size to that of T and gives its storage to write into.
-    template <typename T>
-    T* GetPtr()
+    template <typename T> T* GetPtr()
     {
         static_assert(sizeof(T) <= kMaxSize && std::is_trivially_copyable_v<T>);
         mSize = sizeof(T);

@@ -11,8 +11,7 @@
 #include <string>
 #include <type_traits>
 
-template <typename T>
-class AAX_CParameter : public AAX_IParameter
+template <typename T> class AAX_CParameter : public AAX_IParameter
 {
 public:
     AAX_CParameter(AAX_CParamID inIdentifier, const AAX_CString& inName, T inDefaultValue,
@@ -30,8 +29,7 @@ public:
     AAX_CString ShortenedName(int32_t inLength) const override
     {
         std::string name = mName.Get();
-        if (inLength >= 0 && name.size() > size_t(inLength))
-            name.resize(size_t(inLength));
+        if (inLength >= 0 && name.size() > size_t(inLength)) name.resize(size_t(inLength));
         return AAX_CString(name);
     }
     bool Automatable() const override { return mAutomatable; }
@@ -39,22 +37,19 @@ public:
 
     bool UpdateNormalizedValue(double inNormalizedValue) override
     {
-        if (std::isnan(inNormalizedValue))
-            return false;
+        if (std::isnan(inNormalizedValue)) return false;
         const T newValue = mTaper->NormalizedToReal(inNormalizedValue);
         if (newValue != mValue)
         {
             mValue = newValue;
-            if (mAutomation)
-                mAutomation->PostCurrentValue(Identifier(), GetNormalizedValue());
+            if (mAutomation) mAutomation->PostCurrentValue(Identifier(), GetNormalizedValue());
         }
         return true;
     }
 
     bool SetNormalizedValue(double inNormalizedValue) override
     {
-        if (std::isnan(inNormalizedValue))
-            return false;
+        if (std::isnan(inNormalizedValue)) return false;
         if (!mAutomation)
         {
             mValue = mTaper->NormalizedToReal(inNormalizedValue);
@@ -70,8 +65,7 @@ public:
     double GetNormalizedDefaultValue() const override { return mTaper->RealToNormalized(mDefaultValue); }
     void SetNormalizedDefaultValue(double inNormalizedDefault) override
     {
-        if (!std::isnan(inNormalizedDefault))
-            mDefaultValue = mTaper->NormalizedToReal(inNormalizedDefault);
+        if (!std::isnan(inNormalizedDefault)) mDefaultValue = mTaper->NormalizedToReal(inNormalizedDefault);
     }
     void SetToDefaultValue() override { SetNormalizedValue(GetNormalizedDefaultValue()); }
 
@@ -80,18 +74,15 @@ public:
     uint32_t GetStepValue() const override { return GetStepValueFromNormalizedValue(GetNormalizedValue()); }
     double GetNormalizedValueFromStep(uint32_t inStep) const override
     {
-        if (inStep >= mNumSteps)
-            inStep = mNumSteps - 1;
+        if (inStep >= mNumSteps) inStep = mNumSteps - 1;
         return double(inStep) / double(mNumSteps - 1);
     }
     // Step k of S is k / (S - 1); a value falls on the nearest step.
     uint32_t GetStepValueFromNormalizedValue(double inNormalizedValue) const override
     {
         const double step = std::floor(inNormalizedValue * double(mNumSteps - 1) + 0.5);
-        if (!(step > 0.0))
-            return 0;
-        if (step > double(mNumSteps - 1))
-            return mNumSteps - 1;
+        if (!(step > 0.0)) return 0;
+        if (step > double(mNumSteps - 1)) return mNumSteps - 1;
         return static_cast<uint32_t>(step);
     }
     void SetType(AAX_EParameterType inType) override { mType = inType; }
@@ -104,17 +95,16 @@ public:
     bool GetNormalizedValueFromString(const AAX_CString& inValueString, double* outValue) const override
     {
         T value{};
-        if (!outValue || !mDisplay->StringToValue(inValueString, &value))
-            return false;
+        if (!outValue || !mDisplay->StringToValue(inValueString, &value)) return false;
         *outValue = mTaper->RealToNormalized(value);
         return true;
     }
     bool GetStringFromNormalizedValue(double inNormalizedValue, int32_t inMaxLength,
                                       AAX_CString* outValueString) const override
     {
-        if (!outValueString || std::isnan(inNormalizedValue))
-            return false;
-        return mDisplay->ValueToString(mTaper->NormalizedToReal(inNormalizedValue), inMaxLength, outValueString);
+        if (!outValueString || std::isnan(inNormalizedValue)) return false;
+        return mDisplay->ValueToString(mTaper->NormalizedToReal(inNormalizedValue), inMaxLength,
+                                       outValueString);
     }
 
     bool GetValueAsBool(bool* outValue) const override { return GetAs(outValue); }
@@ -125,8 +115,7 @@ public:
     {
         if constexpr (std::is_same_v<T, AAX_CString>)
         {
-            if (outValue)
-                outValue->Set(mValue.Get());
+            if (outValue) outValue->Set(mValue.Get());
             return outValue != nullptr;
         }
         (void)outValue;
@@ -138,34 +127,29 @@ public:
     bool SetValueWithDouble(double inValue) override { return SetAs(inValue); }
     bool SetValueWithString(const AAX_IString& inValue) override
     {
-        if constexpr (std::is_same_v<T, AAX_CString>)
-            return SetAs(AAX_CString(inValue.Get()));
+        if constexpr (std::is_same_v<T, AAX_CString>) return SetAs(AAX_CString(inValue.Get()));
         (void)inValue;
         return false;
     }
 
     void Touch() override
     {
-        if (mAutomation)
-            mAutomation->PostTouchRequest(Identifier());
+        if (mAutomation) mAutomation->PostTouchRequest(Identifier());
     }
     void Release() override
     {
-        if (mAutomation)
-            mAutomation->PostReleaseRequest(Identifier());
+        if (mAutomation) mAutomation->PostReleaseRequest(Identifier());
     }
 
     // The real value, for the plug-in's own code.
     T GetValue() const { return mValue; }
 
 private:
-    template <typename U>
-    bool GetAs(U* outValue) const
+    template <typename U> bool GetAs(U* outValue) const
     {
         if constexpr (std::is_same_v<T, U>)
         {
-            if (outValue)
-                *outValue = mValue;
+            if (outValue) *outValue = mValue;
             return outValue != nullptr;
         }
         (void)outValue;
@@ -173,14 +157,12 @@ private:
     }
 
     // A typed set goes the same way as a normalized set: through the host.
-    template <typename U>
-    bool SetAs(const U& inValue)
+    template <typename U> bool SetAs(const U& inValue)
     {
         if constexpr (std::is_same_v<T, U>)
         {
             if constexpr (std::is_floating_point_v<T>)
-                if (std::isnan(inValue))
-                    return false;
+                if (std::isnan(inValue)) return false;
             return SetNormalizedValue(mTaper->RealToNormalized(mTaper->ConstrainRealValue(inValue)));
         }
         (void)inValue;

@@ -15,8 +15,7 @@ void AAX_CParameterManager::Initialize(AAX_IAutomationDelegate* inAutomationDele
 void AAX_CParameterManager::AddParameter(AAX_IParameter* inParameter)
 {
     std::unique_ptr<AAX_IParameter> parameter(inParameter);
-    if (!parameter || mIndexByID.count(std::string_view(parameter->Identifier())))
-        return;
+    if (!parameter || mIndexByID.count(std::string_view(parameter->Identifier()))) return;
     mIndexByID.emplace(parameter->Identifier(), NumParameters());
     parameter->SetAutomationDelegate(mAutomationDelegate);
     if (mAutomationDelegate && parameter->Automatable())
@@ -27,8 +26,7 @@ void AAX_CParameterManager::AddParameter(AAX_IParameter* inParameter)
 void AAX_CParameterManager::RemoveParameterByID(AAX_CParamID inParameterID)
 {
     const int32_t index = GetParameterIndex(inParameterID);
-    if (index < 0)
-        return;
+    if (index < 0) return;
     if (mAutomationDelegate && mParameters[size_t(index)]->Automatable())
         mAutomationDelegate->UnregisterParameter(inParameterID);
     mParameters.erase(mParameters.begin() + index);
@@ -41,16 +39,14 @@ void AAX_CParameterManager::RemoveAllParameters()
 {
     if (mAutomationDelegate)
         for (const auto& parameter : mParameters)
-            if (parameter->Automatable())
-                mAutomationDelegate->UnregisterParameter(parameter->Identifier());
+            if (parameter->Automatable()) mAutomationDelegate->UnregisterParameter(parameter->Identifier());
     mParameters.clear();
     mIndexByID.clear();
 }
 
 AAX_IParameter* AAX_CParameterManager::GetParameter(int32_t inIndex) const
 {
-    if (inIndex < 0 || inIndex >= NumParameters())
-        return nullptr;
+    if (inIndex < 0 || inIndex >= NumParameters()) return nullptr;
     return mParameters[size_t(inIndex)].get();
 }
 
@@ -61,8 +57,7 @@ AAX_IParameter* AAX_CParameterManager::GetParameterByID(AAX_CParamID inParameter
 
 int32_t AAX_CParameterManager::GetParameterIndex(AAX_CParamID inParameterID) const
 {
-    if (!inParameterID)
-        return -1;
+    if (!inParameterID) return -1;
     const auto it = mIndexByID.find(std::string_view(inParameterID));
     return it == mIndexByID.end() ? -1 : it->second;
 }

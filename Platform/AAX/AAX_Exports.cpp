@@ -11,8 +11,7 @@ AAX_EXPORT AAX_Result ACFStartup(const AAX_IHostServices* inHostServices)
 
 AAX_EXPORT AAX_Result ACFRegisterPlugin(AAX_ICollection* inCollection)
 {
-    if (!inCollection)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!inCollection) return AAX_ERROR_NULL_OBJECT;
     return GetEffectDescriptions(inCollection);
 }
 
@@ -23,8 +22,7 @@ AAX_EXPORT AAX_Result ACFRegisterComponent(void*)
 
 AAX_EXPORT AAX_Result ACFGetClassFactory(AAX_CTypeID, void** outFactory)
 {
-    if (outFactory)
-        *outFactory = nullptr;
+    if (outFactory) *outFactory = nullptr;
     return AAX_ERROR_UNIMPLEMENTED;
 }
 
@@ -41,8 +39,7 @@ AAX_EXPORT AAX_Result ACFShutdown()
 
 AAX_EXPORT AAX_Result ACFGetSDKVersion(uint64_t* outVersion)
 {
-    if (!outVersion)
-        return AAX_ERROR_NULL_OBJECT;
+    if (!outVersion) return AAX_ERROR_NULL_OBJECT;
     *outVersion = kAAX_SDKVersion;
     return AAX_SUCCESS;
 }

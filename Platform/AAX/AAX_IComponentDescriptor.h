@@ -19,7 +19,8 @@ public:
                                  uint32_t inMeterCount) = 0;
     virtual AAX_Result AddDataInPort(AAX_CFieldIndex inFieldIndex, uint32_t inPacketSize,
                                      AAX_EDataInPortType inPortType) = 0;
-    virtual AAX_Result AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize, uint32_t inOptions) = 0;
+    virtual AAX_Result AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize,
+                                      uint32_t inOptions) = 0;
     // The map belongs to the descriptor; it stays valid for the descriptor's life.
     virtual AAX_IPropertyMap* NewPropertyMap() = 0;
     virtual AAX_Result AddProcessProc_Native(AAX_CProcessProc inProcessProc, AAX_IPropertyMap* inProperties,

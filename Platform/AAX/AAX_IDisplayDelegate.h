@@ -4,8 +4,7 @@
 
 #include "AAX_IString.h"
 
-template <typename T>
-class AAX_IDisplayDelegate
+template <typename T> class AAX_IDisplayDelegate
 {
 public:
     virtual ~AAX_IDisplayDelegate() = default;

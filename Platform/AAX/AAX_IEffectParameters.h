@@ -21,12 +21,14 @@ public:
     // Parameter information.
     virtual AAX_Result GetNumberOfParameters(int32_t* outNumParameters) const = 0;
     virtual AAX_Result GetMasterBypassParameter(AAX_IString* outIdentifier) const = 0;
-    virtual AAX_Result GetParameterIsAutomatable(AAX_CParamID inParameterID, AAX_CBoolean* outAutomatable) const = 0;
+    virtual AAX_Result GetParameterIsAutomatable(AAX_CParamID inParameterID,
+                                                 AAX_CBoolean* outAutomatable) const = 0;
     virtual AAX_Result GetParameterNumberOfSteps(AAX_CParamID inParameterID, int32_t* outNumSteps) const = 0;
     virtual AAX_Result GetParameterName(AAX_CParamID inParameterID, AAX_IString* outName) const = 0;
     virtual AAX_Result GetParameterNameOfLength(AAX_CParamID inParameterID, AAX_IString* outName,
                                                 int32_t inNameLength) const = 0;
-    virtual AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID inParameterID, double* outValue) const = 0;
+    virtual AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID inParameterID,
+                                                          double* outValue) const = 0;
     virtual AAX_Result SetParameterDefaultNormalizedValue(AAX_CParamID inParameterID, double inValue) = 0;
     virtual AAX_Result GetParameterType(AAX_CParamID inParameterID, AAX_EParameterType* outType) const = 0;
     virtual AAX_Result GetParameterValueString(AAX_CParamID inParameterID, AAX_IString* outValueString,
@@ -34,7 +36,8 @@ public:
     virtual AAX_Result GetParameterValueFromString(AAX_CParamID inParameterID, double* outValue,
                                                    const AAX_IString& inValueString) const = 0;
     virtual AAX_Result GetParameterStringFromValue(AAX_CParamID inParameterID, double inValue,
-                                                   AAX_IString* outValueString, int32_t inMaxLength) const = 0;
+                                                   AAX_IString* outValueString,
+                                                   int32_t inMaxLength) const = 0;
     virtual AAX_Result GetParameterIndex(AAX_CParamID inParameterID, int32_t* outIndex) const = 0;
     virtual AAX_Result GetParameterIDFromIndex(int32_t inIndex, AAX_IString* outIdentifier) const = 0;
 
@@ -50,7 +53,8 @@ public:
 
     // Coefficients and private data of the algorithm.
     virtual AAX_Result GenerateCoefficients() = 0;
-    virtual AAX_Result ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData, uint32_t inDataSize) const = 0;
+    virtual AAX_Result ResetFieldData(AAX_CFieldIndex inFieldIndex, void* outData,
+                                      uint32_t inDataSize) const = 0;
 
     // Saved state.
     virtual AAX_Result GetNumberOfChunks(int32_t* outNumChunks) const = 0;
@@ -58,7 +62,8 @@ public:
     virtual AAX_Result GetChunkSize(AAX_CTypeID inChunkID, uint32_t* outSize) const = 0;
     virtual AAX_Result GetChunk(AAX_CTypeID inChunkID, AAX_SPlugInChunk* outChunk) const = 0;
     virtual AAX_Result SetChunk(AAX_CTypeID inChunkID, const AAX_SPlugInChunk* inChunk) = 0;
-    virtual AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* inChunk, AAX_CBoolean* outIsEqual) const = 0;
+    virtual AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* inChunk,
+                                          AAX_CBoolean* outIsEqual) const = 0;
     virtual AAX_Result GetNumberOfChanges(int32_t* outNumChanges) const = 0;
 
     // The host's controller, for the editor (meter values).

@@ -26,10 +26,9 @@ public:
 };
 
 // Reports a failed check to the host with this source position and the text of the check.
-#define AAX_ASSERT(condition)                                                                   \
-    do                                                                                          \
-    {                                                                                           \
-        if (!(condition))                                                                       \
-            AAX_CHostServices::HandleAssertFailure(__FILE__, __LINE__, #condition,              \
-                                                   AAX_eAssertFlags_Log);                       \
+#define AAX_ASSERT(condition)                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(condition))                                                                                    \
+            AAX_CHostServices::HandleAssertFailure(__FILE__, __LINE__, #condition, AAX_eAssertFlags_Log);    \
     } while (false)

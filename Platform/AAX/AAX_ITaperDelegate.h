@@ -2,8 +2,7 @@
 // that crosses the host interface.
 #pragma once
 
-template <typename T>
-class AAX_ITaperDelegate
+template <typename T> class AAX_ITaperDelegate
 {
 public:
     virtual ~AAX_ITaperDelegate() = default;

@@ -8,8 +8,7 @@
 
 bool AAX_ParseFiniteDecimal(const char* inText, double* outValue)
 {
-    if (!inText)
-        return false;
+    if (!inText) return false;
     const char* p = inText;
     while (*p == ' ' || *p == '\t')
         ++p;
@@ -17,8 +16,7 @@ bool AAX_ParseFiniteDecimal(const char* inText, double* outValue)
     // keeps out "nan", "inf" and hexadecimal forms that strtod would accept.
     const char* q = p;
     bool digits = false;
-    if (*q == '+' || *q == '-')
-        ++q;
+    if (*q == '+' || *q == '-') ++q;
     while (*q >= '0' && *q <= '9')
         ++q, digits = true;
     if (*q == '.')
@@ -27,37 +25,31 @@ bool AAX_ParseFiniteDecimal(const char* inText, double* outValue)
         while (*q >= '0' && *q <= '9')
             ++q, digits = true;
     }
-    if (!digits)
-        return false;
+    if (!digits) return false;
     if (*q == 'e' || *q == 'E')
     {
         ++q;
-        if (*q == '+' || *q == '-')
-            ++q;
-        if (!(*q >= '0' && *q <= '9'))
-            return false;
+        if (*q == '+' || *q == '-') ++q;
+        if (!(*q >= '0' && *q <= '9')) return false;
         while (*q >= '0' && *q <= '9')
             ++q;
     }
     const char* end = q;
     while (*q == ' ' || *q == '\t')
         ++q;
-    if (*q != '\0')
-        return false;
+    if (*q != '\0') return false;
 
     // strtod follows the C locale's decimal point, which is '.' in plug-in
     // processes unless a host changed it; copy the number so it is terminated.
     char buffer[128];
     const size_t length = size_t(end - p);
-    if (length >= sizeof buffer)
-        return false;
+    if (length >= sizeof buffer) return false;
     std::memcpy(buffer, p, length);
     buffer[length] = '\0';
     errno = 0;
     char* parsedEnd = nullptr;
     const double value = std::strtod(buffer, &parsedEnd);
-    if (parsedEnd != buffer + length || !std::isfinite(value))
-        return false;
+    if (parsedEnd != buffer + length || !std::isfinite(value)) return false;
     *outValue = value;
     return true;
 }

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     record->fSize = static_cast<int32_t>(inSize);
     record->fVersion = -1;
     record->fChunkID = cControlsChunkID;
-    if (inSize)
-        std::memcpy(record->fData, inData, inSize);
+    if (inSize) std::memcpy(record->fData, inData, inSize);
 
     AAX_CBoolean equal = 0;
     effect.CompareActiveChunk(record, &equal);
@@ -40,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         effect.GetParameterIDFromIndex(index, &id);
         double value = -1.0;
         effect.GetParameterNormalizedValue(id.Get(), &value);
-        if (!(value >= 0.0 && value <= 1.0))
-            std::abort();
+        if (!(value >= 0.0 && value <= 1.0)) std::abort();
     }
     return 0;
 }

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         return made;
     }();
 
-    if (inSize == 0)
-        return 0;
+    if (inSize == 0) return 0;
     // The first byte picks the parameter, the rest is the text.
     int32_t count = 0;
     effect->GetNumberOfParameters(&count);
@@ -32,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     double value = -1.0;
     if (effect->GetParameterValueFromString(id.Get(), &value, AAX_CString(text.c_str())) == AAX_SUCCESS)
     {
-        if (!std::isfinite(value) || value < 0.0 || value > 1.0)
-            std::abort();
+        if (!std::isfinite(value) || value < 0.0 || value > 1.0) std::abort();
         effect->UpdateParameterNormalizedValue(id.Get(), value, AAX_eUpdateSource_Unspecified);
         AAX_CString shown;
         effect->GetParameterValueString(id.Get(), &shown, int32_t(inSize % 40));

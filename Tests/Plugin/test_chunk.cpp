@@ -23,8 +23,7 @@ Bytes MakeChunk(const Bytes& inData, AAX_CTypeID inChunkID = cControlsChunkID)
     record->fSize = int32_t(inData.size());
     record->fVersion = -1;
     record->fChunkID = inChunkID;
-    if (!inData.empty())
-        std::memcpy(record->fData, inData.data(), inData.size());
+    if (!inData.empty()) std::memcpy(record->fData, inData.data(), inData.size());
     return chunk;
 }
 
@@ -59,9 +58,11 @@ class ChunkTest : public ::testing::Test
 protected:
     void SetUp() override { mEffect = Make(mController, mAutomation); }
 
-    static std::unique_ptr<DemoGain_Parameters> Make(FakeController& ioController, FakeAutomation& ioAutomation)
+    static std::unique_ptr<DemoGain_Parameters> Make(FakeController& ioController,
+                                                     FakeAutomation& ioAutomation)
     {
-        std::unique_ptr<DemoGain_Parameters> effect(static_cast<DemoGain_Parameters*>(DemoGain_Parameters::Create()));
+        std::unique_ptr<DemoGain_Parameters> effect(
+            static_cast<DemoGain_Parameters*>(DemoGain_Parameters::Create()));
         ioAutomation.mEffect = effect.get();
         effect->Initialize(&ioController, &ioAutomation);
         return effect;
@@ -122,13 +123,13 @@ TEST_F(ChunkTest, DefaultChunkBytes)
 
     const unsigned char* data = reinterpret_cast<const unsigned char*>(record->fData);
     const Bytes head(data, data + 20);
-    EXPECT_EQ(head, (Bytes{0x01, 0x01, 0x01, 0x01, 0x64, 0x5F, 0x47, 0x61, 0x69, 0x6E, 0x00, 0x00, 0x3F, 0xE0,
-                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(head, (Bytes{0x01, 0x01, 0x01, 0x01, 0x64, 0x5F, 0x47, 0x61, 0x69, 0x6E,
+                           0x00, 0x00, 0x3F, 0xE0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 
     // Records in parameter order, the bypass left out: eleven of 16 bytes, two of 20.
     Bytes expected = Marker();
-    const char* ids[] = {"Gain", "HP", "Band", "Atk", "Rls", "ASw", "UK", "Volume", "Hot", "Ratio", "Mix", "HSw",
-                         "LinkSw"};
+    const char* ids[] = {"Gain",   "HP",  "Band",  "Atk", "Rls", "ASw",   "UK",
+                         "Volume", "Hot", "Ratio", "Mix", "HSw", "LinkSw"};
     for (const char* id : ids)
         AppendDouble(expected, "d_", id, Get(id));
     EXPECT_EQ(Bytes(data, data + 220), expected);

@@ -66,7 +66,8 @@ TEST(Description, EffectComponentsAndMeters)
 
     // Meters in tap order, each with its own properties.
     const char* names[] = {"GRL", "GRR", "InRMS", "OutRMS"};
-    const AAX_CTypeID ids[] = {AAX_FourCC("mtGL"), AAX_FourCC("mtGR"), AAX_FourCC("mtIR"), AAX_FourCC("mtOR")};
+    const AAX_CTypeID ids[] = {AAX_FourCC("mtGL"), AAX_FourCC("mtGR"), AAX_FourCC("mtIR"),
+                               AAX_FourCC("mtOR")};
     const AAX_CPropertyValue types[] = {2, 2, 0, 1};
     ASSERT_EQ(effect.meters.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
@@ -165,19 +166,22 @@ const std::string kErr = "err == AAX_SUCCESS";
 const std::string kResult = "result == AAX_SUCCESS";
 INSTANTIATE_TEST_SUITE_P(
     Description, DescriptionRefusals,
-    ::testing::Values(RefusalCase{"NoEffectDescriptor", DescriptionCall::NewDescriptor, 1, AAX_ERROR_NULL_OBJECT, {}},
-                      RefusalCase{"NoComponentDescriptor", DescriptionCall::NewComponentDescriptor, 1,
-                                  AAX_ERROR_NULL_OBJECT, {kResult}},
-                      RefusalCase{"NoSecondMeterMap", DescriptionCall::NewEffectPropertyMap, 2,
-                                  AAX_ERROR_NULL_OBJECT, {kResult}},
-                      RefusalCase{"EffectRefused", DescriptionCall::AddEffect, 1, AAX_ERROR_INVALID_ARGUMENT,
-                                  {kResult}},
-                      RefusalCase{"DataPortRefused", DescriptionCall::AddDataInPort, 7, AAX_SUCCESS, {kErr}},
-                      RefusalCase{"StereoComponentRefused", DescriptionCall::AddComponent, 2, AAX_SUCCESS, {kErr}},
-                      RefusalCase{"FactoryRefused", DescriptionCall::AddProcPtr, 1, AAX_SUCCESS, {kErr}},
-                      RefusalCase{"NativeProcRefused", DescriptionCall::AddProcessProcNative, 1, AAX_SUCCESS, {kErr}},
-                      RefusalCase{"ComponentMapMissing", DescriptionCall::NewComponentPropertyMap, 1, AAX_SUCCESS,
-                                  {"properties"}}),
+    ::testing::Values(
+        RefusalCase{"NoEffectDescriptor", DescriptionCall::NewDescriptor, 1, AAX_ERROR_NULL_OBJECT, {}},
+        RefusalCase{"NoComponentDescriptor",
+                    DescriptionCall::NewComponentDescriptor,
+                    1,
+                    AAX_ERROR_NULL_OBJECT,
+                    {kResult}},
+        RefusalCase{
+            "NoSecondMeterMap", DescriptionCall::NewEffectPropertyMap, 2, AAX_ERROR_NULL_OBJECT, {kResult}},
+        RefusalCase{"EffectRefused", DescriptionCall::AddEffect, 1, AAX_ERROR_INVALID_ARGUMENT, {kResult}},
+        RefusalCase{"DataPortRefused", DescriptionCall::AddDataInPort, 7, AAX_SUCCESS, {kErr}},
+        RefusalCase{"StereoComponentRefused", DescriptionCall::AddComponent, 2, AAX_SUCCESS, {kErr}},
+        RefusalCase{"FactoryRefused", DescriptionCall::AddProcPtr, 1, AAX_SUCCESS, {kErr}},
+        RefusalCase{"NativeProcRefused", DescriptionCall::AddProcessProcNative, 1, AAX_SUCCESS, {kErr}},
+        RefusalCase{
+            "ComponentMapMissing", DescriptionCall::NewComponentPropertyMap, 1, AAX_SUCCESS, {"properties"}}),
     [](const auto& inInfo) { return std::string(inInfo.param.name); });
 
 TEST(Description, OtherStemFormatsGetOnlyTheCommonPart)
@@ -188,7 +192,8 @@ TEST(Description, OtherStemFormatsGetOnlyTheCommonPart)
     AAX_IComponentDescriptor* component = effect->NewComponentDescriptor();
     DescribeAlgorithmComponent(AAX_EStemFormat(0x00020003), *component);
     EXPECT_EQ(reports.Notes(),
-              (std::vector<std::string>{"inStemFormat == AAX_eStemFormat_Mono || inStemFormat == AAX_eStemFormat_Stereo"}));
+              (std::vector<std::string>{
+                  "inStemFormat == AAX_eStemFormat_Mono || inStemFormat == AAX_eStemFormat_Stereo"}));
     EXPECT_EQ(recorder.callCount(DescriptionCall::AddProcessProcNative), 0);
     EXPECT_EQ(recorder.callCount(DescriptionCall::AddProcessProcTI), 0);
     EXPECT_EQ(recorder.callCount(DescriptionCall::AddDataInPort), 24);

@@ -154,18 +154,28 @@ TEST_F(ParametersTest, DisplayTextsAndTypedValues)
         double value;
     };
     const Typed cases[] = {
-        {"Gain", "0.25", true, 0.25},   {"Gain", " 0.3 ", true, double(0.3f)}, {"Gain", "2", true, 1.0},
-        {"Gain", "-1e-1", true, 0.0},   {"Gain", "abc", false, 0},           {"Gain", "", false, 0},
-        {"Gain", "0.5x", false, 0},     {"Gain", "nan", false, 0},           {"Gain", "inf", false, 0},
-        {"Gain", "-infinity", false, 0}, {"Gain", "1e999", false, 0},         {"Gain", "0x1p-1", false, 0},
-        {"MasterBypassID", "on", true, 1.0}, {"MasterBypassID", "bypass", true, 0.0},
+        {"Gain", "0.25", true, 0.25},
+        {"Gain", " 0.3 ", true, double(0.3f)},
+        {"Gain", "2", true, 1.0},
+        {"Gain", "-1e-1", true, 0.0},
+        {"Gain", "abc", false, 0},
+        {"Gain", "", false, 0},
+        {"Gain", "0.5x", false, 0},
+        {"Gain", "nan", false, 0},
+        {"Gain", "inf", false, 0},
+        {"Gain", "-infinity", false, 0},
+        {"Gain", "1e999", false, 0},
+        {"Gain", "0x1p-1", false, 0},
+        {"MasterBypassID", "on", true, 1.0},
+        {"MasterBypassID", "bypass", true, 0.0},
         {"MasterBypassID", "yes", false, 0},
     };
     for (const Typed& typed : cases)
     {
         SCOPED_TRACE(std::string(typed.id) + " <- '" + typed.text + "'");
         double value = -7.0;
-        const AAX_Result result = mEffect->GetParameterValueFromString(typed.id, &value, AAX_CString(typed.text));
+        const AAX_Result result =
+            mEffect->GetParameterValueFromString(typed.id, &value, AAX_CString(typed.text));
         if (typed.accepted)
         {
             EXPECT_EQ(result, AAX_SUCCESS);
@@ -199,7 +209,8 @@ TEST_F(ParametersTest, HostValuesAreClampedAndNaNIsRefused)
 
 TEST(ParameterSteps, StepOfAValue)
 {
-    AAX_CParameter<float> ratio("Ratio", AAX_CString("Ratio"), 0.5f, AAX_CLinearTaperDelegate<float, 0>(0.0f, 1.0f),
+    AAX_CParameter<float> ratio("Ratio", AAX_CString("Ratio"), 0.5f,
+                                AAX_CLinearTaperDelegate<float, 0>(0.0f, 1.0f),
                                 AAX_CNumberDisplayDelegate<float, 2, 0>());
     ratio.SetNumberOfSteps(8);
     EXPECT_EQ(ratio.GetStepValue(), 4u);
@@ -223,7 +234,8 @@ TEST_F(ParametersTest, PluginSideSetsGoThroughTheHost)
     EXPECT_EQ(mEffect->SetParameterNormalizedValue("PR2K", 1.0), AAX_ERROR_INVALID_PARAMETER_ID);
 
     // Without an automation delegate the value is taken at once.
-    AAX_CParameter<float> lone("Lone", AAX_CString("Lone"), 0.0f, AAX_CLinearTaperDelegate<float, 0>(0.0f, 1.0f),
+    AAX_CParameter<float> lone("Lone", AAX_CString("Lone"), 0.0f,
+                               AAX_CLinearTaperDelegate<float, 0>(0.0f, 1.0f),
                                AAX_CNumberDisplayDelegate<float, 2, 0>());
     lone.SetNormalizedValue(0.25);
     EXPECT_EQ(lone.GetNormalizedValue(), 0.25);
@@ -267,10 +279,10 @@ TEST_F(ParametersTest, DispatchRunsInByteOrderOfTheIdentifiers)
     }
     mController.mPosts.clear();
     mEffect->GenerateCoefficients();
-    // "ASw" < "Atk" < "Band" < "Gain" < "HP" < "HSw" < "Hot" < "LinkSw" < "MasterBypassID" < "Mix" < ... < "Volume";
-    // the handlers post their derived fields before the dispatcher posts their own packet.
-    const std::vector<AAX_CFieldIndex> expected = {9, 17, 18, 19, 20, 21, 22, 23, 7, 8, 12, 10, 16, 6,
-                                                   2, 1,  5,  14, 11, 15, 0,  13, 4,  3};
+    // "ASw" < "Atk" < "Band" < "Gain" < "HP" < "HSw" < "Hot" < "LinkSw" < "MasterBypassID" < "Mix" < ... <
+    // "Volume"; the handlers post their derived fields before the dispatcher posts their own packet.
+    const std::vector<AAX_CFieldIndex> expected = {9,  17, 18, 19, 20, 21, 22, 23, 7, 8,  12, 10,
+                                                   16, 6,  2,  1,  5,  14, 11, 15, 0, 13, 4,  3};
     EXPECT_EQ(mController.Fields(), expected);
 }
 
@@ -378,7 +390,8 @@ TEST_F(ParametersTest, ResetFieldDataInitialisesWholeRecordsOnly)
 {
     constexpr size_t kRecord = sizeof(SDemoGain_Alg_State);
     std::vector<unsigned char> memory(3 * kRecord + 5, 0xAB);
-    EXPECT_EQ(mEffect->ResetFieldData(eAlgFieldID_State, memory.data(), uint32_t(memory.size())), AAX_SUCCESS);
+    EXPECT_EQ(mEffect->ResetFieldData(eAlgFieldID_State, memory.data(), uint32_t(memory.size())),
+              AAX_SUCCESS);
     SDemoGain_Alg_State expected{};
     DemoGain_InitAlgState(expected, 48000.0f);
     for (size_t record = 0; record < 3; ++record)
@@ -387,7 +400,8 @@ TEST_F(ParametersTest, ResetFieldDataInitialisesWholeRecordsOnly)
         EXPECT_EQ(memory[tail], 0xAB);
 
     std::vector<unsigned char> short1(kRecord - 1, 0xCD);
-    EXPECT_EQ(mEffect->ResetFieldData(eAlgFieldID_State, short1.data(), uint32_t(short1.size())), AAX_SUCCESS);
+    EXPECT_EQ(mEffect->ResetFieldData(eAlgFieldID_State, short1.data(), uint32_t(short1.size())),
+              AAX_SUCCESS);
     EXPECT_EQ(short1, std::vector<unsigned char>(kRecord - 1, 0xCD));
 
     EXPECT_EQ(mEffect->ResetFieldData(eAlgFieldID_Mix, memory.data(), uint32_t(memory.size())),
@@ -408,12 +422,16 @@ class FailingEffect : public AAX_CEffectParameters
 protected:
     AAX_Result EffectInit() override
     {
-        mParameterManager.AddParameter(new AAX_CParameter<float>(
-            "X", AAX_CString("X"), 0.0f, AAX_CLinearTaperDelegate<float, 0>(), AAX_CNumberDisplayDelegate<float>()));
-        mPacketDispatcher.RegisterBuilder("X", 3, [this](AAX_CPacket& ioPacket) {
-            *ioPacket.GetPtr<float>() = 1.0f;
-            return ++mBuilds == 1 ? AAX_ERROR_INVALID_ARGUMENT : AAX_SUCCESS;
-        });
+        mParameterManager.AddParameter(new AAX_CParameter<float>("X", AAX_CString("X"), 0.0f,
+                                                                 AAX_CLinearTaperDelegate<float, 0>(),
+                                                                 AAX_CNumberDisplayDelegate<float>()));
+        mPacketDispatcher.RegisterBuilder("X", 3,
+                                          [this](AAX_CPacket& ioPacket)
+                                          {
+                                              *ioPacket.GetPtr<float>() = 1.0f;
+                                              return ++mBuilds == 1 ? AAX_ERROR_INVALID_ARGUMENT
+                                                                    : AAX_SUCCESS;
+                                          });
         return AAX_SUCCESS;
     }
 
