@@ -4,6 +4,7 @@
 #include "grolt/host/EditorWindow.h"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -86,5 +87,28 @@ inline bool MatchesReference(cairo_surface_t* inPicture, cairo_surface_t* inRefe
 inline std::filesystem::path DefaultReference()
 {
     return std::filesystem::path(GROLT_TEST_REFERENCE_DIR) / "editor-default.png";
+}
+
+// Draws the window, and compares the picture with the reference of that name; with
+// GROLT_UPDATE_GUI_REFERENCE set it rewrites the reference instead (a conscious update of the look).
+inline void ExpectMatchesReference(host::EditorWindow& ioWindow, const std::string& inName)
+{
+    const std::filesystem::path reference =
+        std::filesystem::path(GROLT_TEST_REFERENCE_DIR) / (inName + ".png");
+    const std::filesystem::path actual =
+        std::filesystem::path(GROLT_TEST_OUTPUT_DIR) / (inName + ".actual.png");
+    ioWindow.writePNG(actual);
+    if (const char* update = std::getenv("GROLT_UPDATE_GUI_REFERENCE"); update && *update && *update != '0')
+    {
+        ioWindow.writePNG(reference);
+        GTEST_SKIP() << "wrote " << reference;
+    }
+    const host::CairoSurface rendered = LoadPNG(actual);
+    const host::CairoSurface expected = LoadPNG(reference);
+    ASSERT_NE(rendered, nullptr);
+    ASSERT_NE(expected, nullptr) << "no reference picture at " << reference;
+    long differing = 0;
+    EXPECT_TRUE(MatchesReference(rendered.get(), expected.get(), &differing))
+        << differing << " pixels differ (-1: another size); compare " << actual << " with " << reference;
 }
 } // namespace grolt::test

@@ -33,23 +33,7 @@ protected:
 
 TEST_F(ActiveEditorPicture, MatchesTheReference)
 {
-    const std::filesystem::path reference =
-        std::filesystem::path(GROLT_TEST_REFERENCE_DIR) / "editor-active.png";
-    const std::filesystem::path actual =
-        std::filesystem::path(GROLT_TEST_OUTPUT_DIR) / "editor-active.actual.png";
-    mWindow->writePNG(actual);
-    if (const char* update = std::getenv("GROLT_UPDATE_GUI_REFERENCE"); update && *update && *update != '0')
-    {
-        mWindow->writePNG(reference);
-        GTEST_SKIP() << "wrote " << reference;
-    }
-    const host::CairoSurface rendered = LoadPNG(actual);
-    const host::CairoSurface expected = LoadPNG(reference);
-    ASSERT_NE(rendered, nullptr);
-    ASSERT_NE(expected, nullptr) << "no reference picture at " << reference;
-    long differing = 0;
-    EXPECT_TRUE(MatchesReference(rendered.get(), expected.get(), &differing))
-        << differing << " pixels differ (-1: another size); compare " << actual << " with " << reference;
+    ExpectMatchesReference(*mWindow, "editor-active");
 }
 
 TEST_F(ActiveEditorPicture, ShowsTheMetersTheRingAndTheText)

@@ -3,6 +3,7 @@
 // test owns, whole or in place, in blocks of any lengths.
 #pragma once
 
+#include "BitCompare.h"
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -122,7 +123,7 @@ private:
     std::map<std::string, std::unique_ptr<LilvNode, NodeFree>> mNodes;
 };
 
-using Channels = std::vector<std::vector<float>>;
+using grolt::test::Channels;
 
 // One instance with its control values; audio goes through run().
 class Runner
@@ -269,25 +270,6 @@ inline Channels testSignal(int channels, size_t frames, uint32_t seed = 1)
     return signal;
 }
 
-// Bit for bit: the same float patterns, so a changed zero sign or NaN counts too.
-inline bool identical(const Channels& a, const Channels& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t c = 0; c < a.size(); ++c)
-        if (a[c].size() != b[c].size() ||
-            std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
-            return false;
-    return true;
-}
-
-// Where two signals first differ, for failure messages.
-inline std::string firstDifference(const Channels& a, const Channels& b)
-{
-    for (size_t c = 0; c < a.size() && c < b.size(); ++c)
-        for (size_t n = 0; n < a[c].size() && n < b[c].size(); ++n)
-            if (std::memcmp(&a[c][n], &b[c][n], sizeof(float)) != 0)
-                return "channel " + std::to_string(c) + " frame " + std::to_string(n) + ": " +
-                       std::to_string(a[c][n]) + " vs " + std::to_string(b[c][n]);
-    return "sizes differ";
-}
+using grolt::test::firstDifference;
+using grolt::test::identical;
 } // namespace grolt::lv2test

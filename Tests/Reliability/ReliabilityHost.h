@@ -3,6 +3,7 @@
 // with separate buffers or in place.
 #pragma once
 
+#include "BitCompare.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
 
@@ -18,7 +19,7 @@
 
 namespace grolt::reltest
 {
-using Channels = std::vector<std::vector<float>>;
+using grolt::test::Channels;
 
 inline host::Module& pluginModule()
 {
@@ -116,26 +117,8 @@ inline Channels render(host::Instance& instance, const Channels& input, int32_t 
     return output;
 }
 
-// Bit for bit: the same float patterns, so a changed zero sign or NaN counts too.
-inline bool identical(const Channels& a, const Channels& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t c = 0; c < a.size(); ++c)
-        if (a[c].size() != b[c].size() ||
-            std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
-            return false;
-    return true;
-}
-
-inline std::string firstDifference(const Channels& a, const Channels& b)
-{
-    for (size_t c = 0; c < a.size() && c < b.size(); ++c)
-        for (size_t n = 0; n < a[c].size() && n < b[c].size(); ++n)
-            if (std::memcmp(&a[c][n], &b[c][n], sizeof(float)) != 0)
-                return "channel " + std::to_string(c) + " frame " + std::to_string(n) + ": " +
-                       std::to_string(a[c][n]) + " vs " + std::to_string(b[c][n]);
-    return "none";
-}
+using grolt::test::firstDifference;
+using grolt::test::identical;
 
 // The first sample that is NaN or infinite, or -1.
 inline long firstNonFinite(const Channels& signal, size_t from = 0)

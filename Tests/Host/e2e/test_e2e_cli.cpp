@@ -1,5 +1,6 @@
 // The grolt program, run as a user runs it, on short generated files.
 #include "../TestSupport.h"
+#include "AudioFiles.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
@@ -15,17 +16,11 @@
 
 namespace
 {
+using grolt::test::Audio;
+using grolt::test::readAudio;
 using grolt::test::RunResult;
 using grolt::test::ScratchDir;
-
-struct Audio
-{
-    int channels = 0;
-    int sampleRate = 0;
-    int format = 0;
-    std::vector<float> samples; // interleaved
-    long long frames() const { return channels ? (long long)samples.size() / channels : 0; }
-};
+using grolt::test::writeAudio;
 
 Audio generate(int channels, int sampleRate, double seconds)
 {
@@ -40,34 +35,6 @@ Audio generate(int channels, int sampleRate, double seconds)
             const double burst = std::fmod(t, 0.2) < 0.04 ? 0.7 : 0.15;
             audio.samples.push_back(float(burst * std::sin(2.0 * M_PI * (150.0 + 70.0 * c) * t)));
         }
-    return audio;
-}
-
-void writeAudio(const std::filesystem::path& path, const Audio& audio,
-                int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
-{
-    SF_INFO info{};
-    info.channels = audio.channels;
-    info.samplerate = audio.sampleRate;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, audio.samples.data(), audio.frames());
-    sf_close(file);
-}
-
-Audio readAudio(const std::filesystem::path& path)
-{
-    Audio audio;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return audio;
-    audio.channels = info.channels;
-    audio.sampleRate = info.samplerate;
-    audio.format = info.format;
-    audio.samples.resize(size_t(info.frames * info.channels));
-    sf_readf_float(file, audio.samples.data(), info.frames);
-    sf_close(file);
     return audio;
 }
 

@@ -2,6 +2,7 @@
 // of the file, preset text through the Copy and Paste buttons, and the plot; grolt is run as a
 // user runs it, on generated files.
 #include "../TestSupport.h"
+#include "AudioFiles.h"
 
 #include "EditorSession.h"
 #include "Plot.h"
@@ -19,20 +20,15 @@
 
 namespace
 {
+using grolt::test::Audio;
+using grolt::test::readAudio;
 using grolt::test::RunResult;
 using grolt::test::ScratchDir;
+using grolt::test::writeAudio;
 using grolt::tool::VolumeRamp;
 using grolt::tool::VolumeRequest;
 
 constexpr int kRate = 48000;
-
-struct Audio
-{
-    int channels = 1;
-    int sampleRate = kRate;
-    std::vector<float> samples; // interleaved
-    long long frames() const { return (long long)samples.size() / channels; }
-};
 
 // Bursts of a 200 Hz tone at -6 dBFS, 150 ms on and 50 ms off: steady enough that the compressor
 // settles, with pauses the level followers must ride through.
@@ -40,6 +36,7 @@ Audio bursts(double seconds, int channels = 1)
 {
     Audio audio;
     audio.channels = channels;
+    audio.sampleRate = kRate;
     const long long frames = std::llround(seconds * kRate);
     for (long long n = 0; n < frames; ++n)
     {
@@ -48,32 +45,6 @@ Audio bursts(double seconds, int channels = 1)
         for (int c = 0; c < channels; ++c)
             audio.samples.push_back(float(on * std::sin(2.0 * M_PI * 200.0 * t)));
     }
-    return audio;
-}
-
-void writeAudio(const std::filesystem::path& path, const Audio& audio)
-{
-    SF_INFO info{};
-    info.channels = audio.channels;
-    info.samplerate = audio.sampleRate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, audio.samples.data(), audio.frames());
-    sf_close(file);
-}
-
-Audio readAudio(const std::filesystem::path& path)
-{
-    Audio audio;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return {};
-    audio.channels = info.channels;
-    audio.sampleRate = info.samplerate;
-    audio.samples.resize(size_t(info.frames * info.channels));
-    sf_readf_float(file, audio.samples.data(), info.frames);
-    sf_close(file);
     return audio;
 }
 
