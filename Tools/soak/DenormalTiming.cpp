@@ -4,6 +4,7 @@
 // denormals-are-zero around the process call) and with the process procedure called directly,
 // and prints the cost per sample frame of the loud part and of the silent part for each.
 // A timing program, not a test: the figures depend on the machine.
+#include "PluginLoader.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
 
@@ -134,9 +135,7 @@ int main(int argc, char** argv)
     CLI11_PARSE(app, argc, argv);
     try
     {
-        std::error_code error;
-        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-        const Module module(plugin.empty() ? exe.parent_path().parent_path() / "Grolt-S.aaxplugin"
+        const Module module(plugin.empty() ? grolt::tool::defaultPluginPath()
                                            : std::filesystem::path(plugin));
         const Signal signal = input.empty() ? makeBurst(48000) : readFile(input);
         const long long loudFrames =

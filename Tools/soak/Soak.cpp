@@ -6,6 +6,7 @@
 // compares equal and saves again to the same bytes, and that memory stays flat: the peak
 // resident size of the last minute of audio may not pass that of the first by more than a
 // small margin.
+#include "PluginLoader.h"
 #include "AAX_IEffectGUI.h"
 #include "grolt/host/EditorWindow.h"
 #include "grolt/host/Instance.h"
@@ -44,14 +45,6 @@ struct Options
     // Allowed growth of the last minute's peak resident size over the first minute's.
     double marginKiB = 1024.0;
 };
-
-std::filesystem::path defaultPluginPath()
-{
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path folder = error ? std::filesystem::current_path() : executable.parent_path();
-    return folder.parent_path() / "Grolt-S.aaxplugin";
-}
 
 long residentKiB()
 {
@@ -140,7 +133,8 @@ struct Counts
 int run(const Options& options)
 {
     const auto wallStart = std::chrono::steady_clock::now();
-    Module module(options.plugin.empty() ? defaultPluginPath() : std::filesystem::path(options.plugin));
+    Module module(options.plugin.empty() ? grolt::tool::defaultPluginPath()
+                                         : std::filesystem::path(options.plugin));
     const EffectDescription& effect = module.effect();
     const ComponentDescription& component = chooseComponent(effect, 2);
     const float rate = float(options.sampleRate);
