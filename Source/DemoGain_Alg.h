@@ -548,6 +548,14 @@ inline float DemoGain_ClipperFactor(float e2)
     return 1.0f / e2;
 }
 
+// The driven sample under the clipper gain. A sample so loud that gain and drive overflow it to infinity
+// meets a clipper factor of 1 / inf = 0, and inf * 0 would put a NaN into the output and the DC blocker; as
+// w grows, w * (1 / |w|) tends to +-1, so that is its value there. Every finite w gives w * z unchanged.
+inline float DemoGain_ClippedSample(float w, float z)
+{
+    return fabsf(w) == INFINITY ? copysignf(1.0f, w) : w * z;
+}
+
 // Detector path for the current input sample x: filters, level, gain curve and both envelopes.
 inline void DemoGain_DetectorStep(const SDemoGain_BlockValues& inBlock, SDemoGain_ChannelState& ioChannel,
                                   float x)
@@ -605,7 +613,7 @@ inline float DemoGain_AudioStep(const SDemoGain_BlockValues& inBlock, SDemoGain_
         z = f;
     ioChannel.m_fClipGain = z;
 
-    const float v = w * z;
+    const float v = DemoGain_ClippedSample(w, z);
     const float q = (((v * v) * v) * (-0.49611f) + v) * inBlock.m_fInvDrive;
 
     const float o = ioChannel.m_fDCOut * ioChannel.m_fDCCoef + (q - ioChannel.m_fDCIn);
@@ -1200,12 +1208,17 @@ template <class TIsa, int32_t kChannels>
 inline void DemoGain_Shaper(const SDemoGain_BlockValues& inBlock, SDemoGain_PipeChunk<kChannels>& ioChunk)
 {
     using Vf = typename TIsa::Vf;
+    using Vi = typename TIsa::Vi;
     for (int32_t k = 0; k < SDemoGain_PipeChunk<kChannels>::kSize; k += TIsa::kWidth)
     {
         Vf w, z;
         __builtin_memcpy(&w, ioChunk.m_fW + k, sizeof w);
         __builtin_memcpy(&z, ioChunk.m_fZ + k, sizeof z);
-        const Vf v = w * z;
+        // As DemoGain_ClippedSample: an infinite w gives +-1 (its sign bit on 1.0), not inf * 0.
+        const Vf absW = DEMOGAIN_ABS_LANES(Vf, Vi, w);
+        const Vf signedOne = reinterpret_cast<Vf>((reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) |
+                                                  0x3f800000);
+        const Vf v = absW == INFINITY ? signedOne : w * z;
         const Vf q = (((v * v) * v) * (-0.49611f) + v) * inBlock.m_fInvDrive;
         __builtin_memcpy(ioChunk.m_fQ + k, &q, sizeof q);
     }

@@ -97,14 +97,39 @@ std::vector<PoisonCase> PoisonCases()
         cases.push_back({prefix + "InfNegInfNaN", channels, 0.5f, {{10, kInf}, {20, -kInf}, {30, kNaN}}});
         cases.push_back({prefix + "NaNLastSample", channels, 0.5f, {{1023, kNaN}}});
         cases.push_back({prefix + "InfFirstSample", channels, 0.5f, {{0, kInf}}});
-        cases.push_back({prefix + "LargestFinite", channels, 0.5f, {{100, FLT_MAX}}});
-        cases.push_back({prefix + "FiniteOverflowingTheGain", channels, 1.0f, {{500, 1e38f}}});
     }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PoisonedBlock, testing::ValuesIn(PoisonCases()),
                          [](const testing::TestParamInfo<PoisonCase>& info) { return info.param.name; });
+
+// A finite sample so large that gain and drive overflow it to infinity: the clipper holds it at its limit,
+// so that block's output stays finite. (Samples this large still overflow the detector's filters, whose
+// history the end-of-block check then resets.)
+TEST(Faults, FiniteSamplesThatOverflowTheDriveKeepTheBlockFinite)
+{
+    const BadSample kHuge[] = {{100, FLT_MAX}, {500, -1e38f}, {700, 3.0e38f}};
+    for (int channels : {1, 2})
+        for (float gain : {0.5f, 1.0f})
+        {
+            SCOPED_TRACE(std::to_string(channels) + " channels, gain " + std::to_string(gain));
+            Settings settings;
+            settings.gain = gain;
+            settings.hot = 1.0f;
+            ChainInstance instance(channels, settings);
+            std::vector<float> signal = MakeTestSignal(1024, 2u);
+            for (const BadSample& b : kHuge)
+                signal[b.position] = b.value;
+            instance.Process(signal, signal);
+            for (int c = 0; c < channels; ++c)
+                EXPECT_TRUE(AllFinite(instance.Out(c))) << "channel " << c;
+            const SDemoGain_Alg_State& state = instance.State();
+            const float* const fields = reinterpret_cast<const float*>(&state);
+            for (size_t i = 0; i < sizeof state / sizeof(float); ++i)
+                EXPECT_TRUE(std::isfinite(fields[i])) << "state float " << i;
+        }
+}
 
 TEST(Faults, RecoveryKeepsTheCoefficientsOfTheLastReset)
 {

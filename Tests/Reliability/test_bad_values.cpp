@@ -95,25 +95,24 @@ TEST_P(PoisonedInput, TheNextBlockIsFiniteAndSoAreTheMeters)
             }
 }
 
-// A finite sample, however large, gives finite output through the processed path.
+// A finite sample, however large, gives finite output through the processed path. Near FLT_MAX the gain
+// and the drive overflow the driven sample to infinity before the clipper, whose factor is then 0; the
+// clipped sample must come out at its limit, not as inf * 0.
 TEST_P(PoisonedInput, FiniteValuesGiveFiniteOutputInTheirOwnBlock)
 {
     const Poison& poison = GetParam();
     if (!poison.finite) GTEST_SKIP() << "not finite";
-    // Known fault of the chain, left to its owner: the audio path multiplies the sample by the
-    // gain and the drive before the clipper, so a sample near FLT_MAX overflows to infinity there,
-    // the clipper's factor becomes 1 / inf = 0 and inf * 0 gives NaN for that sample.
-    if (std::fabs(poison.value) > 1e37f)
-        GTEST_SKIP() << "known chain fault: the drive overflows a sample of " << poison.value;
     for (int channels : {1, 2})
-    {
-        auto instance = makeInstance(channels, 48000.0f, 64);
-        Channels input = musicSignal(channels, 256, 48000.0f);
-        for (auto& channel : input)
-            std::fill(channel.begin() + 64, channel.begin() + 128, poison.value);
-        const Channels out = render(*instance, input, 64);
-        EXPECT_EQ(firstNonFinite(out), -1) << channels << " channels";
-    }
+        for (const Settings* settings : {static_cast<const Settings*>(nullptr), &kHot})
+        {
+            auto instance = makeInstance(channels, 48000.0f, 64);
+            if (settings) automate(*instance, *settings);
+            Channels input = musicSignal(channels, 256, 48000.0f);
+            for (auto& channel : input)
+                std::fill(channel.begin() + 64, channel.begin() + 128, poison.value);
+            const Channels out = render(*instance, input, 64);
+            EXPECT_EQ(firstNonFinite(out), -1) << channels << " channels" << (settings ? ", hot" : "");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PoisonedInput, ::testing::ValuesIn(kPoisons),
