@@ -843,27 +843,32 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
 //
 // Per sample the reference chain is one long dependency from the input to the output, but only a few of
 // its links carry over to the next sample: the two detector filters, the two envelopes (with the attack
-// or release choice), the clipper gain, the DC blocker, the level followers and the taps. Everything
-// between them (level estimate, both table conversions, gain curve, clipper level and factor, shaper)
-// depends only on the sample itself once the recursion before it is known. So a block is cut into chunks
-// of kDemoGain_ChunkFrames frames and every chunk passes seven stages:
+// or release choice), the clipper gain, the DC blocker, the level followers and the taps. Everything else
+// depends only on the sample itself once the recursion before it is known, and so do the parts of the
+// recursions that read only their inputs (the filters' input terms, the followers' inputs). So a block is
+// taken one vector of samples at a time (as many frames as fill the widest vector the processor has), and
+// every vector passes ten stages: five recursions that run frame by frame, and five feed-forward stages
+// that run on the whole vector.
 //
-//   1 serial  detector high-pass and all-pass                                  -> s, ya
-//   A SIMD    detector signal d, level estimate, LinTodB, gain curve           -> GR
-//   2 serial  program and slow envelopes (stereo: the link)                    -> G
-//   B SIMD    gain meter value, dBToLin, drive, clipper level and factor,
-//             the dry part of the mix and the input follower's input term     -> v, w, f, (1 - c) f, p m, |x|
-//             k
-//   3 serial  clipper gain                                                     -> z
-//   C SIMD    cubic shaper and drive compensation                              -> q
-//   4 serial  DC blocker, mix, output, level followers, taps
+//   P vector  copy of the input, the high-pass input term (and with "HP" off the all-pass input term),
+//             the dry part of the mix, the input follower's input term    -> x, hp in, ap in, p m, |x| k
+//   1 serial  detector high-pass and all-pass (with "HP" on, the all-pass input term too)  -> s, ya
+//   A vector  detector signal d, level estimate, LinTodB, gain curve      -> GR
+//   2 serial  program and slow envelopes (stereo: the link)               -> G
+//   B vector  gain meter value, dBToLin, drive, clipper level and factor  -> v, w, f, (1 - c) f
+//   3 serial  clipper gain                                                -> z
+//   C vector  clipped sample, cubic shaper and drive compensation         -> q
+//   4 serial  DC blocker                                                  -> o
+//   D vector  mix, volume and bypass, the output follower's input term    -> output, |y| k
+//   5 serial  level followers and taps
 //
-// The four serial stages run in one loop, each on its own chunk (stage 1 on chunk k, stage 2 on chunk
-// k - lag, stage 3 on k - 2 lag, stage 4 on k - 3 lag), so the processor overlaps their latencies
-// instead of adding them. The SIMD stages run on whole chunks, between two such loops, in the widest
-// vectors the processor has. In stereo the two channels share the lanes of the serial stages, and the
-// SIMD stages see both channels' samples as one array (frames interleaved). Nothing is allocated: the
-// chunks in flight live on the stack.
+// The stages form a pipeline one vector deep each: in step u, serial stage 1 works on vector u while
+// stage 2 works on vector u - 1 and so on to stage 5 on u - 4, one frame of each in turn, so that the five
+// recursions overlap instead of adding up; then A takes vector u, B vector u - 1, C u - 2, D u - 3, and P
+// prepares u + 1, independent vector work that fills the gaps the recursions leave. Only the first and
+// the last four steps of a block run with some stages idle. In stereo the two channels share the lanes of
+// the serial stages, and the vector stages see both channels' samples as one array (frames interleaved).
+// Nothing is allocated: the vectors in flight live in a small ring on the stack.
 //
 // Every lane does the reference's operations in the reference's order on the same values, so the result
 // is the same bits: selections replace the branches, and a lane that takes another branch computes on a
@@ -871,9 +876,9 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
 // an addition or multiplication of two NaNs passes on one of them, and the compiler may swap the operands
 // of + and * in either chain.) The tests compare both paths bit for bit.
 
-constexpr int32_t kDemoGain_ChunkFrames = 32;
-constexpr int32_t kDemoGain_PipeLag = 1;                           // chunks between two serial stages
-constexpr int32_t kDemoGain_PipeSlots = 3 * kDemoGain_PipeLag + 1; // chunks in flight
+constexpr int32_t kDemoGain_SerialStages = 5; // vector u is in stage 1 while vector u - 4 is in stage 5
+constexpr int32_t kDemoGain_RingVectors = 8;  // vectors in flight: u + 1 to u - 4, and history behind them
+constexpr int32_t kDemoGain_InputLead = 16;   // floats before the ring's input: two frames of history
 
 // Instruction sets the fast chain is built for, chosen once at load time (the reference is the plain
 // scalar chain above, kept for the tests and as the definition of the result).
@@ -901,52 +906,62 @@ inline DemoGain_Lanes DemoGain_Broadcast(float inValue)
 
 // One frame into lanes, the unused lanes zero: a single load that clears the rest of the register.
 template <int32_t kChannels>
-[[gnu::always_inline]] inline DemoGain_Lanes DemoGain_LoadLanes(const float* inFrame)
+[[gnu::always_inline]] inline DemoGain_Lanes DemoGain_LoadLanes(const float* inAt)
 {
     if constexpr (kChannels == 2)
     {
         long long bits;
-        __builtin_memcpy(&bits, inFrame, sizeof bits);
+        __builtin_memcpy(&bits, inAt, sizeof bits);
         return reinterpret_cast<DemoGain_Lanes>(_mm_cvtsi64_si128(bits));
     }
     else
-        return reinterpret_cast<DemoGain_Lanes>(_mm_load_ss(inFrame));
+        return reinterpret_cast<DemoGain_Lanes>(_mm_load_ss(inAt));
 }
 
 template <int32_t kChannels>
 [[gnu::always_inline]] inline void DemoGain_StoreLanes(float* outFrame, const DemoGain_Lanes& inLanes)
 {
-    outFrame[0] = inLanes[0];
-    if constexpr (kChannels == 2) outFrame[1] = inLanes[1];
+    if constexpr (kChannels == 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(outFrame), reinterpret_cast<__m128i>(inLanes));
+    else
+        outFrame[0] = inLanes[0];
 }
 
-// The values one chunk carries from stage to stage, frames interleaved (frame j, channel c at j * C + c).
-template <int32_t kChannels> struct SDemoGain_PipeChunk
+// The values in flight from stage to stage, frames interleaved (frame j, channel c at j * C + c): room
+// for kDemoGain_RingVectors vectors of each, vector u of a block at (u mod kDemoGain_RingVectors) * width.
+template <int32_t kFloats> struct SDemoGain_PipeRing
 {
-    static constexpr int32_t kSize = kDemoGain_ChunkFrames * kChannels;
-    alignas(64) float m_fX[kSize];  // input sample
-    alignas(64) float m_fP[kSize];  // previous input sample (dry path and audio path)
-    alignas(64) float m_fS[kSize];  // detector input after the optional high-pass
-    alignas(64) float m_fYa[kSize]; // all-pass output
-    alignas(64) float m_fGR[kSize]; // target gain change, dB
-    alignas(64) float m_fG[kSize];  // gain change after the envelopes (and the link), dB
-    alignas(64) float m_fW[kSize];  // clipper input
-    alignas(64) float m_fF[kSize];  // clipper factor
-    alignas(64) float m_fCF[kSize]; // (1 - c) times the clipper factor, the input term of the clipper gain
-    alignas(64) float m_fZ[kSize];  // clipper gain
-    alignas(64) float m_fQ[kSize];  // shaped and compensated sample, the DC blocker's input
-    alignas(64) float m_fV[kSize];  // gain meter value
-    alignas(64) float m_fPM[kSize]; // dry part of the mix, p times Mix
-    alignas(64) float m_fAX[kSize]; // input follower's input term, |x| times (1 - 0.99983)
-    int32_t m_nFrames;
-    int32_t m_nStart; // first frame of the chunk in the block
+    static constexpr int32_t kSize = kFloats;
+    // The input, after a lead that holds the two frames before the first slot (at the start of a block
+    // the previous input, later the ring's last two frames); the input itself starts on a vector boundary.
+    alignas(64) float m_fXH[kDemoGain_InputLead + kSize];
+    alignas(64) float m_fHpIn[kSize]; // the high-pass input term, b0 x + b1 x1
+    alignas(64) float m_fApIn[kSize]; // the all-pass input term, (b0 s + b1 s1) + b2 s2 (with "HP" off)
+    alignas(64) float m_fS[kSize];    // detector input after the high-pass (with "HP" on)
+    alignas(64) float m_fYa[kSize];   // all-pass output
+    alignas(64) float m_fGR[kSize];   // target gain change, dB
+    alignas(64) float m_fG[kSize];    // gain change after the envelopes (and the link), dB
+    alignas(64) float m_fV[kSize];    // gain meter value
+    alignas(64) float m_fW[kSize];    // clipper input
+    alignas(64) float m_fF[kSize];    // clipper factor
+    alignas(64) float m_fCF[kSize];   // (1 - c) times the clipper factor, the input term of the clipper gain
+    alignas(64) float m_fZ[kSize];    // clipper gain
+    alignas(64) float m_fQ[kSize];    // shaped and compensated sample, the DC blocker's input
+    alignas(64) float m_fO[kSize];    // DC blocker output
+    alignas(64) float m_fPM[kSize];   // dry part of the mix, p times Mix
+    alignas(64) float m_fAX[kSize];   // input follower's input term, |x| times (1 - 0.99983)
+    alignas(64) float m_fAY[kSize];   // output follower's input term, |y| times (1 - 0.99983)
+    alignas(64) float m_fOut[kSize];  // output samples
+
+    float* X() { return m_fXH + kDemoGain_InputLead; }
+    const float* X() const { return m_fXH + kDemoGain_InputLead; }
 };
 
 // Running state of the serial stages, one lane per channel, for the duration of a block.
 struct SDemoGain_PipeState
 {
-    DemoGain_Lanes m_fHpX1, m_fHpY1;                   // high-pass history
-    DemoGain_Lanes m_fApX1, m_fApX2, m_fApY1, m_fApY2; // all-pass history
+    DemoGain_Lanes m_fHpY1;                            // high-pass history (x1 is the previous input)
+    DemoGain_Lanes m_fApX1, m_fApX2, m_fApY1, m_fApY2; // all-pass history (x1, x2 kept with "HP" on)
     DemoGain_Lanes m_fEnv, m_fSlowEnv;
     DemoGain_Lanes m_fClipGain, m_fDCIn, m_fDCOut;
     DemoGain_Lanes m_fGainTap; // taps 0 and 1
@@ -956,17 +971,14 @@ struct SDemoGain_PipeState
 // Per-block values in the shape the serial stages use them.
 struct SDemoGain_PipeConsts
 {
-    DemoGain_Lanes m_fHpB0, m_fHpB1, m_fHpG, m_fHpA1;
+    DemoGain_Lanes m_fHpG, m_fHpA1;
     DemoGain_Lanes m_fApB0, m_fApB1, m_fApB2, m_fApG, m_fApA1, m_fApA2;
-    bool m_bHPOn;
     DemoGain_Lanes m_fAtk, m_fRel, m_fSlowC;
     bool m_bLink;
     DemoGain_Lanes m_fClipRelease, m_fDCCoef;
-    DemoGain_Lanes m_fOneMinusMix, m_fVol;
-    bool m_bBypass;
 };
 
-// ---- SIMD stages, generic over the vector width ----------------------------------------------------------
+// ---- Vector helpers, generic over the vector width ------------------------------------------------------
 
 // Instruction-set traits: vector types and the two operations that need the instruction set's own
 // intrinsics (table gathers and "is any lane above a limit"). Vectors go by reference, never by value, so no
@@ -1122,143 +1134,188 @@ inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::V
     if (over) outLin = mult > FLT_MAX ? mult : outLin;
 }
 
-// Stage A: detector signal, level estimate, level in dB and the gain curve for a whole chunk.
-template <class TIsa, int32_t kChannels>
-inline void DemoGain_DetectorLevels(const SDemoGain_BlockValues& inBlock,
-                                    SDemoGain_PipeChunk<kChannels>& ioChunk)
+// ---- Vector stages, one vector of a chunk each (k is its first float) ------------------------------------
+
+// Vectors go by reference here too (see the instruction-set traits); the loads need no alignment.
+template <class TIsa>
+[[gnu::always_inline]] inline void DemoGain_LoadVector(const float* inAt, typename TIsa::Vf& outV)
 {
-    using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
-    static_assert(SDemoGain_PipeChunk<kChannels>::kSize % TIsa::kWidth == 0, "whole vectors per chunk");
-    for (int32_t k = 0; k < SDemoGain_PipeChunk<kChannels>::kSize; k += TIsa::kWidth)
-    {
-        Vf s, ya;
-        __builtin_memcpy(&s, ioChunk.m_fS + k, sizeof s);
-        __builtin_memcpy(&ya, ioChunk.m_fYa + k, sizeof ya);
-        const Vf d = (((s - ya) * inBlock.m_fKBand + (s + ya)) * 0.5f) * inBlock.m_fGain;
-
-        const Vf absD = DEMOGAIN_ABS_LANES(Vf, Vi, d);
-        const Vf u = d * d;
-        const Vf u2 = u * u;
-        const Vf t = (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + u * 1.6720511f;
-        const Vf e = 1.0f >= absD ? t + t : absD;
-
-        Vf L;
-        DemoGain_LinTodBLanes<TIsa>(e, L);
-
-        const Vf x = (L - inBlock.m_fThreshold) * 0.022222223f;
-        const Vf q = x * x;
-        const Vf curve = ((((inBlock.m_fC3 * q + inBlock.m_fC2) * q + inBlock.m_fC1) * q + inBlock.m_fC0) *
-                          (x * (-45.0f))) +
-                         (-0.000001f);
-        const Vf GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop
-                                                  : (inBlock.m_fThreshold < L ? curve : Vf{} + -0.000001f);
-        __builtin_memcpy(ioChunk.m_fGR + k, &GR, sizeof GR);
-    }
+    __builtin_memcpy(&outV, inAt, sizeof outV);
 }
 
-// Stage B: meter value, gain as a factor, drive, clipper level and clipper factor for a whole chunk, and
-// the input-only terms of the mix and of the input follower.
-template <class TIsa, int32_t kChannels>
-inline void DemoGain_ClipperInputs(const SDemoGain_BlockValues& inBlock, float inMix,
-                                   SDemoGain_PipeChunk<kChannels>& ioChunk)
+template <class TIsa>
+[[gnu::always_inline]] inline void DemoGain_StoreVector(float* outAt, const typename TIsa::Vf& inV)
+{
+    __builtin_memcpy(outAt, &inV, sizeof inV);
+}
+
+// Stage P: the input-only terms. x1 and x2 are the input one and two frames back, which the chunk's
+// history supplies across its start (the first chunk of a block mends its first two frames afterwards,
+// where the filters' own histories differ from the previous input).
+template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
+[[gnu::always_inline]] inline void DemoGain_InputTerms(const SDemoGain_BlockValues& inBlock, float inMix,
+                                                       TRing& ioRing, int32_t k)
 {
     using Vf = typename TIsa::Vf;
     using Vi = typename TIsa::Vi;
-    for (int32_t k = 0; k < SDemoGain_PipeChunk<kChannels>::kSize; k += TIsa::kWidth)
+    const float* const x0 = ioRing.X() + k;
+    Vf x;
+    DemoGain_LoadVector<TIsa>(x0, x);
+    Vf x1;
+    DemoGain_LoadVector<TIsa>(x0 - kChannels, x1);
+    const Vf hpIn = inBlock.m_fHP[eSectionCoef_B0] * x + inBlock.m_fHP[eSectionCoef_B1] * x1;
+    DemoGain_StoreVector<TIsa>(ioRing.m_fHpIn + k, hpIn);
+    if constexpr (!kHPOn)
     {
-        Vf G, p, x;
-        __builtin_memcpy(&G, ioChunk.m_fG + k, sizeof G);
-        __builtin_memcpy(&p, ioChunk.m_fP + k, sizeof p);
-        __builtin_memcpy(&x, ioChunk.m_fX + k, sizeof x);
-        const Vf v = G * (-0.03125f);
-
-        Vf gl;
-        DemoGain_dBToLinLanes<TIsa>(G, gl);
-        const Vf w = ((inBlock.m_fGain * p) * gl) * inBlock.m_fDrive;
-
-        const Vf hw = inBlock.m_fH + w;
-        const Vf absHW = DEMOGAIN_ABS_LANES(Vf, Vi, hw);
-        const Vf u = w * w;
-        const Vf u2 = u * u;
-        const Vf t =
-            (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + (u * 1.6720511f + 0.015623941f);
-        const Vf e2 = 1.0f >= absHW ? t + t : absHW;
-
-        const Vf r = ((e2 - 0.5f) + (e2 - 0.5f)) * 1.5707964f;
-        const Vf sh = (((r * (-0.554926f)) * r) * r + r * 1.55f) * 0.5f + 0.5f;
-        const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
-        const Vf f = 0.5f >= e2 ? Vf{} + 1.0f : numerator / e2;
-        const Vf cf = inBlock.m_fOneMinusClipRelease * f;
-
-        const Vf pm = p * inMix;
-        const Vf ax = DEMOGAIN_ABS_LANES(Vf, Vi, x) * 0.00016999245f;
-
-        __builtin_memcpy(ioChunk.m_fV + k, &v, sizeof v);
-        __builtin_memcpy(ioChunk.m_fW + k, &w, sizeof w);
-        __builtin_memcpy(ioChunk.m_fF + k, &f, sizeof f);
-        __builtin_memcpy(ioChunk.m_fCF + k, &cf, sizeof cf);
-        __builtin_memcpy(ioChunk.m_fPM + k, &pm, sizeof pm);
-        __builtin_memcpy(ioChunk.m_fAX + k, &ax, sizeof ax);
+        Vf x2;
+        DemoGain_LoadVector<TIsa>(x0 - 2 * kChannels, x2);
+        const Vf apIn = (inBlock.m_fAP[eSectionCoef_B0] * x + inBlock.m_fAP[eSectionCoef_B1] * x1) +
+                        inBlock.m_fAP[eSectionCoef_B2] * x2;
+        DemoGain_StoreVector<TIsa>(ioRing.m_fApIn + k, apIn);
     }
+    // The previous input p is x1.
+    DemoGain_StoreVector<TIsa>(ioRing.m_fPM + k, x1 * inMix);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fAX + k, DEMOGAIN_ABS_LANES(Vf, Vi, x) * 0.00016999245f);
+}
+
+// Stage A: detector signal, level estimate, level in dB and the gain curve.
+template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
+[[gnu::always_inline]] inline void DemoGain_DetectorLevels(const SDemoGain_BlockValues& inBlock,
+                                                           TRing& ioRing, int32_t k)
+{
+    using Vf = typename TIsa::Vf;
+    using Vi = typename TIsa::Vi;
+    Vf s;
+    DemoGain_LoadVector<TIsa>((kHPOn ? ioRing.m_fS : ioRing.X()) + k, s);
+    Vf ya;
+    DemoGain_LoadVector<TIsa>(ioRing.m_fYa + k, ya);
+    const Vf d = (((s - ya) * inBlock.m_fKBand + (s + ya)) * 0.5f) * inBlock.m_fGain;
+
+    const Vf absD = DEMOGAIN_ABS_LANES(Vf, Vi, d);
+    const Vf u = d * d;
+    const Vf u2 = u * u;
+    const Vf t = (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + u * 1.6720511f;
+    const Vf e = 1.0f >= absD ? t + t : absD;
+
+    Vf L;
+    DemoGain_LinTodBLanes<TIsa>(e, L);
+
+    const Vf xc = (L - inBlock.m_fThreshold) * 0.022222223f;
+    const Vf q = xc * xc;
+    const Vf curve =
+        ((((inBlock.m_fC3 * q + inBlock.m_fC2) * q + inBlock.m_fC1) * q + inBlock.m_fC0) * (xc * (-45.0f))) +
+        (-0.000001f);
+    const Vf GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop
+                                              : (inBlock.m_fThreshold < L ? curve : Vf{} + -0.000001f);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fGR + k, GR);
+}
+
+// Stage B: meter value, gain as a factor, drive, clipper level and clipper factor.
+template <class TIsa, int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_ClipperInputs(const SDemoGain_BlockValues& inBlock, TRing& ioRing,
+                                                          int32_t k)
+{
+    using Vf = typename TIsa::Vf;
+    using Vi = typename TIsa::Vi;
+    Vf G;
+    DemoGain_LoadVector<TIsa>(ioRing.m_fG + k, G);
+    Vf p;
+    DemoGain_LoadVector<TIsa>(ioRing.X() + k - kChannels, p);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fV + k, G * (-0.03125f));
+
+    Vf gl;
+    DemoGain_dBToLinLanes<TIsa>(G, gl);
+    const Vf w = ((inBlock.m_fGain * p) * gl) * inBlock.m_fDrive;
+
+    const Vf hw = inBlock.m_fH + w;
+    const Vf absHW = DEMOGAIN_ABS_LANES(Vf, Vi, hw);
+    const Vf u = w * w;
+    const Vf u2 = u * u;
+    const Vf t =
+        (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + (u * 1.6720511f + 0.015623941f);
+    const Vf e2 = 1.0f >= absHW ? t + t : absHW;
+
+    const Vf r = ((e2 - 0.5f) + (e2 - 0.5f)) * 1.5707964f;
+    const Vf sh = (((r * (-0.554926f)) * r) * r + r * 1.55f) * 0.5f + 0.5f;
+    const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
+    const Vf f = 0.5f >= e2 ? Vf{} + 1.0f : numerator / e2;
+
+    DemoGain_StoreVector<TIsa>(ioRing.m_fW + k, w);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fF + k, f);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fCF + k, inBlock.m_fOneMinusClipRelease * f);
 }
 
 // Stage C: the clipped sample through the cubic shaper and the drive compensation.
-template <class TIsa, int32_t kChannels>
-inline void DemoGain_Shaper(const SDemoGain_BlockValues& inBlock, SDemoGain_PipeChunk<kChannels>& ioChunk)
+template <class TIsa, int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_Shaper(const SDemoGain_BlockValues& inBlock, TRing& ioRing,
+                                                   int32_t k)
 {
     using Vf = typename TIsa::Vf;
     using Vi = typename TIsa::Vi;
-    for (int32_t k = 0; k < SDemoGain_PipeChunk<kChannels>::kSize; k += TIsa::kWidth)
-    {
-        Vf w, z;
-        __builtin_memcpy(&w, ioChunk.m_fW + k, sizeof w);
-        __builtin_memcpy(&z, ioChunk.m_fZ + k, sizeof z);
-        // As DemoGain_ClippedSample: an infinite w gives +-1 (its sign bit on 1.0), not inf * 0.
-        const Vf absW = DEMOGAIN_ABS_LANES(Vf, Vi, w);
-        const Vf signedOne = reinterpret_cast<Vf>((reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) |
-                                                  0x3f800000);
-        const Vf v = absW == INFINITY ? signedOne : w * z;
-        const Vf q = (((v * v) * v) * (-0.49611f) + v) * inBlock.m_fInvDrive;
-        __builtin_memcpy(ioChunk.m_fQ + k, &q, sizeof q);
-    }
+    Vf w;
+    DemoGain_LoadVector<TIsa>(ioRing.m_fW + k, w);
+    Vf z;
+    DemoGain_LoadVector<TIsa>(ioRing.m_fZ + k, z);
+    // As DemoGain_ClippedSample: an infinite w gives +-1 (its sign bit on 1.0), not inf * 0.
+    const Vf absW = DEMOGAIN_ABS_LANES(Vf, Vi, w);
+    const Vf signedOne =
+        reinterpret_cast<Vf>((reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
+    const Vf v = absW == INFINITY ? signedOne : w * z;
+    const Vf q = (((v * v) * v) * (-0.49611f) + v) * inBlock.m_fInvDrive;
+    DemoGain_StoreVector<TIsa>(ioRing.m_fQ + k, q);
+}
+
+// Stage D: mix, volume and bypass, and the output follower's input term (it takes y whatever the bypass).
+template <class TIsa, int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_MixOutput(const SDemoGain_BlockValues& inBlock,
+                                                      float inOneMinusMix, TRing& ioRing, int32_t k)
+{
+    using Vf = typename TIsa::Vf;
+    using Vi = typename TIsa::Vi;
+    Vf o;
+    DemoGain_LoadVector<TIsa>(ioRing.m_fO + k, o);
+    Vf pm;
+    DemoGain_LoadVector<TIsa>(ioRing.m_fPM + k, pm);
+    const Vf y = pm + inOneMinusMix * o;
+    Vf x;
+    DemoGain_LoadVector<TIsa>(ioRing.X() + k, x);
+    const Vf out = inBlock.m_bBypass ? x : inBlock.m_fVol * y;
+    DemoGain_StoreVector<TIsa>(ioRing.m_fOut + k, out);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fAY + k, DEMOGAIN_ABS_LANES(Vf, Vi, y) * 0.00016999245f);
 }
 
 // ---- Serial stages, one frame each ----------------------------------------------------------------------
 
 // Stage 1: both detector sections (the high-pass runs even while switched off).
-template <int32_t kChannels>
+template <int32_t kChannels, bool kHPOn, class TRing>
 [[gnu::always_inline]] inline void
-DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
-                         SDemoGain_PipeChunk<kChannels>& ioChunk, int32_t inFrame)
+DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
-    const int32_t at = inFrame * kChannels;
-    const DemoGain_Lanes x = DemoGain_LoadLanes<kChannels>(ioChunk.m_fX + at);
     const DemoGain_Lanes yh =
-        ((inK.m_fHpB0 * x + inK.m_fHpB1 * io.m_fHpX1) - inK.m_fHpA1 * io.m_fHpY1) * inK.m_fHpG;
-    io.m_fHpX1 = x;
+        (DemoGain_LoadLanes<kChannels>(ioRing.m_fHpIn + at) - inK.m_fHpA1 * io.m_fHpY1) * inK.m_fHpG;
     io.m_fHpY1 = yh;
-    const DemoGain_Lanes s = inK.m_bHPOn ? yh : x;
-    const DemoGain_Lanes ya = ((((inK.m_fApB0 * s + inK.m_fApB1 * io.m_fApX1) + inK.m_fApB2 * io.m_fApX2) -
-                                inK.m_fApA1 * io.m_fApY1) -
-                               inK.m_fApA2 * io.m_fApY2) *
-                              inK.m_fApG;
-    io.m_fApX2 = io.m_fApX1;
-    io.m_fApX1 = s;
+    DemoGain_Lanes apIn;
+    if constexpr (kHPOn)
+    {
+        apIn = (inK.m_fApB0 * yh + inK.m_fApB1 * io.m_fApX1) + inK.m_fApB2 * io.m_fApX2;
+        io.m_fApX2 = io.m_fApX1;
+        io.m_fApX1 = yh;
+        DemoGain_StoreLanes<kChannels>(ioRing.m_fS + at, yh);
+    }
+    else
+        apIn = DemoGain_LoadLanes<kChannels>(ioRing.m_fApIn + at);
+    const DemoGain_Lanes ya = ((apIn - inK.m_fApA1 * io.m_fApY1) - inK.m_fApA2 * io.m_fApY2) * inK.m_fApG;
     io.m_fApY2 = io.m_fApY1;
     io.m_fApY1 = ya;
-    DemoGain_StoreLanes<kChannels>(ioChunk.m_fS + at, s);
-    DemoGain_StoreLanes<kChannels>(ioChunk.m_fYa + at, ya);
+    DemoGain_StoreLanes<kChannels>(ioRing.m_fYa + at, ya);
 }
 
 // Stage 2: both envelopes and their sum; linked stereo channels share the mean of their two sums.
-template <int32_t kChannels>
-[[gnu::always_inline]] inline void
-DemoGain_Envelopes(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
-                   SDemoGain_PipeChunk<kChannels>& ioChunk, int32_t inFrame)
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_Envelopes(const SDemoGain_PipeConsts& inK,
+                                                      SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
-    const int32_t at = inFrame * kChannels;
-    const DemoGain_Lanes GR = DemoGain_LoadLanes<kChannels>(ioChunk.m_fGR + at);
+    const DemoGain_Lanes GR = DemoGain_LoadLanes<kChannels>(ioRing.m_fGR + at);
     const DemoGain_Lanes k = GR < io.m_fEnv ? inK.m_fAtk : inK.m_fRel;
     io.m_fEnv = (io.m_fEnv - GR) * k + GR;
     io.m_fSlowEnv = (io.m_fSlowEnv - GR) * inK.m_fSlowC + GR;
@@ -1268,85 +1325,150 @@ DemoGain_Envelopes(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
         if (inK.m_bLink)
         {
             // Left plus right in both lanes, in that order.
-            const DemoGain_Lanes left = __builtin_shufflevector(G, G, 0, 0, 2, 3);
-            const DemoGain_Lanes right = __builtin_shufflevector(G, G, 1, 1, 2, 3);
-            G = (left + right) * 0.5f;
+            const float mean = (G[0] + G[1]) * 0.5f;
+            G[0] = mean;
+            G[1] = mean;
         }
     }
-    DemoGain_StoreLanes<kChannels>(ioChunk.m_fG + at, G);
+    DemoGain_StoreLanes<kChannels>(ioRing.m_fG + at, G);
 }
 
 // Stage 3: the clipper gain drops at once and recovers smoothly.
-template <int32_t kChannels>
-[[gnu::always_inline]] inline void
-DemoGain_ClipperGain(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
-                     SDemoGain_PipeChunk<kChannels>& ioChunk, int32_t inFrame)
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_ClipperGain(const SDemoGain_PipeConsts& inK,
+                                                        SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
-    const int32_t at = inFrame * kChannels;
-    const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(ioChunk.m_fF + at);
-    const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(ioChunk.m_fCF + at);
+    const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(ioRing.m_fF + at);
+    const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(ioRing.m_fCF + at);
     io.m_fClipGain = io.m_fClipGain < f ? inK.m_fClipRelease * io.m_fClipGain + cf : f;
-    DemoGain_StoreLanes<kChannels>(ioChunk.m_fZ + at, io.m_fClipGain);
+    DemoGain_StoreLanes<kChannels>(ioRing.m_fZ + at, io.m_fClipGain);
 }
 
-// Stage 4: DC blocker, mix and output, then the level followers (left channel) and the taps.
-template <int32_t kChannels>
-[[gnu::always_inline]] inline void DemoGain_OutputStage(const SDemoGain_PipeConsts& inK,
-                                                        SDemoGain_PipeState& io,
-                                                        const SDemoGain_PipeChunk<kChannels>& inChunk,
-                                                        int32_t inFrame, float* outLeft, float* outRight)
+// Stage 4: the DC blocker.
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_DCBlocker(const SDemoGain_PipeConsts& inK,
+                                                      SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
-    const int32_t at = inFrame * kChannels;
-    const DemoGain_Lanes q = DemoGain_LoadLanes<kChannels>(inChunk.m_fQ + at);
-    const DemoGain_Lanes pm = DemoGain_LoadLanes<kChannels>(inChunk.m_fPM + at);
-    const DemoGain_Lanes x = DemoGain_LoadLanes<kChannels>(inChunk.m_fX + at);
-    const DemoGain_Lanes v = DemoGain_LoadLanes<kChannels>(inChunk.m_fV + at);
-
-    const DemoGain_Lanes o = io.m_fDCOut * inK.m_fDCCoef + (q - io.m_fDCIn);
+    const DemoGain_Lanes q = DemoGain_LoadLanes<kChannels>(ioRing.m_fQ + at);
+    io.m_fDCOut = io.m_fDCOut * inK.m_fDCCoef + (q - io.m_fDCIn);
     io.m_fDCIn = q;
-    io.m_fDCOut = o;
-    const DemoGain_Lanes y = pm + inK.m_fOneMinusMix * o;
-    const DemoGain_Lanes out = inK.m_bBypass ? x : inK.m_fVol * y;
-    outLeft[inFrame] = out[0];
-    if constexpr (kChannels == 2) outRight[inFrame] = out[1];
+    DemoGain_StoreLanes<kChannels>(ioRing.m_fO + at, io.m_fDCOut);
+}
 
+// Stage 5: the level followers (left channel) and the taps.
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_Followers(SDemoGain_PipeState& io, const TRing& inRing,
+                                                      int32_t at)
+{
+    const DemoGain_Lanes v = DemoGain_LoadLanes<kChannels>(inRing.m_fV + at);
     io.m_fGainTap = io.m_fGainTap > v ? io.m_fGainTap : v;
-    io.m_fInLevel = io.m_fInLevel * 0.99983f + inChunk.m_fAX[at];
-    io.m_fOutLevel = io.m_fOutLevel * 0.99983f + fabsf(y[0]) * 0.00016999245f;
+    io.m_fInLevel = io.m_fInLevel * 0.99983f + inRing.m_fAX[at];
+    io.m_fOutLevel = io.m_fOutLevel * 0.99983f + inRing.m_fAY[at];
     io.m_fInTap = io.m_fInTap > io.m_fInLevel ? io.m_fInTap : io.m_fInLevel;
     io.m_fOutTap = io.m_fOutTap > io.m_fOutLevel ? io.m_fOutTap : io.m_fOutLevel;
 }
 
-// Copies the chunk's input into the pipeline, frames interleaved, with the previous input beside it.
-// The later stages read this copy, so the host may hand the same buffer for input and output.
-template <int32_t kChannels>
-inline void DemoGain_LoadChunk(const float* const* inAudio, int32_t inStart, int32_t inFrames,
-                               float (&ioLastX)[2], SDemoGain_PipeChunk<kChannels>& outChunk)
+// ---- The pipeline --------------------------------------------------------------------------------------
+
+// Everything one block of one instance needs besides the ring and the running state.
+template <int32_t kChannels> struct SDemoGain_PipeBlock
 {
-    constexpr int32_t kSize = SDemoGain_PipeChunk<kChannels>::kSize;
-    outChunk.m_nStart = inStart;
-    outChunk.m_nFrames = inFrames;
+    const float* m_pIn[kChannels];
+    float* m_pOut[kChannels];
+    int32_t m_nFrames;
+    float m_fMix;
+    float m_fOneMinusMix;
+};
+
+// Where frame f of the block sits in the ring.
+template <int32_t kWidth, int32_t kChannels>
+[[gnu::always_inline]] inline int32_t DemoGain_RingFrame(int32_t f)
+{
+    constexpr int32_t kVectorFrames = kWidth / kChannels;
+    return ((f / kVectorFrames) % kDemoGain_RingVectors) * kWidth + (f % kVectorFrames) * kChannels;
+}
+
+// Copies vector u of the input into the ring, frames interleaved. The later stages read this copy, so the
+// host may hand the same buffer for input and output. Slot 0 first refreshes the lead with the ring's last
+// two frames, the history the stages read behind it (at the start of a block the lead already holds it).
+template <class TIsa, int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_LoadInput(const SDemoGain_PipeBlock<kChannels>& inBlock,
+                                                      int32_t u, int32_t inFrames, TRing& ioRing)
+{
+    constexpr int32_t W = TIsa::kWidth;
+    constexpr int32_t kVectorFrames = W / kChannels;
+    const int32_t at = (u % kDemoGain_RingVectors) * W;
+    float* const x = ioRing.X();
+    if (at == 0 && u > 0)
+        for (int32_t i = 0; i < 2 * kChannels; ++i)
+            x[i - 2 * kChannels] = x[TRing::kSize - 2 * kChannels + i];
+    if (inFrames == kVectorFrames)
+    {
+        for (int32_t j = 0; j < kVectorFrames; ++j)
+            for (int32_t c = 0; c < kChannels; ++c)
+                x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
+        return;
+    }
+    for (int32_t j = 0; j < inFrames; ++j)
+        for (int32_t c = 0; c < kChannels; ++c)
+            x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
+    // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
+    // values (nothing of the tail reaches the output or the state).
+    for (int32_t k = at + inFrames * kChannels; k < at + W; ++k)
+    {
+        x[k] = 0.0f;
+        ioRing.m_fS[k] = 0.0f;
+        ioRing.m_fYa[k] = 0.0f;
+        ioRing.m_fG[k] = 0.0f;
+        ioRing.m_fZ[k] = 0.0f;
+        ioRing.m_fO[k] = 0.0f;
+    }
+}
+
+// The first two frames of a block: the filters' input terms take the filters' own histories, which need
+// not be the previous input (a reset clears them all, but the state record is the host's memory).
+template <int32_t kChannels, bool kHPOn, class TRing>
+inline void DemoGain_MendFirstFrames(const SDemoGain_BlockValues& inBlock,
+                                     const SDemoGain_ChannelState (&inChannels)[kChannels], TRing& ioRing)
+{
+    const float* const hp = inBlock.m_fHP;
+    const float* const ap = inBlock.m_fAP;
+    const float* const x = ioRing.X();
     for (int32_t c = 0; c < kChannels; ++c)
     {
-        const float* const in = inAudio[c] + inStart;
-        outChunk.m_fP[c] = ioLastX[c];
-        for (int32_t j = 0; j < inFrames; ++j)
-            outChunk.m_fX[j * kChannels + c] = in[j];
-        for (int32_t j = 1; j < inFrames; ++j)
-            outChunk.m_fP[j * kChannels + c] = in[j - 1];
-        ioLastX[c] = in[inFrames - 1];
+        const float(&det)[eDetSection_Count][eSectionHist_Count] = inChannels[c].m_fDet;
+        ioRing.m_fHpIn[c] =
+            hp[eSectionCoef_B0] * x[c] + hp[eSectionCoef_B1] * det[eDetSection_HighPass][eSectionHist_X1];
+        if constexpr (!kHPOn)
+        {
+            const float apX1 = det[eDetSection_AllPass][eSectionHist_X1];
+            const float apX2 = det[eDetSection_AllPass][eSectionHist_X2];
+            ioRing.m_fApIn[c] =
+                (ap[eSectionCoef_B0] * x[c] + ap[eSectionCoef_B1] * apX1) + ap[eSectionCoef_B2] * apX2;
+            ioRing.m_fApIn[kChannels + c] =
+                (ap[eSectionCoef_B0] * x[kChannels + c] + ap[eSectionCoef_B1] * x[c]) +
+                ap[eSectionCoef_B2] * apX1;
+        }
     }
-    // A short last chunk: the SIMD stages run over the whole chunk, so its tail holds zeros, not stale
-    // values (nothing of the tail reaches the output or the state).
-    for (int32_t k = inFrames * kChannels; k < kSize; ++k)
+}
+
+// Writes vector u's output samples (stage D has finished it) to the host's buffers.
+template <class TIsa, int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_StoreOutput(const SDemoGain_PipeBlock<kChannels>& inBlock,
+                                                        int32_t u, int32_t inFrames, const TRing& inRing)
+{
+    constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
+    const float* const out = inRing.m_fOut + (u % kDemoGain_RingVectors) * TIsa::kWidth;
+    if (inFrames == kVectorFrames)
     {
-        outChunk.m_fX[k] = 0.0f;
-        outChunk.m_fP[k] = 0.0f;
-        outChunk.m_fS[k] = 0.0f;
-        outChunk.m_fYa[k] = 0.0f;
-        outChunk.m_fG[k] = 0.0f;
-        outChunk.m_fZ[k] = 0.0f;
+        for (int32_t j = 0; j < kVectorFrames; ++j)
+            for (int32_t c = 0; c < kChannels; ++c)
+                inBlock.m_pOut[c][u * kVectorFrames + j] = out[j * kChannels + c];
+        return;
     }
+    for (int32_t j = 0; j < inFrames; ++j)
+        for (int32_t c = 0; c < kChannels; ++c)
+            inBlock.m_pOut[c][u * kVectorFrames + j] = out[j * kChannels + c];
 }
 
 template <int32_t kChannels>
@@ -1358,7 +1480,6 @@ inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
     for (int32_t c = 0; c < kChannels; ++c)
     {
         const SDemoGain_ChannelState& ch = inChannels[c];
-        outPipe.m_fHpX1[c] = ch.m_fDet[eDetSection_HighPass][eSectionHist_X1];
         outPipe.m_fHpY1[c] = ch.m_fDet[eDetSection_HighPass][eSectionHist_Y1];
         outPipe.m_fApX1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X1];
         outPipe.m_fApX2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X2];
@@ -1377,24 +1498,39 @@ inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
     outPipe.m_fOutTap = inMeters.m_fTap[eMeterTap_OutLevel];
 }
 
-template <int32_t kChannels>
-inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe,
-                                SDemoGain_ChannelState (&ioChannels)[kChannels], SDemoGain_Meters& outMeters)
+// inLast holds the block's last two input frames, [0] the one before the last; with "HP" off the
+// all-pass's input history is that input (or, after a one-frame block, its old x1 and the one new frame).
+template <int32_t kChannels, bool kHPOn>
+inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (&inLast)[2][kChannels],
+                                int32_t inFrames, SDemoGain_ChannelState (&ioChannels)[kChannels],
+                                SDemoGain_Meters& outMeters)
 {
     for (int32_t c = 0; c < kChannels; ++c)
     {
         SDemoGain_ChannelState& ch = ioChannels[c];
-        ch.m_fDet[eDetSection_HighPass][eSectionHist_X1] = inPipe.m_fHpX1[c];
-        ch.m_fDet[eDetSection_HighPass][eSectionHist_Y1] = inPipe.m_fHpY1[c];
-        ch.m_fDet[eDetSection_AllPass][eSectionHist_X1] = inPipe.m_fApX1[c];
-        ch.m_fDet[eDetSection_AllPass][eSectionHist_X2] = inPipe.m_fApX2[c];
-        ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1] = inPipe.m_fApY1[c];
-        ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2] = inPipe.m_fApY2[c];
+        float(&hp)[eSectionHist_Count] = ch.m_fDet[eDetSection_HighPass];
+        float(&ap)[eSectionHist_Count] = ch.m_fDet[eDetSection_AllPass];
+        const float last = inLast[1][c];
+        hp[eSectionHist_X1] = last;
+        hp[eSectionHist_Y1] = inPipe.m_fHpY1[c];
+        if constexpr (kHPOn)
+        {
+            ap[eSectionHist_X1] = inPipe.m_fApX1[c];
+            ap[eSectionHist_X2] = inPipe.m_fApX2[c];
+        }
+        else
+        {
+            ap[eSectionHist_X2] = inFrames >= 2 ? inLast[0][c] : ap[eSectionHist_X1];
+            ap[eSectionHist_X1] = last;
+        }
+        ap[eSectionHist_Y1] = inPipe.m_fApY1[c];
+        ap[eSectionHist_Y2] = inPipe.m_fApY2[c];
         ch.m_fEnv = inPipe.m_fEnv[c];
         ch.m_fSlowEnv = inPipe.m_fSlowEnv[c];
         ch.m_fClipGain = inPipe.m_fClipGain[c];
         ch.m_fDCIn = inPipe.m_fDCIn[c];
         ch.m_fDCOut = inPipe.m_fDCOut[c];
+        ch.m_fPrevIn = last;
     }
     // In mono the reference writes the left value into tap 1 as well.
     outMeters.m_fTap[eMeterTap_GainL] = inPipe.m_fGainTap[0];
@@ -1408,11 +1544,9 @@ inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe,
 template <int32_t kChannels>
 inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues& inBlock,
                                                     const SDemoGain_ChannelState (&inChannels)[kChannels],
-                                                    bool inLink, float inMix)
+                                                    bool inLink)
 {
     SDemoGain_PipeConsts k;
-    k.m_fHpB0 = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_B0]);
-    k.m_fHpB1 = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_B1]);
     k.m_fHpG = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_G]);
     k.m_fHpA1 = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_A1]);
     k.m_fApB0 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_B0]);
@@ -1421,7 +1555,6 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     k.m_fApG = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_G]);
     k.m_fApA1 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A1]);
     k.m_fApA2 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A2]);
-    k.m_bHPOn = inBlock.m_bHPOn;
     k.m_fAtk = DemoGain_Broadcast(inBlock.m_fAtk);
     k.m_fRel = DemoGain_Broadcast(inBlock.m_fRel);
     k.m_fSlowC = DemoGain_Broadcast(inBlock.m_fSlowC);
@@ -1430,29 +1563,21 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     // Each lane takes its own channel's pole.
     k.m_fDCCoef = DemoGain_Broadcast(inChannels[0].m_fDCCoef);
     k.m_fDCCoef[kChannels - 1] = inChannels[kChannels - 1].m_fDCCoef;
-    k.m_fOneMinusMix = DemoGain_Broadcast(1.0f - inMix);
-    k.m_fVol = DemoGain_Broadcast(inBlock.m_fVol);
-    k.m_bBypass = inBlock.m_bBypass;
     return k;
 }
 
-// One block of one instance through the pipeline: chunk k is in stage 1 while chunk k - lag is in stage
-// 2, chunk k - 2 lag in stage 3 and chunk k - 3 lag in stage 4.
-template <class TIsa, int32_t kChannels>
-inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+// One block of one instance through the pipeline.
+template <class TIsa, int32_t kChannels, bool kHPOn>
+inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
+                                         const SDemoGain_BlockValues& inValues, int32_t inFrames)
 {
-    constexpr int32_t K = kDemoGain_ChunkFrames;
-    constexpr int32_t kLag = kDemoGain_PipeLag;
-    constexpr int32_t kSlots = kDemoGain_PipeSlots;
-
-    const int32_t n = *ioContext.m_pBufferLength;
-    if (n <= 0) return;
+    constexpr int32_t W = TIsa::kWidth;
+    constexpr int32_t kVectorFrames = W / kChannels;
+    constexpr int32_t R = kDemoGain_RingVectors;
+    using Ring = SDemoGain_PipeRing<R * W>;
 
     SDemoGain_Alg_State& state = *ioContext.m_pState;
-    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const bool link = kChannels == 2 && 0.5f < *ioContext.m_pLinkSw;
-    // Mix is the same value at every sample of the block.
-    const float mix = *ioContext.m_pMix;
     float* const taps = ioContext.m_ppMeters[0];
 
     SDemoGain_ChannelState channels[kChannels];
@@ -1461,67 +1586,114 @@ inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
     SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     SDemoGain_PipeState pipe;
     DemoGain_LoadPipe<kChannels>(meters, channels, pipe);
-    const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(block, channels, link, mix);
+    const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(inValues, channels, link);
 
-    float lastX[2] = {channels[0].m_fPrevIn, channels[kChannels - 1].m_fPrevIn};
-    const float* const* const in = ioContext.m_ppAudioIn;
-    float* const outLeft = ioContext.m_ppAudioOut[0];
-    float* const outRight = ioContext.m_ppAudioOut[kChannels - 1];
-
-    SDemoGain_PipeChunk<kChannels> chunks[kSlots];
-    const int32_t chunkCount = (n + K - 1) / K;
-    for (int32_t step = 0; step < chunkCount + 3 * kLag; ++step)
+    SDemoGain_PipeBlock<kChannels> block{};
+    for (int32_t c = 0; c < kChannels; ++c)
     {
-        // The chunk in each serial stage (out of range: the stage is idle in this step).
-        const int32_t c1 = step, c2 = step - kLag, c3 = step - 2 * kLag, c4 = step - 3 * kLag;
-        SDemoGain_PipeChunk<kChannels>& k1 = chunks[c1 % kSlots];
-        SDemoGain_PipeChunk<kChannels>& k2 = chunks[(c2 + kSlots) % kSlots];
-        SDemoGain_PipeChunk<kChannels>& k3 = chunks[(c3 + 2 * kSlots) % kSlots];
-        SDemoGain_PipeChunk<kChannels>& k4 = chunks[(c4 + 3 * kSlots) % kSlots];
-        int32_t n1 = 0;
-        if (c1 < chunkCount)
-        {
-            n1 = n - c1 * K < K ? n - c1 * K : K;
-            DemoGain_LoadChunk<kChannels>(in, c1 * K, n1, lastX, k1);
-        }
-        const int32_t n2 = c2 >= 0 && c2 < chunkCount ? k2.m_nFrames : 0;
-        const int32_t n3 = c3 >= 0 && c3 < chunkCount ? k3.m_nFrames : 0;
-        const int32_t n4 = c4 >= 0 ? k4.m_nFrames : 0;
-        float* const out4L = outLeft + k4.m_nStart;
-        float* const out4R = outRight + k4.m_nStart;
+        block.m_pIn[c] = ioContext.m_ppAudioIn[c];
+        block.m_pOut[c] = ioContext.m_ppAudioOut[c];
+    }
+    block.m_nFrames = inFrames;
+    // Mix is the same value at every sample of the block.
+    block.m_fMix = *ioContext.m_pMix;
+    block.m_fOneMinusMix = 1.0f - block.m_fMix;
 
-        // The four recursions advance side by side, one frame each per turn.
-        if (n1 == K && n2 == K && n3 == K && n4 == K)
+    Ring ring;
+    // Frame -1 is the previous input; frame -2 is read only where the first frames are mended.
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        ring.X()[c - 2 * kChannels] = 0.0f;
+        ring.X()[c - kChannels] = channels[c].m_fPrevIn;
+    }
+    const int32_t vectors = (inFrames + kVectorFrames - 1) / kVectorFrames;
+    const int32_t fullVectors = inFrames / kVectorFrames;
+    const auto framesOf = [inFrames](int32_t v)
+    {
+        const int32_t left = inFrames - v * kVectorFrames;
+        return v < 0 || left <= 0 ? 0 : (left < kVectorFrames ? left : kVectorFrames);
+    };
+    DemoGain_LoadInput<TIsa, kChannels>(block, 0, framesOf(0), ring);
+    DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
+    DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
+
+    for (int32_t u = 0; u < vectors + kDemoGain_SerialStages - 1; ++u)
+    {
+        // Where each stage's vector sits in the ring (vector u - s for stage s + 1).
+        const int32_t at0 = (u % R) * W, at1 = ((u + R - 1) % R) * W, at2 = ((u + R - 2) % R) * W,
+                      at3 = ((u + R - 3) % R) * W, at4 = ((u + R - 4) % R) * W;
+        const bool next = u + 1 < vectors;
+        if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
+
+        if (u >= kDemoGain_SerialStages - 1 && u < fullVectors)
         {
-            for (int32_t j = 0; j < K; ++j)
+            // The usual case, every stage on a whole vector: the five recursions one frame each in turn.
+            // Unrolled, the filters' histories move by renaming instead of copies.
+#pragma GCC unroll 16
+            for (int32_t j = 0; j < W; j += kChannels)
             {
-                DemoGain_DetectorFilters<kChannels>(consts, pipe, k1, j);
-                DemoGain_Envelopes<kChannels>(consts, pipe, k2, j);
-                DemoGain_ClipperGain<kChannels>(consts, pipe, k3, j);
-                DemoGain_OutputStage<kChannels>(consts, pipe, k4, j, out4L, out4R);
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
+                DemoGain_Envelopes<kChannels>(consts, pipe, ring, at1 + j);
+                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
+                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
+                DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
             }
+            DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
+            DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
+            DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
+            DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
+            DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3, kVectorFrames, ring);
         }
         else
         {
-            for (int32_t j = 0; j < K; ++j)
+            // Filling or draining, or a short last vector: each stage on the frames it has.
+            const int32_t n0 = framesOf(u), n1 = framesOf(u - 1), n2 = framesOf(u - 2), n3 = framesOf(u - 3),
+                          n4 = framesOf(u - 4);
+            for (int32_t j = 0; j < n0 * kChannels; j += kChannels)
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
+            for (int32_t j = 0; j < n1 * kChannels; j += kChannels)
+                DemoGain_Envelopes<kChannels>(consts, pipe, ring, at1 + j);
+            for (int32_t j = 0; j < n2 * kChannels; j += kChannels)
+                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
+            for (int32_t j = 0; j < n3 * kChannels; j += kChannels)
+                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
+            for (int32_t j = 0; j < n4 * kChannels; j += kChannels)
+                DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+            if (n0) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
+            if (n1) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
+            if (n2) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
+            if (n3)
             {
-                if (j < n1) DemoGain_DetectorFilters<kChannels>(consts, pipe, k1, j);
-                if (j < n2) DemoGain_Envelopes<kChannels>(consts, pipe, k2, j);
-                if (j < n3) DemoGain_ClipperGain<kChannels>(consts, pipe, k3, j);
-                if (j < n4) DemoGain_OutputStage<kChannels>(consts, pipe, k4, j, out4L, out4R);
+                DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
+                DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3, n3, ring);
             }
         }
-        if (n1 > 0) DemoGain_DetectorLevels<TIsa, kChannels>(block, k1);
-        if (n2 > 0) DemoGain_ClipperInputs<TIsa, kChannels>(block, mix, k2);
-        if (n3 > 0) DemoGain_Shaper<TIsa, kChannels>(block, k3);
+        if (next)
+            DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, ((u + 1) % R) * W);
     }
 
+    float last[2][kChannels];
     for (int32_t c = 0; c < kChannels; ++c)
-        channels[c].m_fPrevIn = lastX[c];
-    DemoGain_UnloadPipe<kChannels>(pipe, channels, meters);
+    {
+        last[1][c] = ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
+        last[0][c] = inFrames >= 2 ? ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
+    }
+    DemoGain_UnloadPipe<kChannels, kHPOn>(pipe, last, inFrames, channels, meters);
     for (int32_t c = 0; c < kChannels; ++c)
         DemoGain_StoreChannel(channels[c], state, c);
     DemoGain_StoreMeters(meters, state, taps);
+}
+
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    const int32_t n = *ioContext.m_pBufferLength;
+    if (n <= 0) return;
+    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    if (block.m_bHPOn)
+        DemoGain_ProcessFastBlockFor<TIsa, kChannels, true>(ioContext, block, n);
+    else
+        DemoGain_ProcessFastBlockFor<TIsa, kChannels, false>(ioContext, block, n);
 }
 
 // ---- Instruction-set variants and the choice between them ------------------------------------------------
