@@ -878,7 +878,8 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
 
 constexpr int32_t kDemoGain_SerialStages = 5; // vector u is in stage 1 while vector u - 4 is in stage 5
 constexpr int32_t kDemoGain_RingVectors = 8;  // vectors in flight: u + 1 to u - 4, and history behind them
-constexpr int32_t kDemoGain_InputLead = 16;   // floats before the ring's input: two frames of history
+static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
+constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
 
 // Instruction sets the fast chain is built for, chosen once at load time (the reference is the plain
 // scalar chain above, kept for the tests and as the definition of the result).
@@ -974,7 +975,6 @@ struct SDemoGain_PipeConsts
     DemoGain_Lanes m_fHpG, m_fHpA1;
     DemoGain_Lanes m_fApB0, m_fApB1, m_fApB2, m_fApG, m_fApA1, m_fApA2;
     DemoGain_Lanes m_fAtk, m_fRel, m_fSlowC;
-    bool m_bLink;
     DemoGain_Lanes m_fClipRelease, m_fDCCoef;
 };
 
@@ -988,6 +988,17 @@ struct SDemoGain_IsaSse2
     static constexpr int32_t kWidth = 4;
     using Vf = float __attribute__((vector_size(16)));
     using Vi = int32_t __attribute__((vector_size(16)));
+    using Vh =
+        float __attribute__((vector_size(8))); // half a vector: one channel's frames of a stereo vector
+    static void Interleave(const Vh& inLeft, const Vh& inRight, Vf& outV)
+    {
+        outV = __builtin_shufflevector(inLeft, inRight, 0, 2, 1, 3);
+    }
+    static void Deinterleave(const Vf& inV, Vh& outLeft, Vh& outRight)
+    {
+        outLeft = __builtin_shufflevector(inV, inV, 0, 2);
+        outRight = __builtin_shufflevector(inV, inV, 1, 3);
+    }
     static void GatherPairs(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
         for (int32_t l = 0; l < kWidth; ++l)
@@ -1007,6 +1018,16 @@ struct SDemoGain_IsaAvx2
     static constexpr int32_t kWidth = 8;
     using Vf = float __attribute__((vector_size(32)));
     using Vi = int32_t __attribute__((vector_size(32)));
+    using Vh = float __attribute__((vector_size(16)));
+    __attribute__((target("avx2"))) static void Interleave(const Vh& inLeft, const Vh& inRight, Vf& outV)
+    {
+        outV = __builtin_shufflevector(inLeft, inRight, 0, 4, 1, 5, 2, 6, 3, 7);
+    }
+    __attribute__((target("avx2"))) static void Deinterleave(const Vf& inV, Vh& outLeft, Vh& outRight)
+    {
+        outLeft = __builtin_shufflevector(inV, inV, 0, 2, 4, 6);
+        outRight = __builtin_shufflevector(inV, inV, 1, 3, 5, 7);
+    }
     __attribute__((target("avx2"))) static void GatherPairs(const SDemoGain_TablePair* inTable,
                                                             const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
@@ -1039,6 +1060,18 @@ struct SDemoGain_IsaAvx512
     static constexpr int32_t kWidth = 16;
     using Vf = float __attribute__((vector_size(64)));
     using Vi = int32_t __attribute__((vector_size(64)));
+    using Vh = float __attribute__((vector_size(32)));
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void Interleave(const Vh& inLeft,
+                                                                           const Vh& inRight, Vf& outV)
+    {
+        outV = __builtin_shufflevector(inLeft, inRight, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void Deinterleave(const Vf& inV, Vh& outLeft,
+                                                                             Vh& outRight)
+    {
+        outLeft = __builtin_shufflevector(inV, inV, 0, 2, 4, 6, 8, 10, 12, 14);
+        outRight = __builtin_shufflevector(inV, inV, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
     __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void
     GatherPairs(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
@@ -1311,7 +1344,7 @@ DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& i
 }
 
 // Stage 2: both envelopes and their sum; linked stereo channels share the mean of their two sums.
-template <int32_t kChannels, class TRing>
+template <int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Envelopes(const SDemoGain_PipeConsts& inK,
                                                       SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
@@ -1322,7 +1355,7 @@ template <int32_t kChannels, class TRing>
     DemoGain_Lanes G = io.m_fSlowEnv + io.m_fEnv;
     if constexpr (kChannels == 2)
     {
-        if (inK.m_bLink)
+        if constexpr (kLink)
         {
             // Left plus right in both lanes, in that order.
             const float mean = (G[0] + G[1]) * 0.5f;
@@ -1385,7 +1418,7 @@ template <int32_t kWidth, int32_t kChannels>
 [[gnu::always_inline]] inline int32_t DemoGain_RingFrame(int32_t f)
 {
     constexpr int32_t kVectorFrames = kWidth / kChannels;
-    return ((f / kVectorFrames) % kDemoGain_RingVectors) * kWidth + (f % kVectorFrames) * kChannels;
+    return ((f / kVectorFrames) & (kDemoGain_RingVectors - 1)) * kWidth + (f % kVectorFrames) * kChannels;
 }
 
 // Copies vector u of the input into the ring, frames interleaved. The later stages read this copy, so the
@@ -1397,16 +1430,25 @@ template <class TIsa, int32_t kChannels, class TRing>
 {
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
-    const int32_t at = (u % kDemoGain_RingVectors) * W;
+    const int32_t at = (u & (kDemoGain_RingVectors - 1)) * W;
     float* const x = ioRing.X();
     if (at == 0 && u > 0)
         for (int32_t i = 0; i < 2 * kChannels; ++i)
             x[i - 2 * kChannels] = x[TRing::kSize - 2 * kChannels + i];
     if (inFrames == kVectorFrames)
     {
-        for (int32_t j = 0; j < kVectorFrames; ++j)
-            for (int32_t c = 0; c < kChannels; ++c)
-                x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
+        typename TIsa::Vf v;
+        if constexpr (kChannels == 2)
+        {
+            // Two half vectors, one per channel, interleaved frame by frame.
+            typename TIsa::Vh left, right;
+            __builtin_memcpy(&left, inBlock.m_pIn[0] + u * kVectorFrames, sizeof left);
+            __builtin_memcpy(&right, inBlock.m_pIn[1] + u * kVectorFrames, sizeof right);
+            TIsa::Interleave(left, right, v);
+        }
+        else
+            __builtin_memcpy(&v, inBlock.m_pIn[0] + u * kVectorFrames, sizeof v);
+        DemoGain_StoreVector<TIsa>(x + at, v);
         return;
     }
     for (int32_t j = 0; j < inFrames; ++j)
@@ -1458,12 +1500,20 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                         int32_t u, int32_t inFrames, const TRing& inRing)
 {
     constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
-    const float* const out = inRing.m_fOut + (u % kDemoGain_RingVectors) * TIsa::kWidth;
+    const float* const out = inRing.m_fOut + (u & (kDemoGain_RingVectors - 1)) * TIsa::kWidth;
     if (inFrames == kVectorFrames)
     {
-        for (int32_t j = 0; j < kVectorFrames; ++j)
-            for (int32_t c = 0; c < kChannels; ++c)
-                inBlock.m_pOut[c][u * kVectorFrames + j] = out[j * kChannels + c];
+        typename TIsa::Vf v;
+        DemoGain_LoadVector<TIsa>(out, v);
+        if constexpr (kChannels == 2)
+        {
+            typename TIsa::Vh left, right;
+            TIsa::Deinterleave(v, left, right);
+            __builtin_memcpy(inBlock.m_pOut[0] + u * kVectorFrames, &left, sizeof left);
+            __builtin_memcpy(inBlock.m_pOut[1] + u * kVectorFrames, &right, sizeof right);
+        }
+        else
+            __builtin_memcpy(inBlock.m_pOut[0] + u * kVectorFrames, &v, sizeof v);
         return;
     }
     for (int32_t j = 0; j < inFrames; ++j)
@@ -1543,8 +1593,7 @@ inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (
 
 template <int32_t kChannels>
 inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues& inBlock,
-                                                    const SDemoGain_ChannelState (&inChannels)[kChannels],
-                                                    bool inLink)
+                                                    const SDemoGain_ChannelState (&inChannels)[kChannels])
 {
     SDemoGain_PipeConsts k;
     k.m_fHpG = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_G]);
@@ -1558,7 +1607,6 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     k.m_fAtk = DemoGain_Broadcast(inBlock.m_fAtk);
     k.m_fRel = DemoGain_Broadcast(inBlock.m_fRel);
     k.m_fSlowC = DemoGain_Broadcast(inBlock.m_fSlowC);
-    k.m_bLink = inLink;
     k.m_fClipRelease = DemoGain_Broadcast(inBlock.m_fClipRelease);
     // Each lane takes its own channel's pole.
     k.m_fDCCoef = DemoGain_Broadcast(inChannels[0].m_fDCCoef);
@@ -1566,8 +1614,8 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     return k;
 }
 
-// One block of one instance through the pipeline.
-template <class TIsa, int32_t kChannels, bool kHPOn>
+// One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
+template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink>
 inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                                          const SDemoGain_BlockValues& inValues, int32_t inFrames)
 {
@@ -1577,7 +1625,6 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     using Ring = SDemoGain_PipeRing<R * W>;
 
     SDemoGain_Alg_State& state = *ioContext.m_pState;
-    const bool link = kChannels == 2 && 0.5f < *ioContext.m_pLinkSw;
     float* const taps = ioContext.m_ppMeters[0];
 
     SDemoGain_ChannelState channels[kChannels];
@@ -1586,7 +1633,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     SDemoGain_PipeState pipe;
     DemoGain_LoadPipe<kChannels>(meters, channels, pipe);
-    const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(inValues, channels, link);
+    const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(inValues, channels);
 
     SDemoGain_PipeBlock<kChannels> block{};
     for (int32_t c = 0; c < kChannels; ++c)
@@ -1620,8 +1667,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     for (int32_t u = 0; u < vectors + kDemoGain_SerialStages - 1; ++u)
     {
         // Where each stage's vector sits in the ring (vector u - s for stage s + 1).
-        const int32_t at0 = (u % R) * W, at1 = ((u + R - 1) % R) * W, at2 = ((u + R - 2) % R) * W,
-                      at3 = ((u + R - 3) % R) * W, at4 = ((u + R - 4) % R) * W;
+        const int32_t at0 = (u & (R - 1)) * W, at1 = ((u - 1) & (R - 1)) * W, at2 = ((u - 2) & (R - 1)) * W,
+                      at3 = ((u - 3) & (R - 1)) * W, at4 = ((u - 4) & (R - 1)) * W;
         const bool next = u + 1 < vectors;
         if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
 
@@ -1633,7 +1680,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
             for (int32_t j = 0; j < W; j += kChannels)
             {
                 DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
-                DemoGain_Envelopes<kChannels>(consts, pipe, ring, at1 + j);
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
                 DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
                 DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
                 DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
@@ -1652,7 +1699,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
             for (int32_t j = 0; j < n0 * kChannels; j += kChannels)
                 DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
             for (int32_t j = 0; j < n1 * kChannels; j += kChannels)
-                DemoGain_Envelopes<kChannels>(consts, pipe, ring, at1 + j);
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
             for (int32_t j = 0; j < n2 * kChannels; j += kChannels)
                 DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
             for (int32_t j = 0; j < n3 * kChannels; j += kChannels)
@@ -1669,7 +1716,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
             }
         }
         if (next)
-            DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, ((u + 1) % R) * W);
+            DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring,
+                                                        ((u + 1) & (R - 1)) * W);
     }
 
     float last[2][kChannels];
@@ -1690,10 +1738,21 @@ inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    const bool link = kChannels == 2 && 0.5f < *ioContext.m_pLinkSw;
     if (block.m_bHPOn)
-        DemoGain_ProcessFastBlockFor<TIsa, kChannels, true>(ioContext, block, n);
+    {
+        if (link)
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2>(ioContext, block, n);
+        else
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false>(ioContext, block, n);
+    }
     else
-        DemoGain_ProcessFastBlockFor<TIsa, kChannels, false>(ioContext, block, n);
+    {
+        if (link)
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2>(ioContext, block, n);
+        else
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false>(ioContext, block, n);
+    }
 }
 
 // ---- Instruction-set variants and the choice between them ------------------------------------------------
