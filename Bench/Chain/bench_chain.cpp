@@ -6,9 +6,9 @@
 // ---------------------------------------------------------------------------
 // Everything else in a sample depends only on that sample once the recursion before it is known, so it can
 // run over a whole chunk in SIMD lanes; the recursions cannot be reassociated without changing bits. Per
-// channel, with the latencies measured on this machine (AMD EPYC, family 26 / Zen 5, 3.26 GHz under load;
-// single-precision add, subtract and multiply 3 cycles each, also on 512-bit vectors apart from multiply,
-// compare into a mask plus blend 3 to 4, max 2, a value through a store and a load 9):
+// channel, with the latencies measured on the AMD EPYC machines here (Zen 4 and Zen 5 alike: single-
+// precision add, subtract and multiply 3 cycles each, compare into a mask plus blend 3 to 4, max 2, a value
+// through a store and a load 9):
 //
 //   recursion                                   carried value   chain per sample                     cycles
 //   all-pass  ya = ((((F) - a1*y1) - a2*y2))*g    y1              mul, sub, sub, mul                     12
@@ -29,17 +29,18 @@
 // channel sample. Several instances in one call are independent too, but each instance is processed on its
 // own, so eight instances cost eight times one (no more).
 //
-// How far the fast chain is from that bound, and why (this machine, quiet, 256-frame blocks): mono about
-// 11 ns, 36 cycles per sample, three times the bound; stereo about 7.5 ns, 24 cycles per channel sample,
-// four times the bound. Measured apart, its serial loop (the four recursion stages side by side) costs
-// about 23 cycles per frame on its own: it is throughput-bound, not latency-bound, with some 75
-// instructions and 50 single-precision operations per frame against two multiplies and two additions per
-// cycle. The SIMD stages cost about 6 ns per sample in mono, and the two do not overlap: each SIMD stage
-// is one long dependent chain per vector that holds up retirement, so the next serial loop waits for it.
-// Gathers are slow here too (about 1.7 cycles per element), which is why the tables are read as pairs.
-// What would get closer: fewer operations in the serial loop (the feed-forward parts of the detector
-// filters and the followers into the SIMD stages), and the SIMD work spread between the serial turns in
-// smaller pieces. Bench/Chain/profile-chain.sh prints instructions (callgrind) and cycles per sample.
+// How far the fast chain is from that bound, and why (256-frame blocks): mono about 11 ns, some 36 cycles
+// per sample at the 3.1 GHz these machines run at under load, three times the bound; stereo about 8 ns,
+// some 26 cycles per channel sample, four times the bound. The chain is bound by its instruction count,
+// not by the 12-cycle recursion: callgrind counts about 98 instructions per sample in mono and 75 per
+// channel sample in stereo (AVX2; the plain reference takes 240), of which the five recursions take some
+// 60 per frame, frame after frame, one lane per channel, while the vector stages take the rest. At the
+// four to five instructions per cycle these cores sustain on such code that alone is 20 to 25 cycles; the
+// gathers (about 1.7 cycles per element, which is why the tables are read as pairs) and the waits where
+// the recursions outrun the front end make up the rest. What would get closer: fewer instructions per frame in the
+// recursions (the two envelopes of a channel in two lanes of one register, the all-pass input term in a
+// vector stage of its own with "HP" on), and for mono, lanes shared by several instances of one call.
+// Bench/Chain/profile-chain.sh prints instructions (callgrind) and cycles per sample.
 #include "ChainInstance.h"
 
 #include <benchmark/benchmark.h>
