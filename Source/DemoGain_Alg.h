@@ -1357,7 +1357,9 @@ template <int32_t kChannels, bool kLink, class TRing>
     {
         if constexpr (kLink)
         {
-            // Left plus right in both lanes, in that order.
+            // Left plus right in both lanes, in that order. Written lane by lane: the same mean built with
+            // vector shuffles came out wrong in the right lane of the AVX-512 variant (GCC 12), which the
+            // bit-for-bit tests caught.
             const float mean = (G[0] + G[1]) * 0.5f;
             G[0] = mean;
             G[1] = mean;
