@@ -876,9 +876,12 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
 // an addition or multiplication of two NaNs passes on one of them, and the compiler may swap the operands
 // of + and * in either chain.) The tests compare both paths bit for bit.
 
-constexpr int32_t kDemoGain_SerialStages = 5; // vector u is in stage 1 while vector u - 4 is in stage 5
-constexpr int32_t kDemoGain_RingVectors = 8;  // vectors in flight: u + 1 to u - 4, and history behind them
+constexpr int32_t kDemoGain_SerialStages = 5; // the recursions
+constexpr int32_t kDemoGain_PipeLag = 1;      // vectors between two stages (two or three measured no faster)
+constexpr int32_t kDemoGain_PipeDepth = (kDemoGain_SerialStages - 1) * kDemoGain_PipeLag; // stage 1 to 5
+constexpr int32_t kDemoGain_RingVectors = 8; // vectors in flight (u + 1 to u - 4) and the history behind
 static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
+static_assert(kDemoGain_RingVectors >= kDemoGain_PipeDepth + 2, "room for every vector in flight");
 constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
 
 // Instruction sets the fast chain is built for, chosen once at load time (the reference is the plain
@@ -1666,15 +1669,17 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
     DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
 
-    for (int32_t u = 0; u < vectors + kDemoGain_SerialStages - 1; ++u)
+    constexpr int32_t L = kDemoGain_PipeLag;
+    for (int32_t u = 0; u < vectors + kDemoGain_PipeDepth; ++u)
     {
         // Where each stage's vector sits in the ring (vector u - s for stage s + 1).
-        const int32_t at0 = (u & (R - 1)) * W, at1 = ((u - 1) & (R - 1)) * W, at2 = ((u - 2) & (R - 1)) * W,
-                      at3 = ((u - 3) & (R - 1)) * W, at4 = ((u - 4) & (R - 1)) * W;
+        const int32_t at0 = (u & (R - 1)) * W, at1 = ((u - L) & (R - 1)) * W,
+                      at2 = ((u - 2 * L) & (R - 1)) * W, at3 = ((u - 3 * L) & (R - 1)) * W,
+                      at4 = ((u - 4 * L) & (R - 1)) * W;
         const bool next = u + 1 < vectors;
         if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
 
-        if (u >= kDemoGain_SerialStages - 1 && u < fullVectors)
+        if (u >= kDemoGain_PipeDepth && u < fullVectors)
         {
             // The usual case, every stage on a whole vector: the five recursions one frame each in turn.
             // Unrolled, the filters' histories move by renaming instead of copies.
@@ -1691,30 +1696,29 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
             DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
             DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
             DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
-            DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3, kVectorFrames, ring);
+            DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, kVectorFrames, ring);
         }
         else
         {
             // Filling or draining, or a short last vector: each stage on the frames it has.
-            const int32_t n0 = framesOf(u), n1 = framesOf(u - 1), n2 = framesOf(u - 2), n3 = framesOf(u - 3),
-                          n4 = framesOf(u - 4);
-            for (int32_t j = 0; j < n0 * kChannels; j += kChannels)
-                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
-            for (int32_t j = 0; j < n1 * kChannels; j += kChannels)
-                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
-            for (int32_t j = 0; j < n2 * kChannels; j += kChannels)
-                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
-            for (int32_t j = 0; j < n3 * kChannels; j += kChannels)
-                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
-            for (int32_t j = 0; j < n4 * kChannels; j += kChannels)
-                DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+            const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),
+                          n3 = framesOf(u - 3 * L), n4 = framesOf(u - 4 * L);
+            for (int32_t f = 0; f < kVectorFrames; ++f)
+            {
+                const int32_t j = f * kChannels;
+                if (f < n0) DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
+                if (f < n1) DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
+                if (f < n2) DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
+                if (f < n3) DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
+                if (f < n4) DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+            }
             if (n0) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
             if (n1) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
             if (n2) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
             if (n3)
             {
                 DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
-                DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3, n3, ring);
+                DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, n3, ring);
             }
         }
         if (next)
