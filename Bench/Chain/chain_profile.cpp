@@ -1,6 +1,8 @@
 // A fixed signal through one variant of the chain, for figures that hold on a noisy machine: run under
 // callgrind it gives the instructions per sample (repeatable to the instruction), run natively it gives
-// the best time per sample over several repeats and the cycles per sample at the clock it measures.
+// the best time per sample over several repeats, the cycles per sample at the clock it measures, and the
+// fifth percentile and the median of the time of single blocks: a block is short enough that most blocks
+// run untouched by the machine's other work, so the low percentile holds where whole passes do not.
 //
 // Only the processing is counted: profile-chain.sh has callgrind collect inside the chain's own functions
 // alone (--toggle-collect), so the set-up (tables, signal, instances) stays out of the figure.
@@ -121,26 +123,39 @@ int main(int argc, char** argv)
 
     SDemoGain_Alg_Context& context = instance.Context();
     double best = 1e30;
+    // Nanoseconds per channel sample of each whole block of every pass.
+    std::vector<double> perBlock;
+    perBlock.reserve(blocks.size() * static_cast<size_t>(repeats));
     for (int r = 0; r < repeats; ++r)
     {
         instance.Reset();
         const auto start = std::chrono::steady_clock::now();
+        auto blockStart = start;
         for (Block& b : blocks)
         {
             context.m_ppAudioIn = b.inPtr;
             context.m_ppAudioOut = b.outPtr;
             instance.Length() = b.length;
             DemoGain_ProcessBlockWith(isa, channels, context);
+            const auto blockEnd = std::chrono::steady_clock::now();
+            if (b.length == block)
+                perBlock.push_back(std::chrono::duration<double, std::nano>(blockEnd - blockStart).count() /
+                                   (static_cast<double>(b.length) * channels));
+            blockStart = blockEnd;
         }
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = std::chrono::duration<double>(blockStart - start).count();
         best = std::min(best, elapsed);
     }
+    std::sort(perBlock.begin(), perBlock.end());
+    const auto percentile = [&perBlock](size_t inPercent)
+    { return perBlock.empty() ? 0.0 : perBlock[perBlock.size() * inPercent / 100]; };
 
     const double channelSamples = static_cast<double>(frames) * channels;
     const double nsPerSample = best / channelSamples * 1e9;
-    std::printf("variant=%s channels=%d hot=%d block=%d channel_samples=%.0f ns_per_sample=%.3f", kNames[isa],
-                channels, hot ? 1 : 0, block, channelSamples, nsPerSample);
+    std::printf("variant=%s channels=%d hot=%d block=%d channel_samples=%.0f ns_per_sample=%.3f "
+                "block_p5_ns=%.3f block_p50_ns=%.3f",
+                kNames[isa], channels, hot ? 1 : 0, block, channelSamples, nsPerSample, percentile(5),
+                percentile(50));
     if (clock)
     {
         const double ghz = MeasureClockGHz();

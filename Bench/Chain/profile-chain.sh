@@ -7,6 +7,8 @@
 #   cycles per sample        perf stat where the hardware counters work; otherwise the best of several
 #                            timed passes times the clock measured by a chain of dependent additions
 #   ns per sample            the same best pass
+#   block p5 / p50           fifth percentile and median of single 256-frame blocks, ns per sample: most
+#                            blocks run untouched by the machine's other work, so p5 holds when passes don't
 #
 # usage: bash Bench/Chain/profile-chain.sh [BUILD_DIR] [--seconds S] [--annotate]
 #   BUILD_DIR   a build folder with bin/chain_profile (default: build)
@@ -21,7 +23,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) SECONDS_LEN=$2; shift ;;
     --annotate) ANNOTATE=1 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) BUILD=$1 ;;
     esac
     shift
@@ -36,8 +38,8 @@ if command -v perf >/dev/null && perf stat -x, -e instructions true 2>&1 | grep 
 
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
-printf '| chain | settings | variant | ns/sample | cycles/sample | source of cycles | instructions/sample (callgrind) | callgrind variant |\n'
-printf '|---|---|---|---|---|---|---|---|\n'
+printf '| chain | settings | variant | ns/sample | block p5 | block p50 | cycles/sample | source of cycles | instructions/sample (callgrind) | callgrind variant |\n'
+printf '|---|---|---|---|---|---|---|---|---|---|\n'
 for channels in 1 2; do
     for hot in 0 1; do
         hotflag=(); [ "$hot" = 1 ] && hotflag=(--hot)
@@ -45,6 +47,8 @@ for channels in 1 2; do
             args=(--variant "$variant" --channels "$channels" "${hotflag[@]}" --seconds "$SECONDS_LEN")
             line=$("$PROFILE" "${args[@]}" --repeats 5 --clock)
             ns=$(echo "$line" | field ns_per_sample)
+            p5=$(echo "$line" | field block_p5_ns)
+            p50=$(echo "$line" | field block_p50_ns)
             name=$(echo "$line" | field variant)
             samples=$(echo "$line" | field channel_samples)
             if [ "$counters" = 1 ]; then
@@ -60,8 +64,8 @@ for channels in 1 2; do
                 "$PROFILE" "${args[@]}" 2>/dev/null)
             ir=$(callgrind_annotate "$cg" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
             irs=$(awk -v i="$ir" -v s="$samples" 'BEGIN {printf "%.1f", i / s}')
-            printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$([ "$channels" = 1 ] && echo mono || echo stereo)" \
-                "$([ "$hot" = 1 ] && echo hot || echo default)" "$name" "$ns" "$cycles" "$source" "$irs" \
+            printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$([ "$channels" = 1 ] && echo mono || echo stereo)" \
+                "$([ "$hot" = 1 ] && echo hot || echo default)" "$name" "$ns" "$p5" "$p50" "$cycles" "$source" "$irs" \
                 "$(echo "$cgline" | field variant)"
         done
     done
