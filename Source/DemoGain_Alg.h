@@ -1014,6 +1014,11 @@ struct SDemoGain_IsaSse2
     {
         return _mm_movemask_ps(_mm_cmpgt_ps(reinterpret_cast<__m128>(inValue), _mm_set1_ps(inLimit))) != 0;
     }
+    // Whether some lane is not at most the limit (above it, or NaN).
+    static bool AnyNotAtMost(const Vf& inValue, float inLimit)
+    {
+        return _mm_movemask_ps(_mm_cmpnle_ps(reinterpret_cast<__m128>(inValue), _mm_set1_ps(inLimit))) != 0;
+    }
 };
 
 struct SDemoGain_IsaAvx2
@@ -1054,6 +1059,12 @@ struct SDemoGain_IsaAvx2
             _mm256_cmp_ps(reinterpret_cast<__m256>(inValue), _mm256_set1_ps(inLimit), _CMP_GT_OQ);
         return _mm256_movemask_ps(above) != 0;
     }
+    __attribute__((target("avx2"))) static bool AnyNotAtMost(const Vf& inValue, float inLimit)
+    {
+        const __m256 notAtMost =
+            _mm256_cmp_ps(reinterpret_cast<__m256>(inValue), _mm256_set1_ps(inLimit), _CMP_NLE_UQ);
+        return _mm256_movemask_ps(notAtMost) != 0;
+    }
 };
 
 #define DEMOGAIN_TARGET_AVX512 "avx512f,avx512vl,avx512dq,avx512bw"
@@ -1092,6 +1103,11 @@ struct SDemoGain_IsaAvx512
     __attribute__((target(DEMOGAIN_TARGET_AVX512))) static bool AnyGreater(const Vf& inValue, float inLimit)
     {
         return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(inValue), _mm512_set1_ps(inLimit), _CMP_GT_OQ) !=
+               0;
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static bool AnyNotAtMost(const Vf& inValue, float inLimit)
+    {
+        return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(inValue), _mm512_set1_ps(inLimit), _CMP_NLE_UQ) !=
                0;
     }
 };
@@ -1271,10 +1287,16 @@ template <class TIsa, int32_t kChannels, class TRing>
         (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + (u * 1.6720511f + 0.015623941f);
     const Vf e2 = 1.0f >= absHW ? t + t : absHW;
 
-    const Vf r = ((e2 - 0.5f) + (e2 - 0.5f)) * 1.5707964f;
-    const Vf sh = (((r * (-0.554926f)) * r) * r + r * 1.55f) * 0.5f + 0.5f;
-    const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
-    const Vf f = 0.5f >= e2 ? Vf{} + 1.0f : numerator / e2;
+    // Most samples stay below the clipper's knee (e2 <= 0.5, f = 1); the curve and the division are done
+    // only when some lane needs them (NaN counts as needing them, as it takes the division).
+    Vf f = Vf{} + 1.0f;
+    if (TIsa::AnyNotAtMost(e2, 0.5f))
+    {
+        const Vf r = ((e2 - 0.5f) + (e2 - 0.5f)) * 1.5707964f;
+        const Vf sh = (((r * (-0.554926f)) * r) * r + r * 1.55f) * 0.5f + 0.5f;
+        const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
+        f = 0.5f >= e2 ? f : numerator / e2;
+    }
 
     DemoGain_StoreVector<TIsa>(ioRing.m_fW + k, w);
     DemoGain_StoreVector<TIsa>(ioRing.m_fF + k, f);
