@@ -1252,13 +1252,17 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     Vf L;
     DemoGain_LinTodBLanes<TIsa>(e, L);
 
-    const Vf xc = (L - inBlock.m_fThreshold) * 0.022222223f;
-    const Vf q = xc * xc;
-    const Vf curve =
-        ((((inBlock.m_fC3 * q + inBlock.m_fC2) * q + inBlock.m_fC1) * q + inBlock.m_fC0) * (xc * (-45.0f))) +
-        (-0.000001f);
-    const Vf GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop
-                                              : (inBlock.m_fThreshold < L ? curve : Vf{} + -0.000001f);
+    // Below the threshold the target is a constant; the curve is done only when some lane is above it.
+    Vf GR = Vf{} + -0.000001f;
+    if (TIsa::AnyGreater(L, inBlock.m_fThreshold))
+    {
+        const Vf xc = (L - inBlock.m_fThreshold) * 0.022222223f;
+        const Vf q = xc * xc;
+        const Vf curve = ((((inBlock.m_fC3 * q + inBlock.m_fC2) * q + inBlock.m_fC1) * q + inBlock.m_fC0) *
+                          (xc * (-45.0f))) +
+                         (-0.000001f);
+        GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop : (inBlock.m_fThreshold < L ? curve : GR);
+    }
     DemoGain_StoreVector<TIsa>(ioRing.m_fGR + k, GR);
 }
 
