@@ -29,18 +29,19 @@
 // channel sample. Several instances in one call are independent too, but each instance is processed on its
 // own, so eight instances cost eight times one (no more).
 //
-// How far the fast chain is from that bound, and why (256-frame blocks): mono about 11 ns, some 36 cycles
-// per sample at the 3.1 GHz these machines run at under load, three times the bound; stereo about 8 ns,
-// some 26 cycles per channel sample, four times the bound. The chain is bound by its instruction count,
-// not by the 12-cycle recursion: callgrind counts about 98 instructions per sample in mono and 75 per
-// channel sample in stereo (AVX2; the plain reference takes 240), of which the five recursions take some
-// 60 per frame, frame after frame, one lane per channel, while the vector stages take the rest. At the
-// four to five instructions per cycle these cores sustain on such code that alone is 20 to 25 cycles; the
-// gathers (about 1.7 cycles per element, which is why the tables are read as pairs) and the waits where
-// the recursions outrun the front end make up the rest. What would get closer: fewer instructions per frame in the
-// recursions (the two envelopes of a channel in two lanes of one register, the all-pass input term in a
-// vector stage of its own with "HP" on), and for mono, lanes shared by several instances of one call.
-// Bench/Chain/profile-chain.sh prints instructions (callgrind) and cycles per sample.
+// How far the fast chain is from that bound, and why (256-frame blocks, the fifth percentile of single
+// blocks from profile-chain.sh, AVX-512 variant): mono about 8 to 10 ns, some 28 to 35 cycles per sample at
+// the 3.3 to 3.5 GHz these cores run at, two and a half to three times the bound; stereo about 6 ns, some
+// 21 cycles per channel sample, three and a half times its 6-cycle bound. Callgrind counts about 100
+// instructions per sample in mono and 76 per channel sample in stereo (AVX2; the plain reference takes
+// 240). Timed apart (the other half taken out of a scratch copy), the five recursions alone cost about 20
+// cycles per frame, some 50 instructions frame after frame, and the vector stages alone about as much per
+// mono sample and twice that per stereo frame; together they overlap only in part. So neither the 12-cycle
+// recursion nor the instruction count alone sets the pace, but the two halves' sum less their overlap.
+// What would get closer: less vector work per sample (a table read or a polynomial is still done for
+// every lane whether its branch is taken or not), the two envelopes of a channel in two lanes of one
+// register, and for mono, lanes shared by several instances of one call. Bench/Chain/profile-chain.sh
+// prints instructions (callgrind) and cycles per sample.
 #include "ChainInstance.h"
 
 #include <benchmark/benchmark.h>
