@@ -1439,7 +1439,6 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
 {
     const float* m_pIn[kChannels];
     float* m_pOut[kChannels];
-    int32_t m_nFrames;
     float m_fMix;
     float m_fOneMinusMix;
 };
@@ -1672,7 +1671,6 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         block.m_pIn[c] = ioContext.m_ppAudioIn[c];
         block.m_pOut[c] = ioContext.m_ppAudioOut[c];
     }
-    block.m_nFrames = inFrames;
     // Mix is the same value at every sample of the block.
     block.m_fMix = *ioContext.m_pMix;
     block.m_fOneMinusMix = 1.0f - block.m_fMix;

@@ -31,6 +31,25 @@ struct Settings
     int32_t bypass = 0;
 };
 
+// Every switch on, a hot drive and a strong curve: the settings that take the most branches of the chain.
+inline Settings HotSettings(float ratio, float link)
+{
+    Settings s;
+    s.gain = 0.8f;
+    s.volume = 0.6f;
+    s.hp = 1.0f;
+    s.band = 1.0f;
+    s.atk = 0.2f;
+    s.rls = 0.3f;
+    s.uk = 1.0f;
+    s.hot = 0.8f;
+    s.ratio = ratio;
+    s.mix = 0.25f;
+    s.hsw = 1.0f;
+    s.link = link;
+    return s;
+}
+
 struct TimeConsts
 {
     float attack;

@@ -17,6 +17,7 @@ namespace
 {
 
 using grolt::chaintest::ChainInstance;
+using grolt::chaintest::HotSettings;
 using grolt::chaintest::MakeTestSignal;
 using grolt::chaintest::Settings;
 
@@ -213,24 +214,6 @@ std::string IsaParamName(const testing::TestParamInfo<EDemoGain_ChainIsa>& info)
     return IsaName(info.param);
 }
 
-Settings Hot(float ratio, float link)
-{
-    Settings s;
-    s.gain = 0.8f;
-    s.volume = 0.6f;
-    s.hp = 1.0f;
-    s.band = 1.0f;
-    s.atk = 0.2f;
-    s.rls = 0.3f;
-    s.uk = 1.0f;
-    s.hot = 0.8f;
-    s.ratio = ratio;
-    s.mix = 0.25f;
-    s.hsw = 1.0f;
-    s.link = link;
-    return s;
-}
-
 std::vector<size_t> OneToSeventy()
 {
     std::vector<size_t> lengths;
@@ -247,7 +230,7 @@ TEST_P(FastChain, EveryBlockLengthFromOneToSeventyAndLongBlocks)
         for (bool hot : {false, true})
         {
             SCOPED_TRACE(std::string(channels == 1 ? "mono" : "stereo") + (hot ? ", hot" : ", defaults"));
-            ChainPair pair(GetParam(), channels, hot ? Hot(0.5f, 1.0f) : Settings{}, 48000.0f);
+            ChainPair pair(GetParam(), channels, hot ? HotSettings(0.5f, 1.0f) : Settings{}, 48000.0f);
             // 1 + 2 + ... + 70 = 2485 frames, then long blocks, one longer than any chunk pipeline
             const std::vector<float> left = MakeSignal(Signal::Music, 2485, 3u);
             const std::vector<float> right = MakeSignal(Signal::Music, 2485, 8u);
@@ -294,15 +277,15 @@ std::vector<SignalCase> SignalCases()
         {"MusicDefaults", Signal::Music, Signal::Music, defaults, 48000.0f},
         {"NoiseDefaults", Signal::Noise, Signal::Silence, defaults, 48000.0f},
         {"SilenceFromReset", Signal::Silence, Signal::Silence, defaults, 48000.0f},
-        {"SquareHotLinked", Signal::Square, Signal::Noise, Hot(0.5f, 1.0f), 48000.0f},
+        {"SquareHotLinked", Signal::Square, Signal::Noise, HotSettings(0.5f, 1.0f), 48000.0f},
         {"SquareAtFullGain", Signal::Square, Signal::Square, loud, 44100.0f},
         {"FarOverRangeSquare", Signal::HotSquare, Signal::Music, loud, 48000.0f},
-        {"Impulses", Signal::Impulses, Signal::Impulses, Hot(0.0f, 0.0f), 96000.0f},
+        {"Impulses", Signal::Impulses, Signal::Impulses, HotSettings(0.0f, 0.0f), 96000.0f},
         {"Denormals", Signal::Denormals, Signal::Denormals, defaults, 48000.0f},
-        {"DenormalsHot", Signal::Denormals, Signal::Silence, Hot(1.0f, 1.0f), 22050.0f},
-        {"NonFinite", Signal::NonFinite, Signal::Music, Hot(0.5f, 0.0f), 48000.0f},
-        {"NonFiniteLinked", Signal::NonFinite, Signal::NonFinite, Hot(0.5f, 1.0f), 48000.0f},
-        {"BypassOn", Signal::Music, Signal::Noise, Bypassed(Hot(0.5f, 1.0f)), 48000.0f},
+        {"DenormalsHot", Signal::Denormals, Signal::Silence, HotSettings(1.0f, 1.0f), 22050.0f},
+        {"NonFinite", Signal::NonFinite, Signal::Music, HotSettings(0.5f, 0.0f), 48000.0f},
+        {"NonFiniteLinked", Signal::NonFinite, Signal::NonFinite, HotSettings(0.5f, 1.0f), 48000.0f},
+        {"BypassOn", Signal::Music, Signal::Noise, Bypassed(HotSettings(0.5f, 1.0f)), 48000.0f},
         {"BypassOnDefaults", Signal::Noise, Signal::Music, Bypassed(defaults), 44100.0f},
         {"HighPassOnly", Signal::Music, Signal::Music, With(defaults, &Settings::hp, 1.0f), 48000.0f},
         {"BandOnly", Signal::Noise, Signal::Noise, With(defaults, &Settings::band, 1.0f), 48000.0f},
@@ -312,8 +295,8 @@ std::vector<SignalCase> SignalCases()
         {"AllDryLoudVolume", Signal::Noise, Signal::Noise,
          With(With(defaults, &Settings::mix, 1.0f), &Settings::volume, 1.0f), 48000.0f},
         {"LowestDrive", Signal::Square, Signal::Music, With(defaults, &Settings::hot, 0.0f), 48000.0f},
-        {"At192k", Signal::Music, Signal::Noise, Hot(0.25f, 1.0f), 192000.0f},
-        {"At8k", Signal::Music, Signal::Noise, Hot(0.75f, 0.0f), 8000.0f},
+        {"At192k", Signal::Music, Signal::Noise, HotSettings(0.25f, 1.0f), 192000.0f},
+        {"At8k", Signal::Music, Signal::Noise, HotSettings(0.75f, 0.0f), 8000.0f},
     };
 }
 
@@ -356,7 +339,7 @@ TEST_P(FastChain, AllEightCurvesLinkedAndNot)
         for (float link : {0.0f, 1.0f})
         {
             SCOPED_TRACE("curve " + std::to_string(curve) + (link > 0.5f ? ", linked" : ", unlinked"));
-            Settings s = Hot(static_cast<float>(curve) / 7.0f, link);
+            Settings s = HotSettings(static_cast<float>(curve) / 7.0f, link);
             s.hp = curve % 2 ? 1.0f : 0.0f;
             ChainPair pair(GetParam(), 2, s, curve % 3 ? 48000.0f : 44100.0f);
             pair.Run(left, right, {512, 333, 4096});
@@ -398,7 +381,7 @@ TEST_P(FastChain, UnusualStateRecords)
         for (int channels : {1, 2})
         {
             SCOPED_TRACE(std::string(poke.name) + (channels == 1 ? ", mono" : ", stereo"));
-            ChainPair pair(GetParam(), channels, Hot(0.5f, channels == 2 ? 1.0f : 0.0f), 48000.0f);
+            ChainPair pair(GetParam(), channels, HotSettings(0.5f, channels == 2 ? 1.0f : 0.0f), 48000.0f);
             pair.Reference().State().*poke.member = poke.value;
             pair.Fast().State().*poke.member = poke.value;
             pair.Run(signal, signal, {100, 1, 31, 568});
@@ -437,7 +420,7 @@ TEST_P(FastChain, InPlaceBuffersGiveTheSameResult)
     {
         const std::vector<float> left = MakeSignal(Signal::Music, 1500, 11u);
         const std::vector<float> right = MakeSignal(Signal::Noise, 1500, 12u);
-        ChainInstance ref(channels, Hot(0.5f, 1.0f)), fast(channels, Hot(0.5f, 1.0f));
+        ChainInstance ref(channels, HotSettings(0.5f, 1.0f)), fast(channels, HotSettings(0.5f, 1.0f));
         ref.Prepare(left, right);
         DemoGain_ProcessBlockWith(eChainIsa_Reference, channels, ref.Context());
         fast.Prepare(left, right);

@@ -15,6 +15,7 @@ namespace
 {
 
 using grolt::chaintest::ChainInstance;
+using grolt::chaintest::HotSettings;
 using grolt::chaintest::MakeTestSignal;
 using grolt::chaintest::Settings;
 
@@ -48,24 +49,6 @@ struct GoldenCase
 void PrintTo(const GoldenCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-Settings HotSettings(float ratio, float link)
-{
-    Settings s;
-    s.gain = 0.8f;
-    s.volume = 0.6f;
-    s.hp = 1.0f;
-    s.band = 1.0f;
-    s.atk = 0.2f;
-    s.rls = 0.3f;
-    s.uk = 1.0f;
-    s.hot = 0.8f;
-    s.ratio = ratio;
-    s.mix = 0.25f;
-    s.hsw = 1.0f;
-    s.link = link;
-    return s;
 }
 
 uint64_t RunGolden(const GoldenCase& c)

@@ -211,30 +211,17 @@ TEST_F(GroltProgram, FindsTheModuleBesideItsOwnFolder)
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
-// Width and height from a PNG file's header.
-std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path)
-{
-    const std::string bytes = grolt::test::readText(path);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
-    const auto word = [&](size_t at)
-    {
-        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-    };
-    return {word(16), word(20)};
-}
-
 TEST_F(GroltProgram, EditorWritesAPictureAtItsSizeOrScaled)
 {
     writeAudio(mDir / "in.wav", generate(2, 48000, 0.5));
     RunResult result = grolt({"editor", "plain.png", "--set", "Gain=0.8"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto [width, height] = pngSize(mDir / "plain.png");
+    const auto [width, height] = grolt::test::pngSize(mDir / "plain.png");
     EXPECT_GE(width, 745u);
     EXPECT_GE(height, 382u);
     result = grolt({"editor", "double.png", "--scale", "2", "--audio", "in.wav", "--at", "0.25"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(pngSize(mDir / "double.png"), std::make_pair(2 * width, 2 * height));
+    EXPECT_EQ(grolt::test::pngSize(mDir / "double.png"), std::make_pair(2 * width, 2 * height));
     result = grolt({"editor", "bad.png", "--scale", "9"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(mDir / "bad.png"));

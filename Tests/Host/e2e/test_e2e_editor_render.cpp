@@ -104,18 +104,6 @@ std::map<std::string, std::string> chunkValues(const std::string& text)
     return values;
 }
 
-std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path)
-{
-    const std::string bytes = grolt::test::readText(path);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
-    const auto word = [&](size_t at)
-    {
-        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-    };
-    return {word(16), word(20)};
-}
-
 class GroltEditorRender : public ::testing::Test
 {
 protected:
@@ -315,7 +303,7 @@ TEST_F(GroltEditorRender, PlotIsAPictureOfTheAskedSize)
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const RunResult result = grolt(arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(pngSize(mDir / extra[1]), size) << extra[1];
+        EXPECT_EQ(grolt::test::pngSize(mDir / extra[1]), size) << extra[1];
     }
 }
 
@@ -325,7 +313,7 @@ TEST_F(GroltEditorRender, EditorCommandTicksAtTheAskedRate)
     const RunResult result =
         grolt({"editor", "meters.png", "--audio", "in.wav", "--at", "0.3", "--editor-fps", "60"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(pngSize(mDir / "meters.png").first, 0u);
+    EXPECT_NE(grolt::test::pngSize(mDir / "meters.png").first, 0u);
 }
 
 struct ErrorCase
