@@ -1816,6 +1816,9 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     block.m_fOneMinusMix = 1.0f - block.m_fMix;
 
     Ring ring;
+    // Every read of the input copy follows its write in the same block, but the compiler cannot follow
+    // that round the ring; clearing it (a kilobyte at most) keeps it from warning otherwise.
+    __builtin_memset(ring.m_fXH, 0, sizeof ring.m_fXH);
     // Frame -1 is the previous input; frame -2 is read only where the first frames are mended.
     for (int32_t c = 0; c < kChannels; ++c)
     {
