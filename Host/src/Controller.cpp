@@ -68,6 +68,7 @@ AAX_Result Controller::PostPacket(AAX_CFieldIndex inFieldIndex, const void* inDa
         return inData ? AAX_ERROR_INVALID_ARGUMENT : AAX_ERROR_NULL_OBJECT;
     }
     std::memcpy(slot.data.get(), inData, inSize);
+    if (!slot.pending) ++mPendingSlots;
     slot.pending = true;
     ++mAcceptedPosts;
     return AAX_SUCCESS;
@@ -80,12 +81,14 @@ bool Controller::hasPendingPacket(AAX_CFieldIndex field) const
 
 void Controller::deliverPackets(void* const* context)
 {
-    for (size_t field = 0; field < mSlots.size(); ++field)
+    // Most blocks bring no packet at all.
+    for (size_t field = 0; mPendingSlots > 0 && field < mSlots.size(); ++field)
     {
         Slot& slot = mSlots[field];
         if (!slot.pending) continue;
         std::memcpy(context[field], slot.data.get(), slot.size);
         slot.pending = false;
+        --mPendingSlots;
     }
 }
 

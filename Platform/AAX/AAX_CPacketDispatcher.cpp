@@ -29,6 +29,7 @@ AAX_Result AAX_CPacketDispatcher::RegisterBuilder(AAX_CParamID inParameterID, AA
     if (!packet) packet = std::make_unique<AAX_CPacket>(inFieldIndex);
     // A packet is dirty when registered, so the first dispatch posts every field.
     packet->SetDirty(true);
+    mAnyDirty.store(true, std::memory_order_release);
     mRegistrations.emplace(inParameterID, Registration{packet.get(), std::move(inBuilder)});
     return AAX_SUCCESS;
 }
@@ -39,13 +40,20 @@ AAX_Result AAX_CPacketDispatcher::SetDirty(AAX_CParamID inParameterID, bool inDi
     AAX_StLock_Guard guard(mLock);
     const auto range = mRegistrations.equal_range(std::string_view(inParameterID));
     for (auto it = range.first; it != range.second; ++it)
+    {
         it->second.mPacket->SetDirty(inDirty);
+        if (inDirty) mAnyDirty.store(true, std::memory_order_release);
+    }
     return AAX_SUCCESS;
 }
 
 AAX_Result AAX_CPacketDispatcher::Dispatch()
 {
+    // A mark that lands after this check is posted by the next dispatch, as one that lands just after
+    // the walk would be.
+    if (!mAnyDirty.load(std::memory_order_acquire)) return AAX_SUCCESS;
     AAX_StLock_Guard guard(mLock);
+    mAnyDirty.store(false, std::memory_order_relaxed);
     for (auto& [id, registration] : mRegistrations)
     {
         AAX_CPacket& packet = *registration.mPacket;

@@ -6,6 +6,7 @@
 #include "AAX.h"
 #include "AAX_CMutex.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -80,7 +81,8 @@ public:
 
     // Walks the registrations in ascending byte order of the identifier and
     // builds and posts each dirty packet, which is then clean. A packet shared
-    // by several identifiers is built once, by the first of them.
+    // by several identifiers is built once, by the first of them. With nothing
+    // marked since the last walk it returns at once, without the lock.
     AAX_Result Dispatch();
 
     void Clear();
@@ -100,4 +102,7 @@ private:
     // std::string compares as unsigned bytes, which gives the dispatch order.
     std::multimap<std::string, Registration, std::less<>> mRegistrations;
     AAX_CMutex mLock;
+    // Set under the lock whenever a packet is marked; the audio thread reads it
+    // before taking the lock, so a block in which nothing changed takes none.
+    std::atomic<bool> mAnyDirty{false};
 };

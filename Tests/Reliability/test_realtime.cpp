@@ -22,12 +22,22 @@ namespace
 {
 constexpr int32_t kBlock = 128;
 
-// The dispatcher's mutex is the only lock GenerateCoefficients takes when nothing changed.
+// GenerateCoefficients takes no lock when nothing changed, and only the dispatcher's mutex when a
+// parameter moved; that one lock is then allowed.
 void allowTheDispatcherOf(host::Instance& instance)
 {
     instance.process(kBlock); // the first cycle posts every packet
+    RealtimeProbe idle;
+    idle.start();
+    instance.parameters().GenerateCoefficients();
+    ASSERT_EQ(idle.stop().locks, 0) << "GenerateCoefficients with nothing to do takes no lock";
+    const double gain = instance.parameterValue("Gain");
+    instance.parameters().UpdateParameterNormalizedValue("Gain", gain > 0.5 ? 0.25 : 0.75,
+                                                         AAX_eUpdateSource_Automation);
     const size_t locks = learnAllowedLocks([&] { instance.parameters().GenerateCoefficients(); });
-    ASSERT_EQ(locks, 1u) << "GenerateCoefficients with nothing to do takes exactly one lock";
+    ASSERT_EQ(locks, 1u) << "GenerateCoefficients with a packet to post takes exactly one lock";
+    instance.parameters().UpdateParameterNormalizedValue("Gain", gain, AAX_eUpdateSource_Automation);
+    instance.process(kBlock);
 }
 
 void fillInputs(host::Instance& instance, const Channels& signal, size_t at)
@@ -101,6 +111,7 @@ TEST_P(RealtimePath, ProcessingWithoutChanges)
         total.locks += counts.locks;
     }
     expectRealtimeSafe(total);
+    EXPECT_EQ(total.locks, 0) << "a cycle with nothing to post takes no lock";
 }
 
 TEST_P(RealtimePath, ParameterUpdatesCoefficientsAndPacketDelivery)
@@ -248,11 +259,16 @@ TEST_P(Lv2Realtime, RunWithMovingControlsAllocatesNothingAndLocksOnlyTheDispatch
     lv2test::Runner runner(channels);
     const lv2test::Channels input = lv2test::testSignal(channels, 30000);
     runner.run(lv2test::testSignal(channels, 256), {64});
-    // A run without any control change takes only the dispatcher's lock.
+    // A run whose only change is one control takes only the dispatcher's lock.
     size_t learnt = 0;
     RealtimeProbe calibration;
     runner.run(
-        lv2test::testSignal(channels, 64), {64}, false, [&](size_t) { calibration.start(); },
+        lv2test::testSignal(channels, 64), {64}, false,
+        [&](size_t)
+        {
+            runner.set("Gain", 0.25f);
+            calibration.start();
+        },
         [&]
         {
             calibration.stop();

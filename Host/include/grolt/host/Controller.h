@@ -53,6 +53,7 @@ private:
     AAX_EStemFormat mInputStem;
     AAX_EStemFormat mOutputStem;
     std::vector<Slot> mSlots; // by field index
+    size_t mPendingSlots = 0; // slots with a packet not yet delivered
     uint64_t mRejectedPosts = 0;
     uint64_t mAcceptedPosts = 0;
     AAX_CFieldIndex mLastRejectedField = -1;
