@@ -5,7 +5,8 @@
 #
 # For each plug-in: CPU nanoseconds per sample per channel, net of the host's own cost (measured with a
 # nearly free plug-in on the same layout: SWH amp for mono, SWH matrixStMS for stereo), and our ratio to
-# it. Two figures per row, both medians of N runs after one warm-up:
+# it. Two figures per row, both medians of N runs after one warm-up (the runs go round the
+# plug-ins in turn):
 #   in-loop  CPU time of lv2blk's processing loop alone (CLOCK_PROCESS_CPUTIME_ID), the main figure
 #   process  user+sys CPU of the whole process (start-up and file I/O included; GNU time)
 # The machine is shared: differences below about 25 % between two rows mean little. Comparing rows of
@@ -86,36 +87,49 @@ EOF
 
 median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-# measure TAG CHANNELS URI CONTROLS... -> "loop_ns_per_frame_median process_cpu_s_median", or "fail"
-measure() {
+# run_once TAG CHANNELS URI CONTROLS... : one run of lv2blk, its output appended to the tag's log and its
+# user+sys CPU to the tag's time file; fails if the plug-in does not run.
+run_once() {
     local tag=$1 ch=$2 uri=$3; shift 3
-    local log=$OUT/logs/$tag.log times=$OUT/logs/$tag.time
-    : > "$log"; : > "$times"
     local cargs=()
     while [ $# -ge 2 ]; do cargs+=(-c "$1" "$2"); shift 2; done
-    local cmd=("$OUT/bin/lv2blk" -b "$BLOCK" -r "$PASSES" -i "$OUT/signals/music$ch.wav" -o "$OUT/$tag.wav" "${cargs[@]}" "$uri")
-    "${cmd[@]}" >> "$log" 2>&1 || { echo fail; return; }
-    for _ in $(seq "$RUNS"); do
-        /usr/bin/time -f '%U %S' -a -o "$times" -- "${cmd[@]}" >> "$log" 2>&1 || { echo fail; return; }
-    done
-    local loop cpu
-    loop=$(grep -o 'loop_ns_per_frame=[0-9.]*' "$log" | tail -n +2 | cut -d= -f2 | median)
-    cpu=$(awk '{print $1 + $2}' "$times" | median)
-    rm -f "$OUT/$tag.wav"
-    echo "$loop $cpu"
+    /usr/bin/time -f '%U %S' -a -o "$OUT/logs/$tag.time" -- \
+        "$OUT/bin/lv2blk" -b "$BLOCK" -r "$PASSES" -i "$OUT/signals/music$ch.wav" -o "$OUT/$tag.wav" \
+        "${cargs[@]}" "$uri" >> "$OUT/logs/$tag.log" 2>&1
 }
 
-declare -A LOOP CPU CH ROLE
+declare -A LOOP CPU CH ROLE URI CONTROLS TAG
 ORDER=()
+# One warm-up run each, which also drops what does not run here.
 while IFS='|' read -r name uri ch role controls; do
     tag=$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
+    : > "$OUT/logs/$tag.log"; : > "$OUT/logs/$tag.time"
     # shellcheck disable=SC2086
-    read -r loop cpu <<< "$(measure "$tag" "$ch" "$uri" $controls)"
-    if [ "$loop" = fail ]; then echo "skipped (did not run, see $OUT/logs/$tag.log): $name" >&2; continue; fi
-    LOOP[$name]=$loop; CPU[$name]=$cpu; CH[$name]=$ch; ROLE[$name]=$role
+    if ! run_once "$tag" "$ch" "$uri" $controls; then
+        echo "skipped (did not run, see $OUT/logs/$tag.log): $name" >&2
+        continue
+    fi
+    : > "$OUT/logs/$tag.time"
+    CH[$name]=$ch; ROLE[$name]=$role; URI[$name]=$uri; CONTROLS[$name]=$controls; TAG[$name]=$tag
     ORDER+=("$name")
-    echo "measured $name: in-loop $loop ns/frame, process $cpu s" >&2
 done <<< "$PLUGINS"
+# The counted runs go round the plug-ins in turn, so that the machine's slow changes of load fall on every
+# row alike instead of on the rows that happen to run while they last.
+for run in $(seq "$RUNS"); do
+    for name in "${ORDER[@]}"; do
+        # shellcheck disable=SC2086
+        run_once "${TAG[$name]}" "${CH[$name]}" "${URI[$name]}" ${CONTROLS[$name]} ||
+            { echo "run $run of $name failed, see $OUT/logs/${TAG[$name]}.log" >&2; exit 1; }
+    done
+    echo "round $run of $RUNS done" >&2
+done
+for name in "${ORDER[@]}"; do
+    tag=${TAG[$name]}
+    LOOP[$name]=$(grep -o 'loop_ns_per_frame=[0-9.]*' "$OUT/logs/$tag.log" | tail -n +2 | cut -d= -f2 | median)
+    CPU[$name]=$(awk '{print $1 + $2}' "$OUT/logs/$tag.time" | median)
+    rm -f "$OUT/$tag.wav"
+    echo "measured $name: in-loop ${LOOP[$name]} ns/frame, process ${CPU[$name]} s" >&2
+done
 
 frames=$((48000 * 60 * PASSES))
 overhead_of() { [ "$1" = 1 ] && echo "SWH amp (host cost, mono)" || echo "SWH matrixStMS (host cost, stereo)"; }
