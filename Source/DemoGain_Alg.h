@@ -932,13 +932,19 @@ template <int32_t kChannels>
 {
     if constexpr (kChannels == 2)
     {
-        // Written as the instruction itself, so that it stays a load from the ring: where the compiler
-        // can see the vector stage's store it would otherwise split that vector into 64-bit register
-        // moves, an encoding the instruction-counting profiler (callgrind) cannot decode. ("%v" gives
-        // the VEX form in the variants built for AVX.)
+#if defined(__GNUC__) && !defined(__clang__)
+        // Written as the instruction itself for GCC, so that it stays a load from the ring: where GCC can
+        // see the vector stage's store it would otherwise split that vector into 64-bit register moves, an
+        // encoding the instruction-counting profiler (callgrind) cannot decode. ("%v" gives the VEX form
+        // in the variants built for AVX; clang knows no "%v" and does not make those moves.)
         __m128i lanes;
         asm("%vmovq %1, %0" : "=x"(lanes) : "m"(*reinterpret_cast<const long long*>(inAt)));
         return reinterpret_cast<DemoGain_Lanes>(lanes);
+#else
+        long long bits;
+        __builtin_memcpy(&bits, inAt, sizeof bits);
+        return reinterpret_cast<DemoGain_Lanes>(_mm_cvtsi64_si128(bits));
+#endif
     }
     else
         return reinterpret_cast<DemoGain_Lanes>(_mm_load_ss(inAt));
