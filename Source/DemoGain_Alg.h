@@ -1725,7 +1725,7 @@ template <int32_t kMin, int32_t kMax, class TSchedule, bool kHPOn, bool kLink, c
 }
 
 // Step u of any block: each stage on the frames its vector has (none before the block's first vector or
-// after its last, fewer in a short last vector). P loads and prepares vector u + 1 around it.
+// after its last, fewer in a short last vector). The caller runs P for vector u + 1 around it.
 template <class TSchedule, bool kHPOn, bool kLink, class TIsa, int32_t kChannels, class TRing,
           class TFramesOf>
 inline void DemoGain_PartialStep(const SDemoGain_PipeWork<TIsa, kChannels, TRing>& io, int32_t u,
