@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include <immintrin.h>
 
@@ -863,18 +862,13 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
 //   D vector  mix, volume and bypass, the output follower's input term    -> output, |y| k
 //   5 serial  level followers and taps
 //
-// The stages form a pipeline: in step u, each stage works on the vector u - its offset. The five serial
-// stages take one frame each in turn, so that the five recursions overlap instead of adding up; then the
-// vector stages run, and P prepares u + 1, independent vector work that fills the gaps the recursions
-// leave. Two schedules set the offsets (SDemoGain_Schedule):
-//   shallow  serial stages 0, 1, 2, 3, 4; A, B, C, D 0, 1, 2, 3: each vector stage takes the vector its
-//            serial stage has just finished, in the same step
-//   deep     serial stages 0, 2, 4, 6, 8; A, B, C, D 1, 3, 5, 7: every stage takes a vector the stage
-//            before it finished a whole step earlier, so no stage waits on the one before it; the
-//            pipeline is twice as long to fill and drain
-// Only the first and the last steps of a block run with some stages idle. In stereo the two channels share
-// the lanes of the serial stages, and the vector stages see both channels' samples as one array (frames
-// interleaved). Nothing is allocated: the vectors in flight live in a small ring on the stack.
+// The stages form a pipeline one vector deep each: in step u, serial stage 1 works on vector u while
+// stage 2 works on vector u - 1 and so on to stage 5 on u - 4, one frame of each in turn, so that the five
+// recursions overlap instead of adding up; then A takes vector u, B vector u - 1, C u - 2, D u - 3, and P
+// prepares u + 1, independent vector work that fills the gaps the recursions leave. Only the first and
+// the last four steps of a block run with some stages idle. In stereo the two channels share the lanes of
+// the serial stages, and the vector stages see both channels' samples as one array (frames interleaved).
+// Nothing is allocated: the vectors in flight live in a small ring on the stack.
 //
 // Every lane does the reference's operations in the reference's order on the same values, so the result
 // is the same bits: selections replace the branches, and a lane that takes another branch computes on a
@@ -883,23 +877,11 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
 // of + and * in either chain.) The tests compare both paths bit for bit.
 
 constexpr int32_t kDemoGain_SerialStages = 5; // the recursions
-constexpr int32_t kDemoGain_VectorStages = 4; // A to D (P runs ahead of them all)
-
-// Vector offsets of the stages (see above). The deep schedule pays where a block holds many vectors
-// (stereo: 32 of 8 frames in a block of 256); with 16 (mono) its longer filling and draining cost more
-// than it saves, as measured.
-template <bool kDeep> struct SDemoGain_Schedule
-{
-    static constexpr int32_t kSerial[kDemoGain_SerialStages] = {0, kDeep ? 2 : 1, kDeep ? 4 : 2,
-                                                                kDeep ? 6 : 3, kDeep ? 8 : 4};
-    static constexpr int32_t kVector[kDemoGain_VectorStages] = {kDeep ? 1 : 0, kDeep ? 3 : 1, kDeep ? 5 : 2,
-                                                                kDeep ? 7 : 3};
-    static constexpr int32_t kDepth = kSerial[kDemoGain_SerialStages - 1]; // steps from stage 1 to stage 5
-    // Vectors in flight (u + 1 to u - kDepth) and the history behind them, a power of two.
-    static constexpr int32_t kRingVectors = kDeep ? 16 : 8;
-    static_assert((kRingVectors & (kRingVectors - 1)) == 0, "ring positions are masked");
-    static_assert(kRingVectors >= kDepth + 2, "room for every vector in flight");
-};
+constexpr int32_t kDemoGain_PipeLag = 1;      // vectors between two stages (two or three measured no faster)
+constexpr int32_t kDemoGain_PipeDepth = (kDemoGain_SerialStages - 1) * kDemoGain_PipeLag; // stage 1 to 5
+constexpr int32_t kDemoGain_RingVectors = 8; // vectors in flight (u + 1 to u - 4) and the history behind
+static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
+static_assert(kDemoGain_RingVectors >= kDemoGain_PipeDepth + 2, "room for every vector in flight");
 constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
 
 // Instruction sets the fast chain is built for, chosen once at load time (the reference is the plain
@@ -932,19 +914,9 @@ template <int32_t kChannels>
 {
     if constexpr (kChannels == 2)
     {
-#if defined(__GNUC__) && !defined(__clang__)
-        // Written as the instruction itself for GCC, so that it stays a load from the ring: where GCC can
-        // see the vector stage's store it would otherwise split that vector into 64-bit register moves, an
-        // encoding the instruction-counting profiler (callgrind) cannot decode. ("%v" gives the VEX form
-        // in the variants built for AVX; clang knows no "%v" and does not make those moves.)
-        __m128i lanes;
-        asm("%vmovq %1, %0" : "=x"(lanes) : "m"(*reinterpret_cast<const long long*>(inAt)));
-        return reinterpret_cast<DemoGain_Lanes>(lanes);
-#else
         long long bits;
         __builtin_memcpy(&bits, inAt, sizeof bits);
         return reinterpret_cast<DemoGain_Lanes>(_mm_cvtsi64_si128(bits));
-#endif
     }
     else
         return reinterpret_cast<DemoGain_Lanes>(_mm_load_ss(inAt));
@@ -960,14 +932,10 @@ template <int32_t kChannels>
 }
 
 // The values in flight from stage to stage, frames interleaved (frame j, channel c at j * C + c): room
-// for kVectors vectors of each, vector u of a block at (u mod kVectors) * kWidth.
-template <int32_t kVectorCount, int32_t kVectorWidth> struct SDemoGain_PipeRing
+// for kDemoGain_RingVectors vectors of each, vector u of a block at (u mod kDemoGain_RingVectors) * width.
+template <int32_t kFloats> struct SDemoGain_PipeRing
 {
-    static constexpr int32_t kVectors = kVectorCount;
-    static constexpr int32_t kWidth = kVectorWidth;
-    static constexpr int32_t kSize = kVectors * kWidth;
-    // Where vector u sits.
-    static constexpr int32_t At(int32_t u) { return (u & (kVectors - 1)) * kWidth; }
+    static constexpr int32_t kSize = kFloats;
     // The input, after a lead that holds the two frames before the first slot (at the start of a block
     // the previous input, later the ring's last two frames); the input itself starts on a vector boundary.
     alignas(64) float m_fXH[kDemoGain_InputLead + kSize];
@@ -1476,10 +1444,11 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
 };
 
 // Where frame f of the block sits in the ring.
-template <class TRing, int32_t kChannels> [[gnu::always_inline]] inline int32_t DemoGain_RingFrame(int32_t f)
+template <int32_t kWidth, int32_t kChannels>
+[[gnu::always_inline]] inline int32_t DemoGain_RingFrame(int32_t f)
 {
-    constexpr int32_t kVectorFrames = TRing::kWidth / kChannels;
-    return TRing::At(f / kVectorFrames) + (f % kVectorFrames) * kChannels;
+    constexpr int32_t kVectorFrames = kWidth / kChannels;
+    return ((f / kVectorFrames) & (kDemoGain_RingVectors - 1)) * kWidth + (f % kVectorFrames) * kChannels;
 }
 
 // Copies vector u of the input into the ring, frames interleaved. The later stages read this copy, so the
@@ -1491,7 +1460,7 @@ template <class TIsa, int32_t kChannels, class TRing>
 {
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
-    const int32_t at = TRing::At(u);
+    const int32_t at = (u & (kDemoGain_RingVectors - 1)) * W;
     float* const x = ioRing.X();
     if (at == 0 && u > 0)
         for (int32_t i = 0; i < 2 * kChannels; ++i)
@@ -1561,7 +1530,7 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                         int32_t u, int32_t inFrames, const TRing& inRing)
 {
     constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
-    const float* const out = inRing.m_fOut + TRing::At(u);
+    const float* const out = inRing.m_fOut + (u & (kDemoGain_RingVectors - 1)) * TIsa::kWidth;
     if (inFrames == kVectorFrames)
     {
         typename TIsa::Vf v;
@@ -1675,134 +1644,15 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     return k;
 }
 
-// Everything a step of the pipeline works on.
-template <class TIsa, int32_t kChannels, class TRing> struct SDemoGain_PipeWork
-{
-    const SDemoGain_BlockValues& m_Values;
-    const SDemoGain_PipeConsts& m_Consts;
-    const SDemoGain_PipeBlock<kChannels>& m_Block;
-    SDemoGain_PipeState& m_State;
-    TRing& m_Ring;
-};
-
-// The stages of step u on whole vectors, those whose offsets lie in [kMin, kMax]: all of them in the
-// usual step, fewer while a block of whole vectors fills or drains the pipeline. The five recursions go
-// one frame each in turn; unrolled, the filters' histories move by renaming instead of copies.
-template <int32_t kMin, int32_t kMax, class TSchedule, bool kHPOn, bool kLink, class TIsa, int32_t kChannels,
-          class TRing>
-[[gnu::always_inline]] inline void DemoGain_PipeStep(const SDemoGain_PipeWork<TIsa, kChannels, TRing>& io,
-                                                     int32_t u)
-{
-    constexpr int32_t W = TIsa::kWidth;
-    constexpr const int32_t(&S)[kDemoGain_SerialStages] = TSchedule::kSerial;
-    constexpr const int32_t(&V)[kDemoGain_VectorStages] = TSchedule::kVector;
-    constexpr auto on = [](int32_t inOffset) { return kMin <= inOffset && inOffset <= kMax; };
-    const SDemoGain_BlockValues& values = io.m_Values;
-    const SDemoGain_PipeConsts& consts = io.m_Consts;
-    SDemoGain_PipeState& pipe = io.m_State;
-    TRing& ring = io.m_Ring;
-
-    const int32_t s1 = TRing::At(u - S[0]), s2 = TRing::At(u - S[1]), s3 = TRing::At(u - S[2]),
-                  s4 = TRing::At(u - S[3]), s5 = TRing::At(u - S[4]);
-#pragma GCC unroll 16
-    for (int32_t j = 0; j < W; j += kChannels)
-    {
-        if constexpr (on(S[0])) DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, s1 + j);
-        if constexpr (on(S[1])) DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, s2 + j);
-        if constexpr (on(S[2])) DemoGain_ClipperGain<kChannels>(consts, pipe, ring, s3 + j);
-        if constexpr (on(S[3])) DemoGain_DCBlocker<kChannels>(consts, pipe, ring, s4 + j);
-        if constexpr (on(S[4])) DemoGain_Followers<kChannels>(pipe, ring, s5 + j);
-    }
-    if constexpr (on(V[0]))
-        DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(values, ring, TRing::At(u - V[0]));
-    if constexpr (on(V[1])) DemoGain_ClipperInputs<TIsa, kChannels>(values, ring, TRing::At(u - V[1]));
-    if constexpr (on(V[2])) DemoGain_Shaper<TIsa, kChannels>(values, ring, TRing::At(u - V[2]));
-    if constexpr (on(V[3]))
-    {
-        DemoGain_MixOutput<TIsa, kChannels>(values, io.m_Block.m_fOneMinusMix, ring, TRing::At(u - V[3]));
-        DemoGain_StoreOutput<TIsa, kChannels>(io.m_Block, u - V[3], TIsa::kWidth / kChannels, ring);
-    }
-}
-
-// Step u of any block: each stage on the frames its vector has (none before the block's first vector or
-// after its last, fewer in a short last vector). The caller runs P for vector u + 1 around it.
-template <class TSchedule, bool kHPOn, bool kLink, class TIsa, int32_t kChannels, class TRing,
-          class TFramesOf>
-inline void DemoGain_PartialStep(const SDemoGain_PipeWork<TIsa, kChannels, TRing>& io, int32_t u,
-                                 const TFramesOf& inFramesOf)
-{
-    constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
-    constexpr const int32_t(&S)[kDemoGain_SerialStages] = TSchedule::kSerial;
-    constexpr const int32_t(&V)[kDemoGain_VectorStages] = TSchedule::kVector;
-    const SDemoGain_BlockValues& values = io.m_Values;
-    const SDemoGain_PipeConsts& consts = io.m_Consts;
-    SDemoGain_PipeState& pipe = io.m_State;
-    TRing& ring = io.m_Ring;
-
-    const int32_t s1 = TRing::At(u - S[0]), s2 = TRing::At(u - S[1]), s3 = TRing::At(u - S[2]),
-                  s4 = TRing::At(u - S[3]), s5 = TRing::At(u - S[4]);
-    const int32_t n1 = inFramesOf(u - S[0]), n2 = inFramesOf(u - S[1]), n3 = inFramesOf(u - S[2]),
-                  n4 = inFramesOf(u - S[3]), n5 = inFramesOf(u - S[4]);
-    for (int32_t f = 0; f < kVectorFrames; ++f)
-    {
-        const int32_t j = f * kChannels;
-        if (f < n1) DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, s1 + j);
-        if (f < n2) DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, s2 + j);
-        if (f < n3) DemoGain_ClipperGain<kChannels>(consts, pipe, ring, s3 + j);
-        if (f < n4) DemoGain_DCBlocker<kChannels>(consts, pipe, ring, s4 + j);
-        if (f < n5) DemoGain_Followers<kChannels>(pipe, ring, s5 + j);
-    }
-    if (inFramesOf(u - V[0]))
-        DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(values, ring, TRing::At(u - V[0]));
-    if (inFramesOf(u - V[1])) DemoGain_ClipperInputs<TIsa, kChannels>(values, ring, TRing::At(u - V[1]));
-    if (inFramesOf(u - V[2])) DemoGain_Shaper<TIsa, kChannels>(values, ring, TRing::At(u - V[2]));
-    if (const int32_t nD = inFramesOf(u - V[3]))
-    {
-        DemoGain_MixOutput<TIsa, kChannels>(values, io.m_Block.m_fOneMinusMix, ring, TRing::At(u - V[3]));
-        DemoGain_StoreOutput<TIsa, kChannels>(io.m_Block, u - V[3], nD, ring);
-    }
-}
-
-// Step u of a block of whole vectors with P around it: it loads vector u + 1 before the stages and
-// prepares it after them.
-template <int32_t kMin, int32_t kMax, class TSchedule, bool kHPOn, bool kLink, class TIsa, int32_t kChannels,
-          class TRing>
-[[gnu::always_inline]] inline void DemoGain_WholeStep(const SDemoGain_PipeWork<TIsa, kChannels, TRing>& io,
-                                                      int32_t u, int32_t inVectors)
-{
-    const bool next = u + 1 < inVectors;
-    if (next) DemoGain_LoadInput<TIsa, kChannels>(io.m_Block, u + 1, TIsa::kWidth / kChannels, io.m_Ring);
-    DemoGain_PipeStep<kMin, kMax, TSchedule, kHPOn, kLink>(io, u);
-    if (next)
-        DemoGain_InputTerms<TIsa, kChannels, kHPOn>(io.m_Values, io.m_Block.m_fMix, io.m_Ring,
-                                                    TRing::At(u + 1));
-}
-
-// A block of whole vectors, at least kDepth of them: filling, the usual steps and draining, every step
-// unrolled with only the stages it has work for.
-template <class TSchedule, bool kHPOn, bool kLink, class TIsa, int32_t kChannels, class TRing,
-          int32_t... kStep>
-[[gnu::always_inline]] inline void
-DemoGain_RunWholeVectors(const SDemoGain_PipeWork<TIsa, kChannels, TRing>& io, int32_t inVectors,
-                         std::integer_sequence<int32_t, kStep...>)
-{
-    constexpr int32_t kDepth = TSchedule::kDepth;
-    (DemoGain_WholeStep<0, kStep, TSchedule, kHPOn, kLink>(io, kStep, inVectors), ...);
-    for (int32_t u = kDepth; u < inVectors; ++u)
-        DemoGain_WholeStep<0, kDepth, TSchedule, kHPOn, kLink>(io, u, inVectors);
-    (DemoGain_WholeStep<kStep + 1, kDepth, TSchedule, kHPOn, kLink>(io, inVectors + kStep, inVectors), ...);
-}
-
 // One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
-template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, bool kDeep>
+template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink>
 inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                                          const SDemoGain_BlockValues& inValues, int32_t inFrames)
 {
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
-    using Schedule = SDemoGain_Schedule<kDeep>;
-    constexpr int32_t kDepth = Schedule::kDepth;
-    using Ring = SDemoGain_PipeRing<Schedule::kRingVectors, W>;
+    constexpr int32_t R = kDemoGain_RingVectors;
+    using Ring = SDemoGain_PipeRing<R * W>;
 
     SDemoGain_Alg_State& state = *ioContext.m_pState;
     float* const taps = ioContext.m_ppMeters[0];
@@ -1826,9 +1676,6 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     block.m_fOneMinusMix = 1.0f - block.m_fMix;
 
     Ring ring;
-    // Every read of the input copy follows its write in the same block, but the compiler cannot follow
-    // that round the ring; clearing it (a kilobyte at most) keeps it from warning otherwise.
-    __builtin_memset(ring.m_fXH, 0, sizeof ring.m_fXH);
     // Frame -1 is the previous input; frame -2 is read only where the first frames are mended.
     for (int32_t c = 0; c < kChannels; ++c)
     {
@@ -1846,30 +1693,68 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
     DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
 
-    const SDemoGain_PipeWork<TIsa, kChannels, Ring> work{inValues, consts, block, pipe, ring};
-    if (kDeep && fullVectors == vectors && vectors >= kDepth)
-        DemoGain_RunWholeVectors<Schedule, kHPOn, kLink>(work, vectors,
-                                                         std::make_integer_sequence<int32_t, kDepth>{});
-    else
+    constexpr int32_t L = kDemoGain_PipeLag;
+    for (int32_t u = 0; u < vectors + kDemoGain_PipeDepth; ++u)
     {
-        for (int32_t u = 0; u < vectors + kDepth; ++u)
+        // Where each stage's vector sits in the ring (vector u - s for stage s + 1).
+        const int32_t at0 = (u & (R - 1)) * W, at1 = ((u - L) & (R - 1)) * W,
+                      at2 = ((u - 2 * L) & (R - 1)) * W, at3 = ((u - 3 * L) & (R - 1)) * W,
+                      at4 = ((u - 4 * L) & (R - 1)) * W;
+        const bool next = u + 1 < vectors;
+        if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
+
+        if (u >= kDemoGain_PipeDepth && u < fullVectors)
         {
-            const bool next = u + 1 < vectors;
-            if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
-            if (u >= kDepth && u < fullVectors)
-                DemoGain_PipeStep<0, kDepth, Schedule, kHPOn, kLink>(work, u);
-            else
-                DemoGain_PartialStep<Schedule, kHPOn, kLink>(work, u, framesOf);
-            if (next)
-                DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, Ring::At(u + 1));
+            // The usual case, every stage on a whole vector: the five recursions one frame each in turn.
+            // Unrolled, the filters' histories move by renaming instead of copies.
+#pragma GCC unroll 16
+            for (int32_t j = 0; j < W; j += kChannels)
+            {
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
+                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
+                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
+                DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+            }
+            DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
+            DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
+            DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
+            DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
+            DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, kVectorFrames, ring);
         }
+        else
+        {
+            // Filling or draining, or a short last vector: each stage on the frames it has.
+            const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),
+                          n3 = framesOf(u - 3 * L), n4 = framesOf(u - 4 * L);
+            for (int32_t f = 0; f < kVectorFrames; ++f)
+            {
+                const int32_t j = f * kChannels;
+                if (f < n0) DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
+                if (f < n1) DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
+                if (f < n2) DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
+                if (f < n3) DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
+                if (f < n4) DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+            }
+            if (n0) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
+            if (n1) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
+            if (n2) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
+            if (n3)
+            {
+                DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
+                DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, n3, ring);
+            }
+        }
+        if (next)
+            DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring,
+                                                        ((u + 1) & (R - 1)) * W);
     }
 
     float last[2][kChannels];
     for (int32_t c = 0; c < kChannels; ++c)
     {
-        last[1][c] = ring.X()[DemoGain_RingFrame<Ring, kChannels>(inFrames - 1) + c];
-        last[0][c] = inFrames >= 2 ? ring.X()[DemoGain_RingFrame<Ring, kChannels>(inFrames - 2) + c] : 0.0f;
+        last[1][c] = ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
+        last[0][c] = inFrames >= 2 ? ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
     }
     DemoGain_UnloadPipe<kChannels, kHPOn>(pipe, last, inFrames, channels, meters);
     for (int32_t c = 0; c < kChannels; ++c)
@@ -1884,20 +1769,19 @@ inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
     if (n <= 0) return;
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const bool link = kChannels == 2 && 0.5f < *ioContext.m_pLinkSw;
-    constexpr bool kDeep = kChannels == 2;
     if (block.m_bHPOn)
     {
         if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2, kDeep>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2>(ioContext, block, n);
         else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false, kDeep>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false>(ioContext, block, n);
     }
     else
     {
         if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2, kDeep>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2>(ioContext, block, n);
         else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false, kDeep>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false>(ioContext, block, n);
     }
 }
 

@@ -30,23 +30,22 @@
 // own, so eight instances cost eight times one (no more).
 //
 // How far the fast chain is from that bound, and why (256-frame blocks, the fifth percentile of single
-// blocks from profile-chain.sh on a quiet machine, AVX-512 variant): mono about 8 to 10 ns, some 28 to 35
-// cycles per sample at the 3.3 to 3.5 GHz these cores run at, two and a half to three times the bound;
-// stereo about 5.5 ns, some 19 cycles per channel sample, about three times its 6-cycle bound. Callgrind
-// counts about 99 instructions per sample in mono and 66 per channel sample in stereo (AVX2; the plain
-// reference takes 240). Timed apart (the other half taken out of a scratch copy), the five recursions
-// alone cost about 20 cycles per frame, some 50 instructions frame after frame, and the vector stages
-// alone about as much per mono sample and twice that per stereo frame; together they overlap only in
-// part. So neither the 12-cycle recursion nor the instruction count alone sets the pace, but the two
-// halves' sum less their overlap. Stereo runs the deep schedule (DemoGain_Alg.h): there no vector stage
-// waits on the recursion it follows within the same step, and that cut stereo by about 8 % in time and
-// 13 % in instructions. Mono keeps the shallow one: a 256-frame block holds only 16 of its 16-frame
-// vectors, and the deep schedule's eight steps of filling and draining (four in the shallow one) cost more
-// than it saves. Packing a channel's two envelopes into two lanes of one register saves two instructions
-// a frame but measured no faster. What would get closer: less vector work per sample (a table read or a
-// polynomial is still done for every lane whether its branch is taken or not), and for mono, lanes shared
-// by several instances of one call. Bench/Chain/profile-chain.sh prints instructions (callgrind) and
-// cycles per sample.
+// blocks from profile-chain.sh, AVX-512 variant): mono about 8 to 10 ns, some 28 to 35 cycles per sample at
+// the 3.3 to 3.5 GHz these cores run at, two and a half to three times the bound; stereo about 6 ns, some
+// 21 cycles per channel sample, three and a half times its 6-cycle bound. Callgrind counts about 100
+// instructions per sample in mono and 76 per channel sample in stereo (AVX2; the plain reference takes
+// 240). Timed apart (the other half taken out of a scratch copy), the five recursions alone cost about 20
+// cycles per frame, some 50 instructions frame after frame, and the vector stages alone about as much per
+// mono sample and twice that per stereo frame; together they overlap only in part. So neither the 12-cycle
+// recursion nor the instruction count alone sets the pace, but the two halves' sum less their overlap.
+// Measured and not kept: a channel's two envelopes in two lanes of one register (two instructions a frame
+// fewer, no faster); a deeper schedule in which every stage takes a vector the stage before it finished a
+// whole step earlier (no faster with the usual stepping; with its filling and draining unrolled, stereo
+// took 13 % fewer instructions and about 8 % less time, but the compilers then took minutes for each file
+// that includes the chain). What would get closer: less vector work per sample (a table read or a
+// polynomial is still done for every lane whether its branch is taken or not), and for mono, lanes
+// shared by several instances of one call. Bench/Chain/profile-chain.sh prints instructions (callgrind)
+// and cycles per sample.
 #include "ChainInstance.h"
 
 #include <benchmark/benchmark.h>
