@@ -41,8 +41,8 @@
 // Measured and not kept: a channel's two envelopes in two lanes of one register (two instructions a frame
 // fewer, no faster); a deeper schedule in which every stage takes a vector the stage before it finished a
 // whole step earlier (no faster with the usual stepping; with its filling and draining unrolled, stereo
-// took 13 % fewer instructions and about 8 % less time, but the compilers then took minutes for each file
-// that includes the chain). What would get closer: less vector work per sample (a table read or a
+// took 13 % fewer instructions and about 8 % less time, but clang's sanitizer build then took minutes for
+// each file that includes the chain). What would get closer: less vector work per sample (a table read or a
 // polynomial is still done for every lane whether its branch is taken or not), and for mono, lanes
 // shared by several instances of one call. Bench/Chain/profile-chain.sh prints instructions (callgrind)
 // and cycles per sample.

@@ -40,10 +40,8 @@ AAX_Result AAX_CPacketDispatcher::SetDirty(AAX_CParamID inParameterID, bool inDi
     AAX_StLock_Guard guard(mLock);
     const auto range = mRegistrations.equal_range(std::string_view(inParameterID));
     for (auto it = range.first; it != range.second; ++it)
-    {
         it->second.mPacket->SetDirty(inDirty);
-        if (inDirty) mAnyDirty.store(true, std::memory_order_release);
-    }
+    if (inDirty && range.first != range.second) mAnyDirty.store(true, std::memory_order_release);
     return AAX_SUCCESS;
 }
 
