@@ -969,7 +969,8 @@ struct SDemoGain_PipeState
     DemoGain_Lanes m_fEnv, m_fSlowEnv;
     DemoGain_Lanes m_fClipGain, m_fDCIn, m_fDCOut;
     DemoGain_Lanes m_fGainTap; // taps 0 and 1
-    float m_fInLevel, m_fOutLevel, m_fInTap, m_fOutTap;
+    DemoGain_Lanes m_fLevels;    // the input (lane 0) and output (lane 1) level followers
+    DemoGain_Lanes m_fLevelTaps; // taps 2 and 3, in the same lanes
 };
 
 // Per-block values in the shape the serial stages use them.
@@ -1426,10 +1427,12 @@ template <int32_t kChannels, class TRing>
 {
     const DemoGain_Lanes v = DemoGain_LoadLanes<kChannels>(inRing.m_fV + at);
     io.m_fGainTap = io.m_fGainTap > v ? io.m_fGainTap : v;
-    io.m_fInLevel = io.m_fInLevel * 0.99983f + inRing.m_fAX[at];
-    io.m_fOutLevel = io.m_fOutLevel * 0.99983f + inRing.m_fAY[at];
-    io.m_fInTap = io.m_fInTap > io.m_fInLevel ? io.m_fInTap : io.m_fInLevel;
-    io.m_fOutTap = io.m_fOutTap > io.m_fOutLevel ? io.m_fOutTap : io.m_fOutLevel;
+    // Both followers side by side in lanes 0 and 1: the same operations on each, one instruction for both
+    // (lanes 2 and 3 follow the input too, and nothing reads them).
+    DemoGain_Lanes terms = DemoGain_Broadcast(inRing.m_fAX[at]);
+    terms[1] = inRing.m_fAY[at];
+    io.m_fLevels = io.m_fLevels * 0.99983f + terms;
+    io.m_fLevelTaps = io.m_fLevelTaps > io.m_fLevels ? io.m_fLevelTaps : io.m_fLevels;
 }
 
 // ---- The pipeline --------------------------------------------------------------------------------------
@@ -1572,10 +1575,10 @@ inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
         outPipe.m_fDCOut[c] = ch.m_fDCOut;
         outPipe.m_fGainTap[c] = inMeters.m_fTap[eMeterTap_GainL + c];
     }
-    outPipe.m_fInLevel = inMeters.m_fInLevel;
-    outPipe.m_fOutLevel = inMeters.m_fOutLevel;
-    outPipe.m_fInTap = inMeters.m_fTap[eMeterTap_InLevel];
-    outPipe.m_fOutTap = inMeters.m_fTap[eMeterTap_OutLevel];
+    outPipe.m_fLevels[0] = inMeters.m_fInLevel;
+    outPipe.m_fLevels[1] = inMeters.m_fOutLevel;
+    outPipe.m_fLevelTaps[0] = inMeters.m_fTap[eMeterTap_InLevel];
+    outPipe.m_fLevelTaps[1] = inMeters.m_fTap[eMeterTap_OutLevel];
 }
 
 // inLast holds the block's last two input frames, [0] the one before the last; with "HP" off the
@@ -1615,10 +1618,10 @@ inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (
     // In mono the reference writes the left value into tap 1 as well.
     outMeters.m_fTap[eMeterTap_GainL] = inPipe.m_fGainTap[0];
     outMeters.m_fTap[eMeterTap_GainR] = inPipe.m_fGainTap[kChannels - 1];
-    outMeters.m_fTap[eMeterTap_InLevel] = inPipe.m_fInTap;
-    outMeters.m_fTap[eMeterTap_OutLevel] = inPipe.m_fOutTap;
-    outMeters.m_fInLevel = inPipe.m_fInLevel;
-    outMeters.m_fOutLevel = inPipe.m_fOutLevel;
+    outMeters.m_fTap[eMeterTap_InLevel] = inPipe.m_fLevelTaps[0];
+    outMeters.m_fTap[eMeterTap_OutLevel] = inPipe.m_fLevelTaps[1];
+    outMeters.m_fInLevel = inPipe.m_fLevels[0];
+    outMeters.m_fOutLevel = inPipe.m_fLevels[1];
 }
 
 template <int32_t kChannels>
