@@ -6,9 +6,9 @@
 // ---------------------------------------------------------------------------
 // Everything else in a sample depends only on that sample once the recursion before it is known, so it can
 // run over a whole chunk in SIMD lanes; the recursions cannot be reassociated without changing bits. Per
-// channel, with the latencies measured on the AMD EPYC machines here (Zen 4 and Zen 5 alike: single-
-// precision add, subtract and multiply 3 cycles each, compare into a mask plus blend 3 to 4, max 2, a value
-// through a store and a load 9):
+// channel, with the latencies measured on the AMD EPYC machines here (Zen 3, Zen 4 and Zen 5 alike:
+// single-precision add, subtract and multiply 3 cycles each, compare into a mask plus blend 3 to 4, max 2, a
+// value through a store and a load 9; the all-pass's own loop, timed alone on Zen 3, takes 11 to 12):
 //
 //   recursion                                   carried value   chain per sample                     cycles
 //   all-pass  ya = ((((F) - a1*y1) - a2*y2))*g    y1              mul, sub, sub, mul                     12
@@ -30,22 +30,32 @@
 // own, so eight instances cost eight times one (no more).
 //
 // How far the fast chain is from that bound, and why (256-frame blocks, the fifth percentile of single
-// blocks from profile-chain.sh, AVX-512 variant): mono about 8 to 10 ns, some 28 to 35 cycles per sample at
-// the 3.3 to 3.5 GHz these cores run at, two and a half to three times the bound; stereo about 6 ns, some
-// 21 cycles per channel sample, three and a half times its 6-cycle bound. Callgrind counts about 100
-// instructions per sample in mono and 76 per channel sample in stereo (AVX2; the plain reference takes
-// 240). Timed apart (the other half taken out of a scratch copy), the five recursions alone cost about 20
-// cycles per frame, some 50 instructions frame after frame, and the vector stages alone about as much per
-// mono sample and twice that per stereo frame; together they overlap only in part. So neither the 12-cycle
-// recursion nor the instruction count alone sets the pace, but the two halves' sum less their overlap.
+// blocks from profile-chain.sh). AVX-512 variant (Zen 4): mono about 8 to 10 ns, some 28 to 35 cycles per
+// sample at the 3.3 to 3.5 GHz these cores run at, two and a half to three times the bound; stereo about 6
+// ns, some 21 cycles per channel sample, three and a half times its 6-cycle bound. AVX2 variant (Zen 3,
+// cores at 2.6 to 2.9 GHz): mono about 33 cycles per sample, nearly three times the bound; stereo about 27
+// per channel sample, four and a half times its bound. Callgrind counts about 96 instructions per sample in
+// mono and 74 per channel sample in stereo (AVX2; the plain reference takes 240). Timed apart on Zen 3 (a
+// scratch copy with one half of the usual step taken out, 4096-frame blocks so that filling and draining
+// hardly count), the recursions alone run at their latency bound, about 11 cycles a frame, and the vector
+// stages alone take about half as much again; the whole chain costs about their sum, so the two halves
+// hardly overlap, most likely because the out-of-order window holds only a few frames of the recursions'
+// instructions (some 60 a frame), and moving vector work in among them only added spills. At 256-frame
+// blocks, filling and draining the pipeline and the per-block work add about a quarter more in mono.
 // Measured and not kept: a channel's two envelopes in two lanes of one register (two instructions a frame
-// fewer, no faster); a deeper schedule in which every stage takes a vector the stage before it finished a
-// whole step earlier (no faster with the usual stepping; with its filling and draining unrolled, stereo
-// took 13 % fewer instructions and about 8 % less time, but clang's sanitizer build then took minutes for
-// each file that includes the chain). What would get closer: less vector work per sample (a table read or a
-// polynomial is still done for every lane whether its branch is taken or not), and for mono, lanes
-// shared by several instances of one call. Bench/Chain/profile-chain.sh prints instructions (callgrind)
-// and cycles per sample.
+// fewer, no faster; the two level followers in two lanes did pay, 2 to 5 %); a deeper schedule in which
+// every stage takes a vector the stage before it finished a whole step earlier (no faster with the usual
+// stepping; with its filling and draining unrolled, stereo took 13 % fewer instructions and about 8 % less
+// time, but clang's sanitizer build then took minutes for each file that includes the chain). On Zen 3:
+// running every stage through the usual step while the pipeline fills and drains, on stand-in slots (6 to
+// 13 % slower); the block's values as whole vectors in memory instead of broadcasts (no change); the DC
+// blocker's input difference done in the vector stage (no change); eight scalar 8-byte table reads instead
+// of the gathers (2 to 4 % slower; a gather-free copy was 12 to 15 % faster, so the table reads do cost);
+// the next input vector's stage in the middle of the recursions (4 to 16 % slower); 64-bit ring offsets,
+// -O2, tuning for the processor, scheduling before register allocation (no change); clang (1.6 times as
+// slow). What would get closer: less vector work per sample (a table read or a polynomial is still done for
+// every lane whether its branch is taken or not), and for mono, lanes shared by several instances of one
+// call. Bench/Chain/profile-chain.sh prints instructions (callgrind) and cycles per sample.
 #include "ChainInstance.h"
 
 #include <benchmark/benchmark.h>
