@@ -12,11 +12,14 @@
 # The machine is shared: differences below about 25 % between two rows mean little. Comparing rows of
 # one run is what counts.
 #
-# usage: bash Bench/peers/peer-compare.sh [--build DIR] [--runs N] [--passes P] [--block B] [--install]
+# usage: bash Bench/peers/peer-compare.sh [--build DIR] [--runs N] [--passes P] [--block B] [--cpu C]
+#                                         [--install]
 #   --build DIR  our build folder holding lv2/grolt-s.lv2 (default: build)
 #   --runs N     counted runs per plug-in (default 5)
 #   --passes P   passes over the 60 s file per run (default 10)
 #   --block B    frames per run() call (default 256)
+#   --cpu C      the processor every run is pinned to (default: the last one; 'none' pins nothing):
+#                a run that moves between processors mid-way adds to the spread
 #   --install    apt-get install the peer plug-ins and tools first (root; for this measurement only,
 #                never part of CI)
 # Output: the table on stdout; raw figures in $PEER_OUT (default: a temporary folder, kept if set).
@@ -25,6 +28,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=build
 RUNS=5
+CPU=last
 PASSES=10
 BLOCK=256
 INSTALL=0
@@ -34,8 +38,9 @@ while [ $# -gt 0 ]; do
     --runs) RUNS=$2; shift ;;
     --passes) PASSES=$2; shift ;;
     --block) BLOCK=$2; shift ;;
+    --cpu) CPU=$2; shift ;;
     --install) INSTALL=1 ;;
-    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -51,6 +56,12 @@ if [ "$INSTALL" = 1 ]; then
         liblilv-dev libsndfile1-dev lv2-dev sox pkg-config gcc time >/dev/null
 fi
 for t in sox cc pkg-config; do command -v "$t" >/dev/null || { echo "missing $t (run with --install)" >&2; exit 1; }; done
+PIN=()
+if [ "$CPU" != none ]; then
+    command -v taskset >/dev/null || { echo "missing taskset (util-linux), or use --cpu none" >&2; exit 1; }
+    [ "$CPU" = last ] && CPU=$(($(nproc) - 1))
+    PIN=(taskset -c "$CPU")
+fi
 
 if [ -n "${PEER_OUT:-}" ]; then OUT=$PEER_OUT; mkdir -p "$OUT"; else OUT=$(mktemp -d); trap 'rm -rf "$OUT"' EXIT; fi
 mkdir -p "$OUT/bin" "$OUT/signals" "$OUT/logs"
@@ -93,7 +104,7 @@ run_once() {
     local tag=$1 ch=$2 uri=$3; shift 3
     local cargs=()
     while [ $# -ge 2 ]; do cargs+=(-c "$1" "$2"); shift 2; done
-    /usr/bin/time -f '%U %S' -a -o "$OUT/logs/$tag.time" -- \
+    /usr/bin/time -f '%U %S' -a -o "$OUT/logs/$tag.time" -- "${PIN[@]}" \
         "$OUT/bin/lv2blk" -b "$BLOCK" -r "$PASSES" -i "$OUT/signals/music$ch.wav" -o "$OUT/$tag.wav" \
         "${cargs[@]}" "$uri" >> "$OUT/logs/$tag.log" 2>&1
 }
@@ -138,7 +149,7 @@ net_cpu() { local o; o=$(overhead_of "${CH[$1]}"); awk -v a="${CPU[$1]}" -v b="$
 
 ours_of() { [ "$1" = 1 ] && echo "Grolt-S mono (ours)" || echo "Grolt-S stereo (ours)"; }
 echo
-echo "CPU ns per sample per channel, net of the host's cost; lv2blk, block $BLOCK, $PASSES passes of 60 s, median of $RUNS runs"
+echo "CPU ns per sample per channel, net of the host's cost; lv2blk, block $BLOCK, $PASSES passes of 60 s, median of $RUNS runs, $([ ${#PIN[@]} -gt 0 ] && echo "pinned to CPU $CPU" || echo "not pinned")"
 echo
 printf '| plug-in | ch | in-loop net | process net | ours / this (in-loop) | ours / this (process) |\n'
 printf '|---|---|---|---|---|---|\n'
