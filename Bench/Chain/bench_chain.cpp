@@ -37,10 +37,11 @@
 // per channel sample, four and a half times its bound. Callgrind counts about 96 instructions per sample in
 // mono and 74 per channel sample in stereo (AVX2; the plain reference takes 240). Timed apart on Zen 3 (a
 // scratch copy with one half of the usual step taken out, 4096-frame blocks so that filling and draining
-// hardly count), the recursions alone run at their latency bound, about 11 cycles a frame, and the vector
-// stages alone take about half as much again; the whole chain costs about their sum, so the two halves
-// hardly overlap, most likely because the out-of-order window holds only a few frames of the recursions'
-// instructions (some 60 a frame), and moving vector work in among them only added spills. At 256-frame
+// hardly count), the recursions alone run at their latency bound, 11 to 12 cycles a frame, and the vector
+// stages alone take about half as much again; the whole chain costs about their sum. The two halves
+// hardly overlap because the recursions alone already keep the core nearly full: some 55 instructions a
+// frame in 11 cycles, about 5 a cycle, so the vector work finds no free slots beside them (moving some of
+// it in among the recursions only added spills). So the instruction count sets the pace. At 256-frame
 // blocks, filling and draining the pipeline and the per-block work add about a quarter more in mono.
 // Measured and not kept: a channel's two envelopes in two lanes of one register (two instructions a frame
 // fewer, no faster; the two level followers in two lanes did pay, 2 to 5 %); a deeper schedule in which
