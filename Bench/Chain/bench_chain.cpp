@@ -34,8 +34,8 @@
 // sample at the 3.3 to 3.5 GHz these cores run at, two and a half to three times the bound; stereo about 6
 // ns, some 21 cycles per channel sample, three and a half times its 6-cycle bound. AVX2 variant (Zen 3,
 // cores at 2.6 to 2.9 GHz): mono about 33 cycles per sample, nearly three times the bound; stereo about 27
-// per channel sample, four and a half times its bound. Callgrind counts about 96 instructions per sample in
-// mono and 74 per channel sample in stereo (AVX2; the plain reference takes 240). Timed apart on Zen 3 (a
+// per channel sample, four and a half times its bound. Callgrind counts about 93 instructions per sample in
+// mono and 72 per channel sample in stereo (AVX2; the plain reference takes 240). Timed apart on Zen 3 (a
 // scratch copy with one half of the usual step taken out, 4096-frame blocks so that filling and draining
 // hardly count), the recursions alone run at their latency bound, 11 to 12 cycles a frame, and the vector
 // stages alone take about half as much again; the whole chain costs about their sum. The two halves
