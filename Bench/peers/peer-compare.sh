@@ -28,7 +28,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=build
 RUNS=5
-CPU=last
+PIN_CPU=last
 PASSES=10
 BLOCK=256
 INSTALL=0
@@ -38,7 +38,7 @@ while [ $# -gt 0 ]; do
     --runs) RUNS=$2; shift ;;
     --passes) PASSES=$2; shift ;;
     --block) BLOCK=$2; shift ;;
-    --cpu) CPU=$2; shift ;;
+    --cpu) PIN_CPU=$2; shift ;;
     --install) INSTALL=1 ;;
     -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -57,10 +57,10 @@ if [ "$INSTALL" = 1 ]; then
 fi
 for t in sox cc pkg-config; do command -v "$t" >/dev/null || { echo "missing $t (run with --install)" >&2; exit 1; }; done
 PIN=()
-if [ "$CPU" != none ]; then
+if [ "$PIN_CPU" != none ]; then
     command -v taskset >/dev/null || { echo "missing taskset (util-linux), or use --cpu none" >&2; exit 1; }
-    [ "$CPU" = last ] && CPU=$(($(nproc) - 1))
-    PIN=(taskset -c "$CPU")
+    [ "$PIN_CPU" = last ] && PIN_CPU=$(($(nproc) - 1))
+    PIN=(taskset -c "$PIN_CPU")
 fi
 
 if [ -n "${PEER_OUT:-}" ]; then OUT=$PEER_OUT; mkdir -p "$OUT"; else OUT=$(mktemp -d); trap 'rm -rf "$OUT"' EXIT; fi
@@ -149,7 +149,7 @@ net_cpu() { local o; o=$(overhead_of "${CH[$1]}"); awk -v a="${CPU[$1]}" -v b="$
 
 ours_of() { [ "$1" = 1 ] && echo "Grolt-S mono (ours)" || echo "Grolt-S stereo (ours)"; }
 echo
-echo "CPU ns per sample per channel, net of the host's cost; lv2blk, block $BLOCK, $PASSES passes of 60 s, median of $RUNS runs, $([ ${#PIN[@]} -gt 0 ] && echo "pinned to CPU $CPU" || echo "not pinned")"
+echo "CPU ns per sample per channel, net of the host's cost; lv2blk, block $BLOCK, $PASSES passes of 60 s, median of $RUNS runs, $([ ${#PIN[@]} -gt 0 ] && echo "pinned to CPU $PIN_CPU" || echo "not pinned")"
 echo
 printf '| plug-in | ch | in-loop net | process net | ours / this (in-loop) | ours / this (process) |\n'
 printf '|---|---|---|---|---|---|\n'
