@@ -151,8 +151,12 @@ case "$part" in
   lifetime)
     : "${LV2_UI_HOST:?}"
     start_x
+    # The address sanitizer holds freed memory back, so there resident memory only gets printed.
+    limit=2048
+    [ -z "${GROLT_LV2_PRELOAD:-}" ] || limit=-1
     for scale in 1 2; do
-      if host "$LV2_UI_HOST" cycle --bundle "$BUNDLE" --count 100 --scale "$scale" >"$WORK/cycle.log" 2>&1; then
+      if host "$LV2_UI_HOST" cycle --bundle "$BUNDLE" --count 100 --scale "$scale" --max-growth "$limit" \
+        >"$WORK/cycle.log" 2>&1; then
         pass "lv2-ui-host at ${scale}x: $(cat "$WORK/cycle.log")"
       else
         fail "lv2-ui-host at ${scale}x: 100 opens, 50 pairs and a quit with the UI open" "$WORK/cycle.log"

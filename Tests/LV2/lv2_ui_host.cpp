@@ -21,7 +21,7 @@
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
-#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -70,12 +70,12 @@ long threadCount()
     return count;
 }
 
+// CPU time of the calling thread, which runs both the blocks and the UI.
 double cpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 class Library
@@ -353,10 +353,11 @@ int cycle(const Options& options)
     int failures = 0;
     if (gXErrors != 0) ++failures, std::fprintf(stderr, "FAIL: X errors reached the host\n");
     if (threadsAfter != threadsBefore) ++failures, std::fprintf(stderr, "FAIL: the UI left threads behind\n");
-    if (rssAfterSingle - rssEarly > options.maxGrowthKiB)
+    // A negative limit: figures only (under the address sanitizer freed memory is held back).
+    if (options.maxGrowthKiB >= 0 && rssAfterSingle - rssEarly > options.maxGrowthKiB)
         ++failures, std::fprintf(stderr, "FAIL: one UI at a time, resident memory grew by %ld KiB\n",
                                  rssAfterSingle - rssEarly);
-    if (rssEnd - rssPairsEarly > options.maxGrowthKiB)
+    if (options.maxGrowthKiB >= 0 && rssEnd - rssPairsEarly > options.maxGrowthKiB)
         ++failures, std::fprintf(stderr, "FAIL: two UIs at once, resident memory grew by %ld KiB\n",
                                  rssEnd - rssPairsEarly);
     return failures ? 1 : 0;
@@ -380,7 +381,7 @@ int idle(const Options& options)
     const double alone = cpuSeconds() - alone0;
 
     // With the UI: the same blocks, and the UI idled at the host's rate in real time.
-    UiWindow window(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
+    auto window = std::make_unique<UiWindow>(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
     double dspWith = 0.0;
     double uiTime = 0.0;
     long idles = 0;
@@ -394,7 +395,7 @@ int idle(const Options& options)
         for (; done < due; ++done)
             plugin.run();
         dspWith += cpuSeconds() - t0;
-        uiTime += window.idle();
+        uiTime += window->idle();
         ++idles;
         std::this_thread::sleep_until(next);
     }
@@ -406,6 +407,7 @@ int idle(const Options& options)
                 100.0 * dspWith / (double(blocks) * kBlock / kRate));
     std::printf("UI idle at %.0f Hz: %ld calls, %.3f s CPU over %.1f s (%.2f %% of one core, %.0f us a call)\n",
                 options.rate, idles, uiTime, wall, 100.0 * uiTime / wall, 1e6 * uiTime / double(idles));
+    window.reset();
     XCloseDisplay(display);
     return gXErrors ? 1 : 0;
 }
