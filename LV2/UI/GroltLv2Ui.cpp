@@ -179,40 +179,47 @@ public:
 
         mDisplay = XOpenDisplay(nullptr);
         if (!mDisplay) throw std::runtime_error("cannot open the X display");
-        ErrorTrap trap(mDisplay);
-        ScaleHints hints = serverHints(mDisplay);
-        hints.hostScale = features.hostScale;
-        mScale = chooseScale(hints);
-        mPixelWidth = int(std::ceil(mBridge->window().width() * mScale));
-        mPixelHeight = int(std::ceil(mBridge->window().height() * mScale));
-
-        XSetWindowAttributes attributes{};
-        // No background of the server's: every pixel is ours, drawn on Expose.
-        attributes.background_pixmap = None;
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                StructureNotifyMask;
-        mWindow = XCreateWindow(mDisplay, features.parent, 0, 0, unsigned(mPixelWidth), unsigned(mPixelHeight),
-                                0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask,
-                                &attributes);
-        XSizeHints size{};
-        size.flags = PMinSize | PMaxSize | PBaseSize;
-        size.min_width = size.max_width = size.base_width = mPixelWidth;
-        size.min_height = size.max_height = size.base_height = mPixelHeight;
-        XSetWMNormalHints(mDisplay, mWindow, &size);
-        XMapRaised(mDisplay, mWindow);
-        XSync(mDisplay, False);
-        if (trap.errors() != 0)
+        bool made = false;
         {
-            // The parent the host named is no window of this display.
+            ErrorTrap trap(mDisplay);
+            ScaleHints hints = serverHints(mDisplay);
+            hints.hostScale = features.hostScale;
+            mScale = chooseScale(hints);
+            mPixelWidth = int(std::ceil(mBridge->window().width() * mScale));
+            mPixelHeight = int(std::ceil(mBridge->window().height() * mScale));
+
+            XSetWindowAttributes attributes{};
+            // No background of the server's: every pixel is ours, drawn on Expose.
+            attributes.background_pixmap = None;
+            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                    StructureNotifyMask;
+            mWindow = XCreateWindow(mDisplay, features.parent, 0, 0, unsigned(mPixelWidth),
+                                    unsigned(mPixelHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                    CWBackPixmap | CWEventMask, &attributes);
+            XSizeHints size{};
+            size.flags = PMinSize | PMaxSize | PBaseSize;
+            size.min_width = size.max_width = size.base_width = mPixelWidth;
+            size.min_height = size.max_height = size.base_height = mPixelHeight;
+            XSetWMNormalHints(mDisplay, mWindow, &size);
+            XMapRaised(mDisplay, mWindow);
+            XSync(mDisplay, False);
+            // An error here: the parent the host named is no window of this display.
+            made = trap.errors() == 0;
+            if (made)
+            {
+                XWindowAttributes created{};
+                XGetWindowAttributes(mDisplay, mWindow, &created);
+                mTarget =
+                    cairo_xlib_surface_create(mDisplay, mWindow, created.visual, mPixelWidth, mPixelHeight);
+                mBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight);
+                mBridge->window().drawChanges(mBacking, mScale, true);
+            }
+        }
+        if (!made)
+        {
             release();
             throw std::runtime_error("cannot make the UI's window in the host's");
         }
-
-        XWindowAttributes created{};
-        XGetWindowAttributes(mDisplay, mWindow, &created);
-        mTarget = cairo_xlib_surface_create(mDisplay, mWindow, created.visual, mPixelWidth, mPixelHeight);
-        mBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight);
-        mBridge->window().drawChanges(mBacking, mScale, true);
         if (mFeatures.resize && mFeatures.resize->ui_resize)
             mFeatures.resize->ui_resize(mFeatures.resize->handle, mPixelWidth, mPixelHeight);
     }
@@ -255,7 +262,8 @@ public:
     bool hasTouch() const override { return mFeatures.touch && mFeatures.touch->touch; }
 
 private:
-    // Every X event of the UI passes here, and only here.
+    // Every X event of the UI passes here, and only here: whatever else wants the UI's events
+    // (selections, say) takes them first, at the top.
     void dispatch(const XEvent& event)
     {
         if (event.xany.window != mWindow) return;
@@ -360,6 +368,7 @@ Ui* ui(LV2UI_Handle handle)
     return static_cast<Ui*>(handle);
 }
 
+// UI thread: the host opens the window.
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* plugin, const char* bundlePath,
                          LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features)
@@ -382,16 +391,19 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* plugin, const char
     }
 }
 
+// UI thread: the host closes the window (its own may be gone already).
 void cleanup(LV2UI_Handle handle)
 {
     delete ui(handle);
 }
 
+// UI thread: a control's new value or a meter's notification.
 void portEvent(LV2UI_Handle handle, uint32_t index, uint32_t size, uint32_t format, const void* buffer)
 {
     if (handle) ui(handle)->portEvent(index, size, format, buffer);
 }
 
+// UI thread, at the host's rate (about 30 Hz in suil's hosts): events, the editor's timer, drawing.
 int idle(LV2UI_Handle handle)
 {
     return handle ? ui(handle)->idle() : 1;

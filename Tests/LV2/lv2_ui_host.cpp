@@ -4,7 +4,8 @@
 //   lv2-ui-host cycle [--count N] [--scale S]
 //       opens and closes the UI N times on one plug-in instance, then two UIs of two instances at
 //       once N/2 times, then once more with the host's window destroyed before the UI is cleaned
-//       up (a host quitting with the UI open); between opening and closing, idle calls, meter
+//       up (a host quitting with the UI open), and once on a parent that is no window (it must
+//       decline); between opening and closing, idle calls, meter
 //       values and a value from the host. Fails on an X error, a UI that does not open, a
 //       leftover thread or resident memory that grows (more than --max-growth KiB, default 2048,
 //       from the first tenth of each phase to its end). Prints the figures.
@@ -340,6 +341,21 @@ int cycle(const Options& options)
         exercise(quitting, first, 0);
         quitting.destroyParentFirst();
     }
+    // A parent that is no window: the UI declines, and no X error reaches the host.
+    bool refused = false;
+    {
+        const Window none = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow(display, none);
+        XSync(display, False);
+        LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(none))};
+        const LV2_Feature* features[] = {&parent, nullptr};
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle handle = ui->instantiate(ui, kStereoUri, options.bundle.c_str(),
+                                              [](LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                              nullptr, &widget, features);
+        refused = handle == nullptr;
+        if (handle) ui->cleanup(handle);
+    }
     XSync(display, False);
     const long rssEnd = residentKiB();
     const long threadsAfter = threadCount();
@@ -351,6 +367,7 @@ int cycle(const Options& options)
                 options.count / 20 + 1, rssEnd, options.count / 2, threadsBefore, threadsAfter, gXErrors);
     XCloseDisplay(display);
     int failures = 0;
+    if (!refused) ++failures, std::fprintf(stderr, "FAIL: the UI opened in a window that does not exist\n");
     if (gXErrors != 0) ++failures, std::fprintf(stderr, "FAIL: X errors reached the host\n");
     if (threadsAfter != threadsBefore) ++failures, std::fprintf(stderr, "FAIL: the UI left threads behind\n");
     // A negative limit: figures only (under the address sanitizer freed memory is held back).
