@@ -56,6 +56,9 @@ EditorBridge::EditorBridge(std::shared_ptr<host::Module> module, int32_t channel
 
 EditorBridge::~EditorBridge()
 {
+    // A window closed in the middle of a drag: the host's gesture must not stay open.
+    for (Control& control : mControls)
+        if (control.grabbed && mSink.hasTouch()) mSink.touchPort(control.port->index, false);
     mInstance->automation().setListener(nullptr);
     mWindow.reset();
     mGui.reset();

@@ -50,6 +50,7 @@ class EditorBridge
 public:
     // Throws HostError (or std::runtime_error) when the effect has no editor or it does not open.
     EditorBridge(std::shared_ptr<host::Module> module, int32_t channels, PortSink& sink);
+    // Ends the gestures still open (a window closed during a drag).
     ~EditorBridge();
     EditorBridge(const EditorBridge&) = delete;
     EditorBridge& operator=(const EditorBridge&) = delete;

@@ -280,6 +280,19 @@ TEST_F(Lv2UiBridge, TheHostsEchoAndItsValuesDuringADragChangeNothing)
     EXPECT_DOUBLE_EQ(parameter("Gain"), portToNormalized(gain, normalizedToPort(gain, 0.1)));
 }
 
+TEST_F(Lv2UiBridge, ClosingDuringADragEndsTheGesture)
+{
+    const uint32_t gain = port("Gain").index;
+    const auto [x, y] = centre("Gain");
+    bridge->mouseDown(x, y, kNSViewLeftButton);
+    bridge->mouseMoved(x, y - 20, kNSViewLeftButton);
+    ASSERT_EQ(sink.events.front().kind, 't');
+    bridge.reset();
+    EXPECT_EQ(sink.events.back().kind, 't');
+    EXPECT_EQ(sink.events.back().index, gain);
+    EXPECT_EQ(sink.events.back().value, 0.0f);
+}
+
 TEST_F(Lv2UiBridge, WithoutTouchOnlyWritesGo)
 {
     sink.touch = false;
