@@ -10,9 +10,9 @@
 //       leftover thread or resident memory that grows (more than --max-growth KiB, default 2048,
 //       from the first tenth of each phase to its end). Prints the figures.
 //   lv2-ui-host idle [--seconds S] [--rate HZ] [--scale S]
-//       runs the plug-in at 48 kHz in 256-frame blocks with a signal, with no UI and then with
-//       the UI open and idled at HZ (default 30), and prints the CPU time of both and of the
-//       UI's idle calls.
+//       runs the plug-in at 48 kHz in 256-frame blocks with a signal in real time, with no UI and
+//       then with the UI open and idled at HZ (default 30) on the same thread between the
+//       blocks, and prints the plug-in's CPU time in both and the UI's idle calls'.
 //
 // Everything runs on the main thread: the "audio" blocks are run between idle calls, as a host's
 // audio thread would run them between the UI's.
@@ -391,39 +391,54 @@ int idle(const Options& options)
     Plugin plugin(pluginDescriptor(dsp), options.bundle, map);
     const auto blocks = long(options.seconds * kRate / kBlock);
 
-    // The plug-in alone: its cost per block, run as fast as it goes.
-    const double alone0 = cpuSeconds();
-    for (long i = 0; i < blocks; ++i)
-        plugin.run();
-    const double alone = cpuSeconds() - alone0;
+    const double audioSeconds = double(blocks) * kBlock / kRate;
 
-    // With the UI: the same blocks, and the UI idled at the host's rate in real time.
-    auto window = std::make_unique<UiWindow>(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
-    double dspWith = 0.0;
-    double uiTime = 0.0;
-    long idles = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const auto period = std::chrono::duration<double>(1.0 / options.rate);
-    long done = 0;
-    for (auto next = start; done < blocks; next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period))
+    // The blocks in real time, in the bunches that fall between two idle calls at the host's
+    // rate, with the UI's idle call after each bunch when there is a UI.
+    struct Run
     {
-        const long due = std::min(blocks, long((next - start) / std::chrono::duration<double>(kBlock / kRate)) + 1);
-        const double t0 = cpuSeconds();
-        for (; done < due; ++done)
-            plugin.run();
-        dspWith += cpuSeconds() - t0;
-        uiTime += window->idle();
-        ++idles;
-        std::this_thread::sleep_until(next);
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("audio: %.1f s at 48 kHz in %u-frame blocks\n", double(blocks) * kBlock / kRate, kBlock);
-    std::printf("plug-in without the UI: %.3f s CPU (%.2f %% of real time)\n", alone,
-                100.0 * alone / (double(blocks) * kBlock / kRate));
-    std::printf("plug-in with the UI open: %.3f s CPU (%.2f %% of real time)\n", dspWith,
-                100.0 * dspWith / (double(blocks) * kBlock / kRate));
+        double dsp = 0.0;
+        double ui = 0.0;
+        long idles = 0;
+        double wall = 0.0;
+    };
+    const auto paced = [&](UiWindow* window) {
+        Run run;
+        const auto start = std::chrono::steady_clock::now();
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / options.rate));
+        long done = 0;
+        for (auto next = start; done < blocks; next += period)
+        {
+            const long due =
+                std::min(blocks, long((next - start) / std::chrono::duration<double>(kBlock / kRate)) + 1);
+            const double t0 = cpuSeconds();
+            for (; done < due; ++done)
+                plugin.run();
+            run.dsp += cpuSeconds() - t0;
+            if (window)
+            {
+                run.ui += window->idle();
+                ++run.idles;
+            }
+            std::this_thread::sleep_until(next + period);
+        }
+        run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return run;
+    };
+    const Run alone = paced(nullptr);
+    auto window =
+        std::make_unique<UiWindow>(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
+    const Run with = paced(window.get());
+
+    std::printf("audio: %.1f s at 48 kHz in %u-frame blocks, run in real time\n", audioSeconds, kBlock);
+    std::printf("plug-in without the UI: %.3f s CPU (%.2f %% of real time)\n", alone.dsp,
+                100.0 * alone.dsp / audioSeconds);
+    std::printf("plug-in with the UI open: %.3f s CPU (%.2f %% of real time)\n", with.dsp,
+                100.0 * with.dsp / audioSeconds);
     std::printf("UI idle at %.0f Hz: %ld calls, %.3f s CPU over %.1f s (%.2f %% of one core, %.0f us a call)\n",
-                options.rate, idles, uiTime, wall, 100.0 * uiTime / wall, 1e6 * uiTime / double(idles));
+                options.rate, with.idles, with.ui, with.wall, 100.0 * with.ui / with.wall,
+                1e6 * with.ui / double(with.idles));
     window.reset();
     XCloseDisplay(display);
     return gXErrors ? 1 : 0;
