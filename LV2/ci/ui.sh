@@ -3,7 +3,8 @@
 #   ui.sh lifetime|pictures|live
 # lifetime  lv2-ui-host opens and closes the UI 100 times on one instance, two at once 50
 #           times and once with its host window destroyed first, at 1x and 2x: no X error,
-#           no thread left, resident memory flat (the figures are printed).
+#           no thread left, resident memory flat (the figures are printed); given the host's
+#           ui:scaleFactor 2, the window equals grolt editor --scale 2.
 # pictures  jalv.gtk3 shows our UI, not its sliders: a capture of our window equals grolt
 #           editor's picture for the same values pixel for pixel, at 1x and (on a 192 dpi
 #           screen) 2x; a preset chosen from jalv's menu moves the knobs to its values.
@@ -162,6 +163,25 @@ case "$part" in
         fail "lv2-ui-host at ${scale}x: 100 opens, 50 pairs and a quit with the UI open" "$WORK/cycle.log"
       fi
     done
+    [ -z "${GROLT_LV2_PRELOAD:-}" ] || { finish; exit; }
+    # The host's ui:scaleFactor picks the scale: 2 gives grolt editor --scale 2's picture.
+    host "$LV2_UI_HOST" show --bundle "$BUNDLE" --scale 2 --seconds 60 >"$WORK/show.log" 2>&1 &
+    pid=$!
+    BACKGROUND+=("$pid")
+    reference_picture "$WORK/want-option.png" 2 ""
+    if window=$(ui_window 1520x800 "$pid"); then
+      capture "$window" "$WORK/got-option.png"
+      n=$(differing "$WORK/want-option.png" "$WORK/got-option.png")
+      if [ "$n" = 0 ]; then
+        pass "lv2-ui-host with ui:scaleFactor 2: the window equals grolt editor --scale 2"
+      else
+        echo "$n pixels differ" >>"$WORK/show.log"
+        fail "lv2-ui-host with ui:scaleFactor 2: the window equals grolt editor --scale 2" "$WORK/show.log"
+      fi
+    else
+      fail "lv2-ui-host with ui:scaleFactor 2: a window of 1520x800" "$WORK/show.log"
+    fi
+    stop "$pid"
     ;;
 
   pictures)

@@ -13,6 +13,9 @@
 //       runs the plug-in at 48 kHz in 256-frame blocks with a signal in real time, with no UI and
 //       then with the UI open and idled at HZ (default 30) on the same thread between the
 //       blocks, and prints the plug-in's CPU time in both and the UI's idle calls'.
+//   lv2-ui-host show [--seconds S] [--rate HZ] [--scale S]
+//       opens the UI on a plug-in at its defaults and idles it for S seconds (printing the size
+//       the UI asked for), for a script to capture the window.
 //
 // Everything runs on the main thread: the "audio" blocks are run between idle calls, as a host's
 // audio thread would run them between the UI's.
@@ -202,6 +205,9 @@ public:
         if (!mHandle) throw std::runtime_error("the UI did not instantiate");
         mIdle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         if (!mIdle) throw std::runtime_error("the UI offers no idle interface");
+        // The host's window takes the size the UI asked for.
+        if (width > 0 && height > 0) XResizeWindow(display, mParent, unsigned(width), unsigned(height));
+        XSync(display, False);
         // A host tells a new UI every control value.
         for (uint32_t i = 0; i < Plugin::kControls; ++i)
             descriptor->port_event(mHandle, i, sizeof(float), 0, &plugin.values[i]);
@@ -380,6 +386,32 @@ int cycle(const Options& options)
     return failures ? 1 : 0;
 }
 
+// One UI open on a plug-in at rest, idled at the host's rate for the given time, for a script
+// to look at; the plug-in gets no audio.
+int show(const Options& options)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
+    XSetErrorHandler(countXError);
+    UridMap map;
+    Library dsp(std::filesystem::path(options.bundle) / "grolt-s.so");
+    Library uiLibrary(std::filesystem::path(options.bundle) / "grolt-s-ui.so");
+    Plugin plugin(pluginDescriptor(dsp), options.bundle, map);
+    auto window =
+        std::make_unique<UiWindow>(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
+    std::printf("%dx%d\n", window->width, window->height);
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        window->idle();
+        std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / options.rate));
+    }
+    window.reset();
+    XCloseDisplay(display);
+    return gXErrors ? 1 : 0;
+}
+
 int idle(const Options& options)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -475,7 +507,8 @@ int main(int argc, char** argv)
         options.bundle = bundle;
         if (options.mode == "cycle") return cycle(options);
         if (options.mode == "idle") return idle(options);
-        std::fprintf(stderr, "usage: lv2-ui-host cycle|idle --bundle DIR [options]\n");
+        if (options.mode == "show") return show(options);
+        std::fprintf(stderr, "usage: lv2-ui-host cycle|idle|show --bundle DIR [options]\n");
         return 2;
     }
     catch (const std::exception& error)
