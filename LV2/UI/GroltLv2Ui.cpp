@@ -1,6 +1,6 @@
 // The LV2 UI of both plug-ins: the module's own editor (EditorBridge) in an X11 window that sits
 // in the host's window (ui:parent), drawn with cairo into an image that is kept between idle
-// calls and copied to the window where it changed. The host's idle calls are the editor's timer.
+// calls and copied to the window (XPutImage) where it changed. The host's idle calls are the editor's timer.
 //
 // Threads: every function here runs on the host's UI thread, as LV2 UIs are called; the UI
 // owns its X connection, its window and everything below the bridge. It opens its own X
@@ -209,10 +209,9 @@ public:
             {
                 XWindowAttributes created{};
                 XGetWindowAttributes(mDisplay, mWindow, &created);
-                mTarget =
-                    cairo_xlib_surface_create(mDisplay, mWindow, created.visual, mPixelWidth, mPixelHeight);
                 mBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight);
                 mBridge->window().drawChanges(mBacking, mScale, true);
+                makeTarget(created);
             }
         }
         if (!made)
@@ -313,6 +312,34 @@ private:
         mExposed.height = bottom - mExposed.y;
     }
 
+    // How the kept image reaches the window: on the true-colour visuals of today's servers the
+    // image's pixels are the window's, so XPutImage copies them as they are; any other visual
+    // goes through cairo's X surface, which converts.
+    void makeTarget(const XWindowAttributes& window)
+    {
+        const Visual* visual = window.visual;
+        const bool direct = visual && visual->c_class == TrueColor && (window.depth == 24 || window.depth == 32) &&
+                            visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                            visual->blue_mask == 0xFF;
+        if (direct)
+        {
+            cairo_surface_flush(mBacking);
+            mImage = XCreateImage(mDisplay, window.visual, unsigned(window.depth), ZPixmap, 0,
+                                  reinterpret_cast<char*>(cairo_image_surface_get_data(mBacking)),
+                                  unsigned(mPixelWidth), unsigned(mPixelHeight), 32,
+                                  cairo_image_surface_get_stride(mBacking));
+            if (mImage)
+            {
+                // cairo's pixels are 32-bit words in this machine's order; Xlib swaps if the server's differs.
+                const uint32_t probe = 1;
+                mImage->byte_order = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+                mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
+                return;
+            }
+        }
+        mTarget = cairo_xlib_surface_create(mDisplay, mWindow, window.visual, mPixelWidth, mPixelHeight);
+    }
+
     // Draws what the editor changed into the kept image and copies that, and whatever the
     // server asked for, to the window.
     void present()
@@ -320,13 +347,21 @@ private:
         const host::PixelRect drawn = mBridge->window().drawChanges(mBacking, mScale);
         if (!drawn.empty()) expose(drawn.x, drawn.y, drawn.width, drawn.height);
         if (mExposed.empty()) return;
-        cairo_t* const cr = cairo_create(mTarget);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, mBacking, 0, 0);
-        cairo_rectangle(cr, mExposed.x, mExposed.y, mExposed.width, mExposed.height);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(mTarget);
+        if (mImage)
+        {
+            XPutImage(mDisplay, mWindow, mGc, mImage, mExposed.x, mExposed.y, mExposed.x, mExposed.y,
+                      unsigned(mExposed.width), unsigned(mExposed.height));
+        }
+        else if (mTarget)
+        {
+            cairo_t* const cr = cairo_create(mTarget);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, mBacking, 0, 0);
+            cairo_rectangle(cr, mExposed.x, mExposed.y, mExposed.width, mExposed.height);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(mTarget);
+        }
         XFlush(mDisplay);
         mExposed = {};
     }
@@ -335,12 +370,28 @@ private:
     {
         // The editor goes first: it draws into nothing of X's, but its view must not outlive the window's use.
         mBridge.reset();
-        if (mTarget) cairo_surface_destroy(std::exchange(mTarget, nullptr));
+        if (mTarget)
+        {
+            // cairo keeps what it knows of our X connection in a device; it goes with the connection.
+            cairo_device_t* const device = cairo_device_reference(cairo_surface_get_device(mTarget));
+            cairo_surface_destroy(std::exchange(mTarget, nullptr));
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
+        if (mImage)
+        {
+            // The pixels are cairo's, not Xlib's to free. (XDestroyImage is a macro that reads
+            // its argument twice.)
+            XImage* const image = std::exchange(mImage, nullptr);
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
         if (mBacking) cairo_surface_destroy(std::exchange(mBacking, nullptr));
         if (mDisplay)
         {
             {
                 ErrorTrap trap(mDisplay);
+                if (mGc) XFreeGC(mDisplay, std::exchange(mGc, nullptr));
                 if (mWindow) XDestroyWindow(mDisplay, std::exchange(mWindow, 0));
             }
             XCloseDisplay(std::exchange(mDisplay, nullptr));
@@ -358,6 +409,8 @@ private:
     int mPixelWidth = 0;
     int mPixelHeight = 0;
     cairo_surface_t* mTarget = nullptr;
+    XImage* mImage = nullptr;
+    GC mGc = nullptr;
     cairo_surface_t* mBacking = nullptr;
     host::PixelRect mExposed;
     DoubleClicks mDoubleClicks;

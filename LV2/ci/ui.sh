@@ -156,8 +156,9 @@ case "$part" in
     limit=2048
     [ -z "${GROLT_LV2_PRELOAD:-}" ] || limit=-1
     for scale in 1 2; do
-      if host "$LV2_UI_HOST" cycle --bundle "$BUNDLE" --count 100 --scale "$scale" --max-growth "$limit" \
-        >"$WORK/cycle.log" 2>&1; then
+      # Our own host, built like the UI: under the sanitizers it also looks for leaks at exit.
+      if ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}" "$LV2_UI_HOST" cycle --bundle "$BUNDLE" --count 100 \
+        --scale "$scale" --max-growth "$limit" >"$WORK/cycle.log" 2>&1; then
         pass "lv2-ui-host at ${scale}x: $(cat "$WORK/cycle.log")"
       else
         fail "lv2-ui-host at ${scale}x: 100 opens, 50 pairs and a quit with the UI open" "$WORK/cycle.log"
@@ -165,7 +166,7 @@ case "$part" in
     done
     [ -z "${GROLT_LV2_PRELOAD:-}" ] || { finish; exit; }
     # The host's ui:scaleFactor picks the scale: 2 gives grolt editor --scale 2's picture.
-    host "$LV2_UI_HOST" show --bundle "$BUNDLE" --scale 2 --seconds 60 >"$WORK/show.log" 2>&1 &
+    "$LV2_UI_HOST" show --bundle "$BUNDLE" --scale 2 --seconds 60 >"$WORK/show.log" 2>&1 &
     pid=$!
     BACKGROUND+=("$pid")
     reference_picture "$WORK/want-option.png" 2 ""

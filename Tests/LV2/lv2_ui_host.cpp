@@ -21,6 +21,7 @@
 // audio thread would run them between the UI's.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
@@ -58,8 +59,11 @@ int countXError(Display*, XErrorEvent* event)
     return 0;
 }
 
+// Resident memory once the allocator has given back what is free, so the figure follows live
+// memory rather than where the allocator happened to keep the editor's large images.
 long residentKiB()
 {
+    malloc_trim(0);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
