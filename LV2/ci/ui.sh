@@ -76,9 +76,9 @@ JALV_PID=""
 # Starts jalv.gtk3 with our UI and waits for our window: its id in $UI_WINDOW, the main
 # window's in $MAIN_WINDOW.
 start_jalv() { # NAME SIZE [JALV.GTK3 ARGS...]
-  local name=$1 size=$2 attempt log="$WORK/jalv-$1.log"
+  local name=$1 size=$2 log="$WORK/jalv-$1.log"
   shift 2
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     jalv.gtk3 --jack-name "grolt-$name" "$@" "$URI_STEREO" >"$log" 2>&1 &
     JALV_PID=$!
     BACKGROUND+=("$JALV_PID")
@@ -192,14 +192,14 @@ case "$part" in
     for scale in 1 2; do
       if [ "$scale" = 2 ]; then
         # jalv.gtk3 gives no scale factor; the UI reads the screen's resolution instead.
-        stop "${BACKGROUND[-1]}"
-        unset 'BACKGROUND[-1]'
+        stop "$x_server"
         start_x -dpi 192
         size=1520x800
       else
         start_x
         size=$EDITOR_SIZE
       fi
+      x_server=${BACKGROUND[-1]}
       reference_picture "$WORK/want-$scale.png" "$scale" "$SETTINGS"
       # shellcheck disable=SC2046
       if start_jalv "pictures-$scale" "$size" $(control_args "$SETTINGS"); then
@@ -278,7 +278,7 @@ case "$part" in
     reference_picture "$WORK/silent.png" 1 "Gain=0.9 ASw=1"
     if start_jalv tone "$EDITOR_SIZE" -c Gain=0.9 -c ASw=1 && start_tone grolt-tone; then
       lit=""
-      for i in $(seq 100); do
+      for _ in $(seq 100); do
         import -window "$UI_WINDOW" "$WORK/lit.png" 2>/dev/null || continue
         convert "$WORK/silent.png" -crop "$METERS" +repage "$WORK/silent-meters.png"
         convert "$WORK/lit.png" -crop "$METERS" +repage "$WORK/lit-meters.png"
