@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace grolt::tool
@@ -50,7 +51,10 @@ TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind)
 
 long long frameAt(double seconds, int sampleRate)
 {
-    return static_cast<long long>(std::ceil(seconds * double(sampleRate) - 1e-9));
+    const double frame = std::ceil(seconds * double(sampleRate) - 1e-9);
+    // Converting a double past the range of long long is undefined; no file is that long.
+    if (!(frame < 0x1p62)) return LLONG_MAX;
+    return static_cast<long long>(frame);
 }
 
 AudioTimeline::AudioTimeline(host::Instance& instance, int sampleRate, int blockSize)
@@ -108,13 +112,31 @@ long long AudioTimeline::run(long long stopFrame, const Reader& read, const Bloc
         long long length = std::min<long long>(mBlockSize, stopFrame - position);
         if (mNextChange < mChanges.size()) length = std::min(length, mChanges[mNextChange].frame - position);
         if (mEditor) length = std::min(length, tickFrame(mTicks) - position);
-        const long long got = read(length);
-        if (got <= 0) break;
-        // The host applies what the editor and the automation asked for at the start of the call.
-        mInstance.process(int32_t(got));
-        if (mEditor) mEditor->deliverUpdates();
-        done(position, got);
-        position += got;
+        // The block, in calls that stop at the meter grid.
+        const long long blockEnd = position + length;
+        bool ended = false;
+        while (position < blockEnd)
+        {
+            long long call = blockEnd - position;
+            if (mMeterGrid > 0) call = std::min(call, mMeterGrid - position % mMeterGrid);
+            const long long got = read(call);
+            if (got <= 0)
+            {
+                ended = true;
+                break;
+            }
+            // The host applies what the editor and the automation asked for at the start of the call.
+            mInstance.process(int32_t(got));
+            if (mEditor) mEditor->deliverUpdates();
+            done(position, got, position + got == blockEnd || got < call);
+            position += got;
+            if (got < call)
+            {
+                ended = true;
+                break;
+            }
+        }
+        if (ended) break;
     }
     // What was asked for at the very end still takes effect, as the host goes on after the file.
     applyDueChanges(position);

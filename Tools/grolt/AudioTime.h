@@ -37,7 +37,7 @@ const char* optionName(TimedChange::Kind kind);
 // the option and what is wrong.
 TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind);
 
-// The first frame at or after this time.
+// The first frame at or after this time; times past any file's end give LLONG_MAX.
 long long frameAt(double seconds, int sampleRate);
 
 class AudioTimeline
@@ -46,8 +46,9 @@ public:
     // Fills the instance's inputs with up to maxFrames frames and returns how many it gave;
     // 0 ends the run.
     using Reader = std::function<long long(long long maxFrames)>;
-    // After each process call, with the block's first frame and length.
-    using BlockDone = std::function<void(long long startFrame, long long frames)>;
+    // After each process call, with the call's first frame and length; blockEnd is false when the
+    // call was cut at the meter grid and the rest of the block follows in the next call.
+    using BlockDone = std::function<void(long long startFrame, long long frames, bool blockEnd)>;
 
     // blockSize is the longest process call; calls are cut shorter where something is due.
     AudioTimeline(host::Instance& instance, int sampleRate, int blockSize);
@@ -55,6 +56,10 @@ public:
     // While set, the editor gets a timer tick every 1000/ticksPerSecond ms of audio time, the
     // first at frame 0, and hears of every value the host applies.
     void setEditor(EditorSession* editor, double ticksPerSecond);
+    // While set, no process call crosses a multiple of this many frames, whatever the block size,
+    // so what the taps report for each stretch of the grid is the same for every block size.
+    // The audio is the same bit for bit: the chain does not depend on where blocks begin.
+    void setMeterGrid(long long frames) { mMeterGrid = frames; }
     // Changes due at the same frame happen in the order they were scheduled, before that
     // frame's tick.
     void schedule(const TimedChange& change);
@@ -82,5 +87,6 @@ private:
     std::vector<Due> mChanges;
     size_t mNextChange = 0;
     long long mTicks = 0;
+    long long mMeterGrid = 0;
 };
 } // namespace grolt::tool

@@ -52,7 +52,7 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     constexpr int kBlock = 512;
     host::Instance instance(effect, host::chooseComponent(effect, channels), sampleRate, kBlock,
                             module.keepAlive());
-    if (options.loadChunk) instance.setChunk(host::readChunkFile(*options.loadChunk));
+    if (options.loadChunk) instance.setChunk(readCheckedChunk(*options.loadChunk));
     for (const std::string& setting : options.settings)
     {
         const auto [id, value] = parseSetting(setting);
@@ -77,7 +77,7 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
                     instance.input(c)[i] = interleaved[size_t(i) * size_t(channels) + size_t(c)];
             return got;
         };
-        timeline.run(stopFrame, read, [](long long, long long) {});
+        timeline.run(stopFrame, read, [](long long, long long, bool) {});
     }
 
     editor.window().writePNG(options.output, options.scale);

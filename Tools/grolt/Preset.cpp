@@ -21,17 +21,7 @@ int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options)
     for (const std::string& setting : options.settings)
         settings.push_back(parseSetting(setting));
     std::optional<std::vector<std::byte>> chunkRecord;
-    if (options.loadChunk)
-    {
-        try
-        {
-            chunkRecord = host::readChunkFile(*options.loadChunk);
-        }
-        catch (const host::HostError& error)
-        {
-            throw BadInput(error.what());
-        }
-    }
+    if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
 
     host::Module module = loadPlugin(common);
     const host::EffectDescription& effect = module.effect();

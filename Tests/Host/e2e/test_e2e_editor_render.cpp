@@ -278,13 +278,15 @@ TEST_F(GroltEditorRender, PresetTextCopiedAndPastedRestoresEveryValue)
     EXPECT_NE(savedValues("pasted.chunk"), savedValues("default.chunk"));
     EXPECT_EQ(readAudio(mDir / "pasted.wav").samples, readAudio(mDir / "reference.wav").samples);
 
+    // A text the editor refuses is an error, and nothing is rendered on the default settings.
     const RunResult refused =
         grolt({"render", "in.wav", "old.wav", "--paste", "old.txt", "--save-chunk", "old.chunk"});
-    ASSERT_EQ(refused.exitCode, 0) << refused.err;
-    EXPECT_NE(refused.out.find("  paste           Failed From Clipboard (old.txt)"), std::string::npos)
-        << refused.out;
-    EXPECT_NE(refused.err.find("did not take the preset text"), std::string::npos) << refused.err;
-    EXPECT_EQ(savedValues("old.chunk"), savedValues("default.chunk"));
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "grolt: error: the editor did not take the preset text of 'old.txt' (Failed From Clipboard)\n");
+    EXPECT_FALSE(std::filesystem::exists(mDir / "old.wav"));
+    EXPECT_FALSE(std::filesystem::exists(mDir / "old.chunk"));
 }
 
 TEST_F(GroltEditorRender, PlotIsAPictureOfTheAskedSize)
