@@ -91,15 +91,15 @@ struct RunResult
     std::string err;
 };
 
-// Runs the program with the arguments in the folder, standard input closed.
+// Runs the program with the arguments in the folder, standard input from /dev/null or the file given.
 inline RunResult run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                     const std::filesystem::path& folder)
+                     const std::filesystem::path& folder, const std::filesystem::path& input = "/dev/null")
 {
     const std::filesystem::path outFile = folder / ".run-stdout";
     const std::filesystem::path errFile = folder / ".run-stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -12,6 +12,12 @@
 
 namespace grolt::tool
 {
+struct StreamSink
+{
+    int descriptor = -1;
+    sf_count_t written = 0;
+};
+
 namespace
 {
 struct Container
@@ -148,6 +154,47 @@ std::vector<unsigned char> streamHeader(const OutputFormat& format, int channels
     return header;
 }
 
+// libsndfile on a stream's descriptor would take a regular file that standard output already
+// writes at some offset for a file embedded in another, and refuse it; through these calls it
+// only ever appends.
+sf_count_t sinkLength(void* user)
+{
+    return static_cast<StreamSink*>(user)->written;
+}
+
+sf_count_t sinkSeek(sf_count_t offset, int whence, void* user)
+{
+    const StreamSink& sink = *static_cast<StreamSink*>(user);
+    const sf_count_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? sink.written + offset : sink.written + offset;
+    return target == sink.written ? target : -1;
+}
+
+sf_count_t sinkRead(void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t sinkWrite(const void* data, sf_count_t count, void* user)
+{
+    StreamSink& sink = *static_cast<StreamSink*>(user);
+    const char* bytes = static_cast<const char*>(data);
+    sf_count_t done = 0;
+    while (done < count)
+    {
+        const ssize_t written = ::write(sink.descriptor, bytes + done, size_t(count - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += written;
+    }
+    sink.written += done;
+    return done;
+}
+
+sf_count_t sinkTell(void* user)
+{
+    return static_cast<StreamSink*>(user)->written;
+}
+
 void writeAll(int descriptor, const std::vector<unsigned char>& bytes, const std::string& name)
 {
     size_t done = 0;
@@ -230,8 +277,14 @@ AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int chann
         }
         // After the header, the samples as they are: nothing that would need a seek back.
         info.format = SF_FORMAT_RAW | format.subtype | SF_ENDIAN_LITTLE;
+        mSink = std::make_unique<StreamSink>();
+        mSink->descriptor = descriptor;
+        static SF_VIRTUAL_IO calls = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+        mFile.reset(sf_open_virtual(&calls, SFM_WRITE, &info, mSink.get()));
+        if (!mFile) ::close(descriptor);
     }
-    mFile.reset(sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE));
+    else
+        mFile.reset(sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE));
     if (!mFile) throw ProcessingFailure("cannot write '" + mName + "': " + sf_strerror(nullptr));
     if (format.container == SF_FORMAT_RF64) sf_command(mFile.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // The PEAK chunk carries the time of writing: two runs on the same input would differ.
@@ -292,5 +345,14 @@ void AudioWriter::close()
 {
     const int error = sf_close(mFile.release());
     if (error != 0) throw ProcessingFailure("cannot write '" + mName + "': " + sf_error_number(error));
+    if (mSink && ::close(mSink->descriptor) != 0)
+        throw ProcessingFailure("cannot write '" + mName + "': " + std::strerror(errno));
+    mSink.reset();
+}
+
+AudioWriter::~AudioWriter()
+{
+    mFile.reset();
+    if (mSink) ::close(mSink->descriptor);
 }
 } // namespace grolt::tool

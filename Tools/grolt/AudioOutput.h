@@ -43,6 +43,8 @@ struct SndFileCloser
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
+struct StreamSink;
+
 class AudioWriter
 {
 public:
@@ -50,6 +52,9 @@ public:
     // "unknown", as streaming readers expect, and the samples after it. Text tags of `tagsFrom`
     // go along where the format holds them. Throws ProcessingFailure.
     AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate, SNDFILE* tagsFrom);
+    ~AudioWriter();
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
     // Interleaved samples, all finite; throws ProcessingFailure.
     void write(const float* interleaved, long long frames);
     // Closes the file and checks the last writes; throws ProcessingFailure.
@@ -64,6 +69,7 @@ private:
     std::string mName;
     OutputFormat mFormat;
     int mChannels;
+    std::unique_ptr<StreamSink> mSink; // a stream's descriptor, which the writer closes
     SndFile mFile;
     std::unique_ptr<int32_t[]> mIntegers;
     size_t mCapacity = 0;

@@ -745,6 +745,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     double inPeak = 0.0;
     long long blockIndex = 0;
     long long nonFinite = 0, firstNonFinite = -1, outNonFinite = 0, readPosition = 0;
+    std::array<float, 2> heldSample{};
+    const float holdFade = float(std::exp(-1.0 / (0.0005 * source->sampleRate)));
     std::chrono::steady_clock::duration processing{};
 
     const bool showProgress =
@@ -767,14 +769,22 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     {
         const long long frames = source->read(inBuffer.data(), maxFrames);
         // A NaN or infinity would stay in the chain's filters and envelopes and spoil all that
-        // follows. Each becomes silence, a single sample the chain takes in its stride, so the
-        // damage stays around that sample whatever the block size.
+        // follows. In its place the channel's last good sample is held and fades out within a
+        // millisecond or two: a single bad sample is then hardly a step at all for the chain, a
+        // long run of them silence, and the damage stays around them whatever the block size.
         for (long long i = 0; i < frames * channels; ++i)
-            if (!std::isfinite(inBuffer[size_t(i)]))
+        {
+            float& x = inBuffer[size_t(i)];
+            float& held = heldSample[size_t(i % channels)];
+            if (std::isfinite(x))
             {
-                if (nonFinite++ == 0) firstNonFinite = readPosition + i / channels;
-                inBuffer[size_t(i)] = 0.0f;
+                held = x;
+                continue;
             }
+            if (nonFinite++ == 0) firstNonFinite = readPosition + i / channels;
+            held *= holdFade;
+            x = held;
+        }
         for (int c = 0; c < channels; ++c)
         {
             float* input = instance->input(c);
@@ -1007,15 +1017,15 @@ struct Job
     int exitCode = -1;
 };
 
-void passOn(int from, std::FILE* to)
+std::string readBack(int from)
 {
-    std::fflush(to);
+    std::string text;
     lseek(from, 0, SEEK_SET);
     char buffer[8192];
     for (ssize_t got; (got = ::read(from, buffer, sizeof buffer)) > 0;)
-        std::fwrite(buffer, 1, size_t(got), to);
-    std::fflush(to);
+        text.append(buffer, size_t(got));
     ::close(from);
+    return text;
 }
 
 int runBatch(const CommonOptions& common, const RenderOptions& options)
@@ -1118,17 +1128,23 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         for (; printed < started && running[printed].exitCode >= 0; ++printed)
         {
             Job& job = running[printed];
-            if (form == SummaryForm::Json && job.exitCode == kExitOK)
+            std::string out = readBack(job.out);
+            if (form == SummaryForm::Json && !out.empty())
             {
+                // One array of the summaries.
+                while (!out.empty() && out.back() == '\n')
+                    out.pop_back();
                 if (!json.empty()) std::fputs(",\n", stdout);
-                json = "x";
+                json = "started";
             }
-            passOn(job.out, stdout);
-            passOn(job.err, stderr);
+            std::fputs(out.c_str(), stdout);
+            std::fflush(stdout);
+            std::fputs(readBack(job.err).c_str(), stderr);
+            std::fflush(stderr);
             exitCode = std::max(exitCode, job.exitCode);
         }
     }
-    if (form == SummaryForm::Json) std::fputs("]\n", stdout);
+    if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
     std::fflush(stdout);
     return exitCode;
 }

@@ -264,6 +264,21 @@ TEST_P(GroltErrors, OneLineNonZeroExitAndNothingWritten)
         grolt::test::writeText(mDir / "other.chunk",
                                std::string(reinterpret_cast<const char*>(file.data()), file.size()));
     }
+    {
+        // A chunk file whose header is right and whose data is all zeros.
+        std::vector<std::byte> record(kAAX_ChunkHeaderSize + 220, std::byte{0});
+        AAX_SPlugInChunk header{};
+        header.fSize = 220;
+        header.fChunkID = AAX_FourCC("elck");
+        std::memcpy(record.data(), &header, kAAX_ChunkHeaderSize);
+        const std::vector<std::byte> file = grolt::host::encodeChunkFile(record);
+        grolt::test::writeText(mDir / "zeroed.chunk",
+                               std::string(reinterpret_cast<const char*>(file.data()), file.size()));
+    }
+    // The input by other names.
+    std::filesystem::create_symlink("in.wav", mDir / "link.wav");
+    std::filesystem::create_hard_link(mDir / "in.wav", mDir / "hard.wav");
+    std::filesystem::create_directory(mDir / "sub");
     const std::vector<std::string> before = mDir.list();
 
     const ErrorCase& c = GetParam();
@@ -309,6 +324,46 @@ const ErrorCase kErrorCases[] = {
     {"ChunkOfAForeignFile", {"chunk", "noise.wav"}, 1, "not a chunk file"},
     {"NoSubcommand", {}, 1, "subcommand"},
     {"UnknownOption", {"render", "--loud"}, 1, "--loud"},
+    // Outputs that are an input, or each other, through any path.
+    {"OutIsIn", {"render", "in.wav", "in.wav"}, 1, "OUT 'in.wav' is the same file as the input 'in.wav'"},
+    {"OutIsInByAnotherPath", {"render", "in.wav", "sub/../in.wav"}, 1, "is the same file as the input"},
+    {"OutIsALinkToIn", {"render", "in.wav", "link.wav"}, 1, "is the same file as the input"},
+    {"OutIsAHardLinkToIn", {"render", "hard.wav", "in.wav"}, 1, "is the same file as the input"},
+    {"TapsOverTheInput", {"render", "in.wav", "keep.wav", "--taps", "./in.wav"}, 1, "--taps './in.wav' is the same"},
+    {"ChunkOverTheChunkRead",
+     {"render", "in.wav", "keep.wav", "--load-chunk", "zeroed.chunk", "--save-chunk", "zeroed.chunk"},
+     1,
+     "--save-chunk 'zeroed.chunk' is the same file as --load-chunk"},
+    {"PlotOverTheAudio", {"render", "in.wav", "keep.wav", "--plot", "keep.wav"}, 1, "are the same file"},
+    {"TapsAndChunkTogether",
+     {"render", "in.wav", "keep.wav", "--taps", "x.txt", "--save-chunk", "sub/../x.txt"},
+     1,
+     "are the same file"},
+    {"StandardOutputTwice", {"render", "in.wav", "-", "--taps", "-"}, 1, "are the same file"},
+    {"NoClobber", {"render", "in.wav", "keep.wav", "--no-clobber"}, 1, "'keep.wav' exists; --no-clobber keeps it"},
+    {"OutputIsAFolder", {"render", "in.wav", "sub"}, 1, "'sub' is a folder"},
+    {"BatchIntoTheInputsFolder", {"render", "-o", ".", "in.wav"}, 1, "is the same file as the input"},
+    {"BatchIntoNoFolder", {"render", "-o", "nowhere", "in.wav"}, 1, "-o 'nowhere' is not a folder"},
+    {"BatchOfOneNameTwice", {"render", "-o", "sub", "in.wav", "./in.wav"}, 1, "are the same file"},
+    {"BatchWithTaps", {"render", "-o", "sub", "in.wav", "--taps", "t.txt"}, 1, "cannot take a batch"},
+    {"SeveralInputsWithoutFolder", {"render", "in.wav", "a.wav", "b.wav"}, 1, "need -o FOLDER"},
+    // Formats a name or --format asks for that cannot be had.
+    {"UnknownExtension", {"render", "in.wav", "out.xyz"}, 1, "not .xyz"},
+    {"FloatIntoFlac", {"render", "in.wav", "out.flac", "--format", "float"}, 1, "FLAC holds pcm16 or pcm24, not float"},
+    {"EncodingOfALossyFormat", {"render", "in.wav", "out.ogg", "--format", "pcm16"}, 1, "has an encoding of its own"},
+    // Settings that would not be what was asked for.
+    {"ZeroedChunkFile",
+     {"render", "in.wav", "keep.wav", "--load-chunk", "zeroed.chunk"},
+     1,
+     "'zeroed.chunk': the chunk data does not start with the marker"},
+    {"EndlessChunkFile", {"render", "in.wav", "keep.wav", "--load-chunk", "/dev/zero"}, 1, "longer than 64 kB"},
+    {"EndlessPreset", {"render", "in.wav", "keep.wav", "--paste", "/dev/zero"}, 1, "longer than 64 kB"},
+    {"HugeEventTime", {"render", "in.wav", "keep.wav", "--automate", "Ratio=1@1e17"}, 1, "ends at 0.100 s"},
+    {"EventTimeBeyondAnyFile", {"render", "in.wav", "keep.wav", "--edit", "Gain=1@1e300"}, 1, "ends at 0.100 s"},
+    {"ZeroedChunkForTheEditor", {"editor", "e.png", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
+    {"ZeroedChunkForACopy", {"preset", "copy", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
+    {"UnknownCommand", {"rendr", "in.wav"}, 1, "unknown command 'rendr' (grolt help lists the commands)"},
+    {"HelpOfAnUnknownCommand", {"help", "mix"}, 1, "unknown command 'mix'"},
     {"MissingPlugin",
      {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"},
      2,
