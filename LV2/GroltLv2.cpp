@@ -295,7 +295,7 @@ private:
             if (adopt || std::isnan(value)) continue;
             const bool enabled = control.port->kind == PortKind::Enabled;
             // The parameters clamp what is out of range; the bypass is on where "enabled" is not.
-            const double normalized = enabled ? (value > 0.0f ? 0.0 : 1.0) : double(value);
+            const double normalized = portToNormalized(*control.port, value);
             if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
                                                           AAX_eUpdateSource_Automation) == AAX_SUCCESS &&
                 enabled)
