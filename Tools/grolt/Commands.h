@@ -27,7 +27,8 @@ struct RenderOptions
     int jobs = 0; // files rendered at once in a batch; 0: one per processor
     bool noClobber = false;
     bool json = false; // the summary as JSON on standard output
-    std::vector<std::string> settings;           // "ID=VALUE"
+    std::vector<std::string> settings;           // "NAME=VALUE" (Settings.h)
+    std::optional<std::string> preset;           // a factory preset, applied before the settings
     long long blockSize = 512;
     std::optional<std::filesystem::path> loadChunk;
     std::optional<std::filesystem::path> saveChunk;
@@ -55,7 +56,8 @@ inline constexpr double kMaxEditorFps = 1000.0;
 struct EditorOptions
 {
     std::filesystem::path output;
-    std::vector<std::string> settings; // "ID=VALUE"
+    std::vector<std::string> settings; // "NAME=VALUE" (Settings.h)
+    std::optional<std::string> preset;
     std::optional<std::filesystem::path> loadChunk;
     std::optional<std::filesystem::path> audio;
     std::optional<double> at; // seconds into the audio; none: the whole file
@@ -65,19 +67,21 @@ struct EditorOptions
 
 struct PresetCopyOptions
 {
-    std::vector<std::string> settings; // "ID=VALUE"
+    std::vector<std::string> settings; // "NAME=VALUE" (Settings.h)
+    std::optional<std::string> preset;
     std::optional<std::filesystem::path> loadChunk;
 };
 
 int runRender(const CommonOptions& common, const RenderOptions& options);
 int runEditor(const CommonOptions& common, const EditorOptions& options);
-int runInfo(const CommonOptions& common, bool json);
+// The parameter table a user needs; with internals, everything the host learnt from the description.
+int runInfo(const CommonOptions& common, bool json, bool internals);
+// The factory presets, one a line.
+int runPresetList(const CommonOptions& common);
 int runChunk(const CommonOptions& common, const std::filesystem::path& file);
 // Prints the preset text the editor's Copy button puts on the clipboard.
 int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options);
 
-// "ID=VALUE" with a finite number; throws BadInput with the reason.
-std::pair<std::string, double> parseSetting(const std::string& setting);
 // Where OUT goes when it is not given: "<dir>/<stem>-grolt.<ext>" beside IN, in IN's format
 // (".wav" for a name without one); standard output for standard input.
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input);

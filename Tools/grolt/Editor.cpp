@@ -6,6 +6,7 @@
 #include "EditorSession.h"
 #include "Errors.h"
 #include "PluginLoader.h"
+#include "Settings.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/EditorWindow.h"
@@ -53,11 +54,7 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     host::Instance instance(effect, host::chooseComponent(effect, channels), sampleRate, kBlock,
                             module.keepAlive());
     if (options.loadChunk) instance.setChunk(readCheckedChunk(*options.loadChunk));
-    for (const std::string& setting : options.settings)
-    {
-        const auto [id, value] = parseSetting(setting);
-        instance.automate(id, value);
-    }
+    applySettings(instance, options.preset, options.settings);
     instance.applyPendingRequests();
 
     EditorSession editor(module, instance);

@@ -12,6 +12,7 @@
 #include "OutputFile.h"
 #include "Plot.h"
 #include "PluginLoader.h"
+#include "Settings.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
@@ -264,22 +265,6 @@ void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& comp
                        "')");
 }
 } // namespace
-
-std::pair<std::string, double> parseSetting(const std::string& setting)
-{
-    const size_t equals = setting.find('=');
-    if (equals == std::string::npos || equals == 0)
-        throw BadInput("--set wants ID=VALUE, got '" + setting + "'");
-    std::string id = setting.substr(0, equals);
-    const std::string text = setting.substr(equals + 1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        throw BadInput("--set " + id + ": '" + text + "' is not a number");
-    if (!std::isfinite(value))
-        throw BadInput("--set " + id + ": the value must be a finite number, not '" + text + "'");
-    return {std::move(id), value};
-}
 
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input)
 {
@@ -544,10 +529,9 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                        std::to_string(options.blockSize));
     const int block = int(options.blockSize);
 
-    std::vector<std::pair<std::string, double>> settings;
-    if (!options.input) settings = demoSettings();
     for (const std::string& setting : options.settings)
-        settings.push_back(parseSetting(setting));
+        splitSetting(setting);
+    if (options.preset) factoryPresetSettings(*options.preset);
     // Automation first: at the same time, the lane's value is there before the user's gesture.
     std::vector<TimedChange> changes;
     for (const std::string& text : options.automations)
@@ -650,17 +634,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             throw BadInput("'" + options.loadChunk->string() + "': " + error.what());
         }
     }
-    for (const auto& [id, value] : settings)
-    {
-        try
-        {
+    if (!options.input)
+        for (const auto& [id, value] : demoSettings())
             instance->automate(id, value);
-        }
-        catch (const HostError& error)
-        {
-            throw BadInput(std::string(error.what()) + " (grolt info lists the parameters)");
-        }
-    }
+    applySettings(*instance, options.preset, options.settings);
     for (const TimedChange& change : changes)
         if (change.kind == TimedChange::Kind::Automation && !instance->parameterInfo(change.id))
             throw BadInput("--automate " + change.text + ": unknown parameter '" + change.id +

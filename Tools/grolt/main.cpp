@@ -59,12 +59,13 @@ int main(int argc, char** argv)
     renderCommand->add_flag("--no-clobber", render.noClobber, "Never replace a file that exists");
     renderCommand->add_flag("--json", render.json, "Print the summary as JSON");
     renderCommand
-        ->add_option("--set", render.settings,
-                     "ID=VALUE: normalized value of a parameter, applied before the first block")
+        ->add_option("--set", render.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
     renderCommand->add_option("--block", render.blockSize, "Samples per process call (1 to 65536)")
         ->default_val(512);
+    std::string renderPreset, editorPreset, copyPreset;
+    renderCommand->add_option("--preset", renderPreset, "Start from a factory preset (grolt preset list)");
     renderCommand->add_option("--load-chunk", loadChunk, "Restore the settings from a chunk file first");
     renderCommand->add_option("--save-chunk", saveChunk, "Write the settings at the end as a chunk file");
     renderCommand->add_option("--taps", taps, "Write the four meter taps after every block to a text file");
@@ -97,9 +98,10 @@ int main(int argc, char** argv)
     renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");
     renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");
 
-    bool json = false;
-    CLI::App* infoCommand = app.add_subcommand("info", "What the host learnt from the plug-in's description");
+    bool json = false, internals = false;
+    CLI::App* infoCommand = app.add_subcommand("info", "The plug-in's parameters: names, units, ranges, defaults");
     infoCommand->add_flag("--json", json, "Print it as JSON");
+    infoCommand->add_flag("--internals", internals, "Also everything the host learnt from the plug-in's description");
 
     std::string chunkFile;
     CLI::App* chunkCommand =
@@ -113,9 +115,10 @@ int main(int argc, char** argv)
     CLI::App* editorCommand =
         app.add_subcommand("editor", "Open the plug-in's editor on a fresh instance and write a PNG of it");
     editorCommand->add_option("OUT", editorOut, "PNG file to write")->required();
-    editorCommand->add_option("--set", editor.settings, "ID=VALUE: normalized value of a parameter")
+    editorCommand->add_option("--set", editor.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
+    editorCommand->add_option("--preset", editorPreset, "Start from a factory preset (grolt preset list)");
     editorCommand->add_option("--load-chunk", editorChunk, "Restore the settings from a chunk file first");
     editorCommand->add_option("--audio", editorAudio, "Run this sound file through the instance first");
     editorCommand->add_option("--at", editorAt, "Stop the audio at this many seconds");
@@ -134,11 +137,14 @@ int main(int argc, char** argv)
     std::string presetChunk;
     CLI::App* presetCopyCommand = presetCommand->add_subcommand(
         "copy", "Print the preset text the editor's Copy button puts on the clipboard");
-    presetCopyCommand->add_option("--set", presetCopy.settings, "ID=VALUE: normalized value of a parameter")
+    presetCopyCommand->add_option("--set", presetCopy.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
+    presetCopyCommand->add_option("--preset", copyPreset, "Start from a factory preset (grolt preset list)");
     presetCopyCommand->add_option("--load-chunk", presetChunk,
                                   "Restore the settings from a chunk file first");
+    CLI::App* presetListCommand =
+        presetCommand->add_subcommand("list", "The factory presets, the same the LV2 build ships");
 
     // A word where the command belongs that is no command: say so, rather than that one is missing.
     for (int i = 1; i < argc; ++i)
@@ -214,6 +220,7 @@ int main(int argc, char** argv)
                 if (files.size() == 2) render.output = files[1];
             }
             if (!format.empty()) render.format = format;
+            if (!renderPreset.empty()) render.preset = renderPreset;
             if (!loadChunk.empty()) render.loadChunk = loadChunk;
             if (!saveChunk.empty()) render.saveChunk = saveChunk;
             if (!taps.empty()) render.taps = taps;
@@ -226,6 +233,7 @@ int main(int argc, char** argv)
         if (*editorCommand)
         {
             editor.output = editorOut;
+            if (!editorPreset.empty()) editor.preset = editorPreset;
             if (!editorChunk.empty()) editor.loadChunk = editorChunk;
             if (!editorAudio.empty()) editor.audio = editorAudio;
             if (editorAt >= 0.0) editor.at = editorAt;
@@ -234,9 +242,11 @@ int main(int argc, char** argv)
         if (*presetCopyCommand)
         {
             if (!presetChunk.empty()) presetCopy.loadChunk = presetChunk;
+            if (!copyPreset.empty()) presetCopy.preset = copyPreset;
             return runPresetCopy(common, presetCopy);
         }
-        if (*infoCommand) return runInfo(common, json);
+        if (*presetListCommand) return runPresetList(common);
+        if (*infoCommand) return runInfo(common, json, internals);
         if (*chunkCommand) return runChunk(common, chunkFile);
     }
     catch (const BadInput& e)

@@ -91,7 +91,8 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         SCOPED_TRACE(channels);
         const Audio in = generate(channels, 44100, 1.0);
         writeAudio(mDir / "in.wav", in);
-        const RunResult first = grolt({"render", "in.wav", "--set", "Gain=0.7", "--set", "Ratio=1", "--block",
+        // Ratio=8 is the eighth curve, normalized 1.
+        const RunResult first = grolt({"render", "in.wav", "--set", "Gain=0.7", "--set", "Ratio=8", "--block",
                                        "300", "--save-chunk", "saved.chunk", "--taps", "taps.txt"});
         ASSERT_EQ(first.exitCode, 0) << first.err;
         EXPECT_EQ(lines(first.out).at(0), "wrote in-grolt.wav");
@@ -171,7 +172,7 @@ TEST_F(GroltProgram, RendersTheDemoWithoutArguments)
 
 TEST_F(GroltProgram, InfoReportsTheDescriptionAndTheParameters)
 {
-    const RunResult text = grolt({"info"});
+    const RunResult text = grolt({"info", "--internals"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     for (const char* part :
          {"manufacturer  Orvane", "component 0: mono in, mono out", "component 1: stereo in, stereo out",
@@ -364,6 +365,15 @@ const ErrorCase kErrorCases[] = {
     {"ZeroedChunkForACopy", {"preset", "copy", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
     {"UnknownCommand", {"rendr", "in.wav"}, 1, "unknown command 'rendr' (grolt help lists the commands)"},
     {"HelpOfAnUnknownCommand", {"help", "mix"}, 1, "unknown command 'mix'"},
+    // Parameters as people type them, and what is wrong with them.
+    {"MisspeltName", {"render", "in.wav", "keep.wav", "--set", "Gian=0.5"}, 1, "unknown parameter 'Gian' (did you mean Gain?"},
+    {"MisspeltLabel", {"render", "in.wav", "keep.wav", "--set", "atack=10ms"}, 1, "(did you mean Attack?"},
+    {"OutOfRangeInUnits", {"render", "in.wav", "keep.wav", "--set", "Gain=+30dB"}, 1, "Gain runs from -20.0 dB to +20.0 dB"},
+    {"OutOfRangeTime", {"render", "in.wav", "keep.wav", "--set", "Atk=0.1ms"}, 1, "Atk runs from 0.41 ms to 41.7 ms"},
+    {"OutOfRangeNormalized", {"render", "in.wav", "keep.wav", "--set", "Gain=6"}, 1, "a plain number is a normalized value, from 0 to 1"},
+    {"NoSuchCurve", {"render", "in.wav", "keep.wav", "--set", "Ratio=9"}, 1, "Ratio has the curves 1 to 8"},
+    {"WrongUnit", {"render", "in.wav", "keep.wav", "--set", "Atk=10dB"}, 1, "'10dB' is not a number Atk takes"},
+    {"NoSuchPreset", {"render", "in.wav", "keep.wav", "--preset", "loud"}, 1, "--preset loud: no such factory preset (bus-glue"},
     {"MissingPlugin",
      {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"},
      2,

@@ -7,6 +7,7 @@
 #include "Plot.h"
 
 #include "grolt/host/Chunk.h"
+#include "grolt/host/ParameterUnits.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -514,6 +515,77 @@ TEST_F(GroltFiles, BatchesGiveTheSingleRendersBitForBit)
     EXPECT_TRUE(readText(mDir / "mixed/a.wav") == single["a.wav"]);
     EXPECT_TRUE(readText(mDir / "mixed/b.wav") == single["b.wav"]);
     EXPECT_FALSE(fs::exists(mDir / "mixed/noise.wav"));
+}
+
+// ---- Parameters as people type them ------------------------------------------------------------
+
+// Every form of a value that means the same setting gives the same chunk and the same audio, bit
+// for bit: units, names and labels in any case, curve numbers and names, switches, and presets.
+TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
+{
+    writeAudio(mDir / "in.wav", bursts(2, 0.3));
+    const auto normalized = [](const char* id, double value)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s=%.17g", id, grolt::host::findParameterUnit(id)->fromUnit(value));
+        return std::string(text);
+    };
+    struct Case
+    {
+        std::string typed, normalized;
+    };
+    const Case cases[] = {
+        {"gain=+6dB", "Gain=0.65"},
+        {"Vol=-3 dB", "Volume=0.425"},
+        {"Attack=10ms", normalized("Atk", 10.0)},
+        {"RLS=120 ms", normalized("Rls", 120.0)},
+        {"Mix (dry)=30%", "Mix=0.3"},
+        {"hot=25 %", "Hot=0.25"},
+        {"Ratio=3", "Ratio=0.2857142857142857"},
+        {"Link=on", "LinkSw=1"},
+        {"harmsw=On", "HSw=1"},
+        {"Auto=off", "ASw=0"},
+    };
+    std::vector<std::string> typed = {"render", "in.wav", "typed.wav", "--save-chunk", "typed.chunk"};
+    std::vector<std::string> plain = {"render", "in.wav", "plain.wav", "--save-chunk", "plain.chunk"};
+    for (const Case& c : cases)
+    {
+        typed.insert(typed.end(), {"--set", c.typed});
+        plain.insert(plain.end(), {"--set", c.normalized});
+    }
+    ASSERT_EQ(grolt(typed).exitCode, 0) << grolt(typed).err;
+    ASSERT_EQ(grolt(plain).exitCode, 0);
+    EXPECT_EQ(grolt({"chunk", "typed.chunk"}).out, grolt({"chunk", "plain.chunk"}).out);
+    EXPECT_TRUE(readText(mDir / "typed.wav") == readText(mDir / "plain.wav"));
+
+    // The curve by its label; a factory preset as its values.
+    EXPECT_EQ(render({"render", "in.wav", "curve.wav", "--set", "ratio=medium"}, "curve.wav").samples,
+              render({"render", "in.wav", "three.wav", "--set", "Ratio=3"}, "three.wav").samples);
+    EXPECT_EQ(render({"render", "in.wav", "preset.wav", "--preset", "Drum Smash"}, "preset.wav").samples,
+              render({"render", "in.wav", "values.wav", "--set", "Gain=0.75", "--set", "Atk=0.15", "--set", "Rls=0.3",
+                      "--set", "Ratio=0.8571428571428571", "--set", "Hot=0.35", "--set", "HSw=1", "--set",
+                      "Volume=0.4"},
+                     "values.wav")
+                  .samples);
+    const RunResult list = grolt({"preset", "list"});
+    EXPECT_EQ(lines(list.out).size(), 4u) << list.out;
+    EXPECT_EQ(list.out.rfind("bus-glue ", 0), 0u) << list.out;
+}
+
+TEST_F(GroltFiles, InfoOpensWithTheParameterTable)
+{
+    const RunResult info = grolt({"info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    const std::vector<std::string> text = lines(info.out);
+    ASSERT_GE(text.size(), 17u);
+    EXPECT_EQ(text[2].rfind("  id              name       unit  range", 0), 0u) << text[2];
+    const std::regex gain(R"(^  Gain +Gain +dB +-20\.0 dB to \+20\.0 dB +0\.0 dB +Input gain .*)");
+    EXPECT_TRUE(std::regex_match(text[4], gain)) << text[4];
+    const std::regex ratio(R"(^  Ratio +Ratio +- +curve 1 to 8 +5 Late, firm +Gain curve.*)");
+    EXPECT_TRUE(std::regex_match(text[13], ratio)) << text[13];
+    // The internals only when asked for.
+    EXPECT_EQ(info.out.find("component 0"), std::string::npos);
+    EXPECT_NE(grolt({"info", "--internals"}).out.find("component 0: mono in, mono out"), std::string::npos);
 }
 
 // ---- Plot memory ------------------------------------------------------------------------------
