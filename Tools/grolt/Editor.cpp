@@ -13,6 +13,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -75,6 +76,21 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
             return got;
         };
         timeline.run(stopFrame, read, [](long long, long long, bool) {});
+    }
+    else
+    {
+        // A window the host just opened has had its timer run a few times with nothing playing,
+        // so the meters show an idle plug-in rather than their state before the first reading.
+        AudioTimeline timeline(instance, int(sampleRate), kBlock);
+        timeline.setEditor(&editor, options.editorFps);
+        const long long twoTicks = std::llround(2.0 * double(sampleRate) / options.editorFps) + 1;
+        const auto silence = [&](long long maxFrames) -> long long
+        {
+            for (int c = 0; c < channels; ++c)
+                std::fill_n(instance.input(c), maxFrames, 0.0f);
+            return maxFrames;
+        };
+        timeline.run(twoTicks, silence, [](long long, long long, bool) {});
     }
 
     editor.window().writePNG(options.output, options.scale);

@@ -588,6 +588,17 @@ TEST_F(GroltFiles, InfoOpensWithTheParameterTable)
     EXPECT_NE(grolt({"info", "--internals"}).out.find("component 0: mono in, mono out"), std::string::npos);
 }
 
+// Without audio, the editor's picture is that of an idle plug-in: the same as after silence, with
+// no gain-reduction light on.
+TEST_F(GroltFiles, TheEditorWithoutAudioShowsAnIdlePlugin)
+{
+    Audio silence = bursts(2, 0.1, 0.0);
+    writeAudio(mDir / "silence.wav", silence);
+    ASSERT_EQ(grolt({"editor", "idle.png"}).exitCode, 0);
+    ASSERT_EQ(grolt({"editor", "silent.png", "--audio", "silence.wav"}).exitCode, 0);
+    EXPECT_TRUE(readText(mDir / "idle.png") == readText(mDir / "silent.png"));
+}
+
 // ---- Plot memory ------------------------------------------------------------------------------
 
 TEST(GroltPlot, PointsStayBoundedAndKeepTheLargestLevels)
