@@ -2,11 +2,13 @@
 
 #include "EditorSession.h"
 #include "Errors.h"
+#include "Settings.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace grolt::tool
 {
@@ -37,16 +39,45 @@ TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind)
     if (equals == std::string::npos || equals == 0 || at == std::string::npos || at < equals)
         throw BadInput(option + " wants ID=VALUE@SECONDS, got '" + text + "'");
     change.id = text.substr(0, equals);
-    const std::string valueText = text.substr(equals + 1, at - equals - 1);
+    change.valueText = text.substr(equals + 1, at - equals - 1);
     const std::string timeText = text.substr(at + 1);
-    if (!parseNumber(valueText, change.value))
-        throw BadInput(option + " " + text + ": '" + valueText + "' is not a number");
-    if (!std::isfinite(change.value))
-        throw BadInput(option + " " + text + ": the value must be a finite number, not '" + valueText + "'");
     if (!parseNumber(timeText, change.seconds) || !std::isfinite(change.seconds))
         throw BadInput(option + " " + text + ": '" + timeText + "' is not a time in seconds");
     if (change.seconds < 0.0) throw BadInput(option + " " + text + ": the time must not be negative");
     return change;
+}
+
+void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<host::ParameterInfo>& parameters)
+{
+    for (TimedChange& change : changes)
+    {
+        const std::string setting = change.id + "=" + change.valueText;
+        const char* option = optionName(change.kind);
+        if (change.kind == TimedChange::Kind::Edit)
+        {
+            // Only the name: is it a parameter's at all?
+            try
+            {
+                resolveSetting(change.id + "=0", parameters, option);
+            }
+            catch (const BadInput&)
+            {
+                continue;
+            }
+        }
+        try
+        {
+            std::tie(change.id, change.value) = resolveSetting(setting, parameters, option);
+        }
+        catch (const BadInput& error)
+        {
+            // Say which change, with its time.
+            std::string message = error.what();
+            const std::string written = std::string(option) + " " + setting;
+            if (message.rfind(written, 0) == 0) message.replace(0, written.size(), std::string(option) + " " + change.text);
+            throw BadInput(message);
+        }
+    }
 }
 
 long long frameAt(double seconds, int sampleRate)

@@ -24,8 +24,9 @@ struct TimedChange
         Automation
     };
     Kind kind = Kind::Automation;
-    std::string id;
-    double value = 0.0;
+    std::string id;    // as written until resolveTimedChanges, then the parameter's identifier
+    double value = 0.0; // normalized, from resolveTimedChanges
+    std::string valueText;
     double seconds = 0.0;
     // As the user wrote it, for messages.
     std::string text;
@@ -33,9 +34,12 @@ struct TimedChange
 
 const char* optionName(TimedChange::Kind kind);
 
-// "ID=VALUE@SECONDS" with a finite value and a finite time of at least 0; throws BadInput naming
-// the option and what is wrong.
+// "NAME=VALUE@SECONDS" with a finite time of at least 0; throws BadInput naming the option and
+// what is wrong. The name and the value are read as --set reads them, by resolveTimedChanges.
 TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind);
+// Each change's parameter identifier and normalized value, as --set takes them (Settings.h). An
+// edit of a name that is no parameter is left for the editor to refuse as no control of its own.
+void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<host::ParameterInfo>& parameters);
 
 // The first frame at or after this time; times past any file's end give LLONG_MAX.
 long long frameAt(double seconds, int sampleRate);

@@ -638,10 +638,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         for (const auto& [id, value] : demoSettings())
             instance->automate(id, value);
     applySettings(*instance, options.preset, options.settings);
-    for (const TimedChange& change : changes)
-        if (change.kind == TimedChange::Kind::Automation && !instance->parameterInfo(change.id))
-            throw BadInput("--automate " + change.text + ": unknown parameter '" + change.id +
-                           "' (grolt info lists the parameters)");
+    resolveTimedChanges(changes, instance->parameterList());
     // The editor opens on the settings, as on a session that was set up before.
     instance->applyPendingRequests();
 

@@ -553,6 +553,9 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
         typed.insert(typed.end(), {"--set", c.typed});
         plain.insert(plain.end(), {"--set", c.normalized});
     }
+    // Timed changes take the same forms.
+    typed.insert(typed.end(), {"--automate", "vol=-6dB@0.1", "--edit", "hot=40%@0.2"});
+    plain.insert(plain.end(), {"--automate", "Volume=0.35@0.1", "--edit", "Hot=0.4@0.2"});
     ASSERT_EQ(grolt(typed).exitCode, 0) << grolt(typed).err;
     ASSERT_EQ(grolt(plain).exitCode, 0);
     EXPECT_EQ(grolt({"chunk", "typed.chunk"}).out, grolt({"chunk", "plain.chunk"}).out);

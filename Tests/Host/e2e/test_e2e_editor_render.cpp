@@ -364,6 +364,7 @@ const ErrorCase kErrorCases[] = {
     {"EditOfUnknownControl", {"--edit", "Loudness=0.5@0.1"}, "no control 'Loudness'"},
     {"EditOfParameterWithoutControl", {"--edit", "MasterBypassID=1@0.1"}, "no control 'MasterBypassID'"},
     {"AutomateUnknownParameter", {"--automate", "Loudness=0.5@0.1"}, "unknown parameter 'Loudness'"},
+    {"AutomateOutOfRange", {"--automate", "Gain=+25dB@0.1"}, "--automate Gain=+25dB@0.1: Gain runs from -20.0 dB"},
     {"EditValueNaN", {"--edit", "Gain=nan@0.1"}, "finite number"},
     {"AutomateValueNaN", {"--automate", "Gain=nan@0.1"}, "finite number"},
     {"AutomateValueInfinite", {"--automate", "Gain=inf@0.1"}, "finite number"},
