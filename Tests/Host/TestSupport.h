@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <sys/wait.h>
@@ -76,6 +77,16 @@ inline std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path)
                uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
     };
     return {word(16), word(20)};
+}
+
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        out.push_back(line);
+    return out;
 }
 
 inline void writeText(const std::filesystem::path& path, const std::string& text)

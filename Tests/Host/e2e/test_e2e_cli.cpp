@@ -17,6 +17,7 @@
 namespace
 {
 using grolt::test::Audio;
+using grolt::test::lines;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
 using grolt::test::ScratchDir;
@@ -36,15 +37,6 @@ Audio generate(int channels, int sampleRate, double seconds)
             audio.samples.push_back(float(burst * std::sin(2.0 * M_PI * (150.0 + 70.0 * c) * t)));
         }
     return audio;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
 }
 
 class GroltProgram : public ::testing::Test

@@ -28,6 +28,7 @@
 namespace
 {
 using grolt::test::Audio;
+using grolt::test::lines;
 using grolt::test::readAudio;
 using grolt::test::readText;
 using grolt::test::RunResult;
@@ -52,15 +53,6 @@ Audio bursts(int channels, double seconds, double gain = 1.0)
             audio.samples.push_back(float(gain * level * std::sin(2.0 * M_PI * (180.0 + 90.0 * c) * t)));
         }
     return audio;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
 }
 
 // Audio from bytes, as a reader of a pipe gets them.

@@ -21,6 +21,7 @@
 namespace
 {
 using grolt::test::Audio;
+using grolt::test::lines;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
 using grolt::test::ScratchDir;
@@ -60,15 +61,6 @@ double levelDB(const Audio& audio, double from, double to)
         sum += x * x;
     }
     return 10.0 * std::log10(sum / double(std::max(1ll, last - first)));
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
 }
 
 // A "volume" line of the render's summary.
