@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <sys/mman.h>
@@ -444,7 +445,7 @@ std::optional<double> peakDecibels(double linear)
     return 20.0 * std::log10(linear);
 }
 
-void writeJson(const Summary& s)
+void writeJson(std::FILE* out, const Summary& s)
 {
     JsonWriter json;
     const auto number = [&](std::optional<double> value) -> JsonWriter&
@@ -481,8 +482,8 @@ void writeJson(const Summary& s)
         json.value(warning);
     json.endArray();
     json.endObject();
-    std::fputs(json.text().c_str(), stdout);
-    std::fflush(stdout);
+    std::fputs(json.text().c_str(), out);
+    std::fflush(out);
 }
 
 // The batch's line for one file.
@@ -925,7 +926,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (!format.note.empty()) summary.warnings.push_back(summary.output + ": " + format.note);
 
     if (form == SummaryForm::Json)
-        writeJson(summary);
+        writeJson(report, summary);
     else if (form == SummaryForm::Line)
         writeLine(summary);
     else
@@ -991,6 +992,19 @@ struct Job
     int exitCode = -1;
 };
 
+// The jobs under way, for the signal handler: stopped, each removes its unfinished files.
+constexpr size_t kMaxJobs = 1024;
+std::array<std::atomic<pid_t>, kMaxJobs> gJobs{};
+
+extern "C" void stopJobs(int signal)
+{
+    for (std::atomic<pid_t>& job : gJobs)
+        if (const pid_t pid = job.load(); pid > 0) kill(pid, signal);
+    static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(kExitProcessingFailure);
+}
+
 std::string readBack(int from)
 {
     std::string text;
@@ -1039,6 +1053,11 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
 
     const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
+    struct sigaction action{};
+    action.sa_handler = stopJobs;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
     const size_t parallel = std::max<size_t>(
         1, options.jobs > 0 ? size_t(options.jobs) : size_t(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<Job> running(jobs.size());
@@ -1060,6 +1079,9 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             if (job.pid < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
             if (job.pid == 0)
             {
+                // The job's own handler, from its first output file on.
+                for (int signal : {SIGINT, SIGTERM, SIGHUP})
+                    std::signal(signal, SIG_DFL);
                 dup2(job.out, STDOUT_FILENO);
                 dup2(job.err, STDERR_FILENO);
                 int code = kExitProcessingFailure;
@@ -1082,6 +1104,12 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                 std::fflush(stderr);
                 _exit(code);
             }
+            for (std::atomic<pid_t>& slot : gJobs)
+                if (slot.load() == 0)
+                {
+                    slot.store(job.pid);
+                    break;
+                }
             ++started;
             ++active;
         }
@@ -1092,6 +1120,8 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             if (errno == EINTR) continue;
             throw ProcessingFailure("lost a job: " + std::string(std::strerror(errno)));
         }
+        for (std::atomic<pid_t>& slot : gJobs)
+            if (slot.load() == pid) slot.store(0);
         for (Job& job : running)
             if (job.pid == pid)
             {
