@@ -114,8 +114,6 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber)
     if (isStandardStream(name))
     {
         if (!haveStandardOut) throw BadInput("cannot write to standard output: it is closed");
-        if (isatty(STDOUT_FILENO))
-            throw BadInput("standard output is a terminal; send it to a file or a program");
         plan.stream = plan.standardOutput = plan.exists = true;
         plan.identity = identityOf(standardOut);
         return plan;

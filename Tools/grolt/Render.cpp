@@ -564,6 +564,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (options.saveChunk) outputs.emplace_back("--save-chunk", planOutput(*options.saveChunk, options.noClobber));
     if (options.plot) outputs.emplace_back("--plot", planOutput(*options.plot, options.noClobber));
     checkNoClashes(inputs, outputs);
+    if (outputs.front().second.standardOutput && isatty(STDOUT_FILENO))
+        throw BadInput("standard output is a terminal, not a place for audio; send it to a file or a program");
     // With the audio on standard output, the summary goes to standard error.
     std::FILE* const report = outputs.front().second.standardOutput ? stderr : stdout;
     for (size_t i = 1; i < outputs.size(); ++i)
