@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace grolt::tool
 {
@@ -86,6 +87,13 @@ bool plainNumber(std::string_view text, double& value)
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
+double enumerationValue(const host::ParameterUnit& unit, double choice, const std::string& prefix, const std::string& id)
+{
+    if (choice < unit.minimum() || choice > unit.maximum())
+        throw BadInput(prefix + id + " has the curves 1 to " + std::to_string(unit.labels.size()));
+    return unit.fromUnit(choice);
+}
+
 // How the values of a parameter can be written, for messages.
 std::string formsOf(const std::string& id, const host::ParameterUnit* unit)
 {
@@ -95,8 +103,8 @@ std::string formsOf(const std::string& id, const host::ParameterUnit* unit)
     case host::UnitKind::Toggle:
         return "on or off (or a normalized value from 0 to 1)";
     case host::UnitKind::Enumeration:
-        return "a curve from 1 to " + std::to_string(unit->labels.size()) + " or its name (" + id +
-               "=3, " + id + "=medium), or a normalized value below 1";
+        return "a curve by its number or name (" + id + "=3, " + id + "=curve1, " + id +
+               "=medium), or a normalized value from 0 to 1";
     case host::UnitKind::Continuous:
         break;
     }
@@ -130,30 +138,45 @@ std::pair<std::string, double> resolveSetting(const std::string& text,
     const std::string& id = parameter->id;
     const host::ParameterUnit* unit = host::findParameterUnit(id);
 
+    const bool enumeration = unit && unit->kind == host::UnitKind::Enumeration;
+    std::string_view choice = valueText;
+    // "curve3", "curve 3" or "#3": a curve by its number, 1 included.
+    bool markedChoice = false;
+    for (std::string_view mark : {"curve", "#"})
+        if (enumeration && lower(choice.substr(0, mark.size())) == mark)
+        {
+            choice.remove_prefix(mark.size());
+            while (!choice.empty() && choice.front() == ' ')
+                choice.remove_prefix(1);
+            markedChoice = true;
+            break;
+        }
     double number = 0.0;
-    const bool plain = plainNumber(valueText, number);
+    const bool plain = plainNumber(choice, number);
     if (plain && !std::isfinite(number))
         throw BadInput(prefix + "the value must be a finite number, not '" + valueText + "'");
-    // A whole number names a gain curve; fractions below 1 are normalized as before.
-    const bool curveNumber = unit && unit->kind == host::UnitKind::Enumeration && plain && number >= 1.0 &&
-                             number == std::floor(number);
+    // A plain number from 0 to 1 is the normalized value, as it always was, for every parameter
+    // (scripts write them). Past 1, a whole number can only mean a curve by its number.
+    const bool curveNumber = enumeration && plain && number == std::floor(number) && (markedChoice || number > 1.0);
     if (plain && !curveNumber)
     {
-        if (number < 0.0 || number > 1.0)
+        if (number < 0.0 || number > 1.0 || markedChoice)
             throw BadInput(prefix + "a plain number is a normalized value, from 0 to 1; " + id + " also takes " +
                            formsOf(id, unit));
+        if (enumeration && number == 1.0)
+            std::fprintf(stderr,
+                         "grolt: warning: %s=1 is the normalized 1, curve %zu; the first curve is %s=curve1 or %s=0\n",
+                         id.c_str(), unit->labels.size(), id.c_str(), id.c_str());
         return {id, number};
     }
+    if (curveNumber) return {id, enumerationValue(*unit, number, prefix, id)};
     const std::optional<double> value = unit ? unit->parse(valueText) : std::nullopt;
     if (!value || !std::isfinite(*value))
         throw BadInput(prefix + "'" + valueText + "' is not a number " + id + " takes; it takes " + formsOf(id, unit));
+    if (enumeration) return {id, enumerationValue(*unit, *value, prefix, id)};
     if (*value < unit->minimum() || *value > unit->maximum())
-    {
-        if (unit->kind == host::UnitKind::Enumeration)
-            throw BadInput(prefix + id + " has the curves 1 to " + std::to_string(unit->labels.size()));
         throw BadInput(prefix + id + " runs from " + unit->format(unit->minimum()) + " to " +
                        unit->format(unit->maximum()));
-    }
     return {id, unit->fromUnit(*value)};
 }
 

@@ -191,7 +191,8 @@ int main(int argc, char** argv)
     {
         if (helpTopic.empty())
         {
-            std::fputs(app.help().c_str(), stdout);
+            // Not app.help(): after a parse it explains the command parsed, here "help" itself.
+            std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
             return kExitOK;
         }
         for (CLI::App* command : app.get_subcommands({}))

@@ -83,8 +83,7 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         SCOPED_TRACE(channels);
         const Audio in = generate(channels, 44100, 1.0);
         writeAudio(mDir / "in.wav", in);
-        // Ratio=8 is the eighth curve, normalized 1.
-        const RunResult first = grolt({"render", "in.wav", "--set", "Gain=0.7", "--set", "Ratio=8", "--block",
+        const RunResult first = grolt({"render", "in.wav", "--set", "Gain=0.7", "--set", "Ratio=1", "--block",
                                        "300", "--save-chunk", "saved.chunk", "--taps", "taps.txt"});
         ASSERT_EQ(first.exitCode, 0) << first.err;
         EXPECT_EQ(lines(first.out).at(0), "wrote in-grolt.wav");

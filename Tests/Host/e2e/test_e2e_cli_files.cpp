@@ -534,6 +534,7 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
         {"Mix (dry)=30%", "Mix=0.3"},
         {"hot=25 %", "Hot=0.25"},
         {"Ratio=3", "Ratio=0.2857142857142857"},
+        {"ratio=Curve 1", "Ratio=0"},
         {"Link=on", "LinkSw=1"},
         {"harmsw=On", "HSw=1"},
         {"Auto=off", "ASw=0"},
@@ -555,7 +556,12 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
 
     // The curve by its label; a factory preset as its values.
     EXPECT_EQ(render({"render", "in.wav", "curve.wav", "--set", "ratio=medium"}, "curve.wav").samples,
-              render({"render", "in.wav", "three.wav", "--set", "Ratio=3"}, "three.wav").samples);
+              render({"render", "in.wav", "three.wav", "--set", "Ratio=#3"}, "three.wav").samples);
+    // Plain numbers from 0 to 1 stay normalized, as scripts write them: Ratio=1 is the last curve.
+    const RunResult one = grolt({"render", "in.wav", "one.wav", "--set", "Ratio=1"});
+    EXPECT_EQ(one.err, "grolt: warning: Ratio=1 is the normalized 1, curve 8; the first curve is Ratio=curve1 or Ratio=0\n");
+    EXPECT_EQ(readAudio(mDir / "one.wav").samples,
+              render({"render", "in.wav", "eight.wav", "--set", "Ratio=8"}, "eight.wav").samples);
     EXPECT_EQ(render({"render", "in.wav", "preset.wav", "--preset", "Drum Smash"}, "preset.wav").samples,
               render({"render", "in.wav", "values.wav", "--set", "Gain=0.75", "--set", "Atk=0.15", "--set", "Rls=0.3",
                       "--set", "Ratio=0.8571428571428571", "--set", "Hot=0.35", "--set", "HSw=1", "--set",
@@ -592,6 +598,20 @@ TEST_F(GroltFiles, TheEditorWithoutAudioShowsAnIdlePlugin)
     ASSERT_EQ(grolt({"editor", "idle.png"}).exitCode, 0);
     ASSERT_EQ(grolt({"editor", "silent.png", "--audio", "silence.wav"}).exitCode, 0);
     EXPECT_TRUE(readText(mDir / "idle.png") == readText(mDir / "silent.png"));
+}
+
+TEST_F(GroltFiles, HelpAndVersion)
+{
+    const RunResult all = grolt({"help"});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_NE(all.out.find("render"), std::string::npos) << all.out;
+    const RunResult render = grolt({"help", "render"});
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_NE(render.out.find("--no-clobber"), std::string::npos) << render.out;
+    EXPECT_EQ(render.out.find("--scale"), std::string::npos) << render.out; // the editor's, not render's
+    const RunResult version = grolt({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("grolt [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
 }
 
 // ---- Plot memory ------------------------------------------------------------------------------
