@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <climits>
 #include <chrono>
 #include <cmath>
@@ -470,6 +469,8 @@ void writeJson(std::FILE* out, const Summary& s)
     number(s.outLoudness);
     json.key("clippedSamples").value(int64_t(s.clipped));
     json.key("nonFiniteInputSamples").value(int64_t(s.nonFinite));
+    json.key("firstNonFiniteSeconds");
+    number(s.nonFinite > 0 ? std::optional<double>(s.firstNonFinite) : std::nullopt);
     json.key("gainReduction").beginArray();
     for (const Summary::Reduction& r : s.reduction)
         json.beginObject().key("meter").value(r.name).key("largestDB").value(r.largest).key("averageDB").value(r.average).endObject();
@@ -899,6 +900,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     summary.outLoudness = loudnessOf(outLoudness.get());
     summary.clipped = out.clipped();
     summary.nonFinite = nonFinite;
+    if (nonFinite > 0) summary.firstNonFinite = double(firstNonFinite) / source->sampleRate;
     summary.outNonFinite = outNonFinite;
     if (activeFrames > 0)
         for (const GainReductionMeter& meter : reduction)
