@@ -21,7 +21,8 @@ struct RenderOptions
 {
     std::optional<std::filesystem::path> input;  // none: the built-in demo; "-": standard input
     std::optional<std::filesystem::path> output; // none: beside the input, or grolt-demo.wav
-    // A batch: these inputs, each written into outputFolder under its own name.
+    // A batch: these inputs, each written into outputFolder under its own name, or to the
+    // names of a pattern with {name} and {ext}.
     std::vector<std::filesystem::path> batch;
     std::optional<std::filesystem::path> outputFolder;
     int jobs = 0; // files rendered at once in a batch; 0: one per processor

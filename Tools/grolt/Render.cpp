@@ -1022,11 +1022,38 @@ std::string readBack(int from)
 
 int runBatch(const CommonOptions& common, const RenderOptions& options)
 {
-    if (options.taps || options.saveChunk || options.plot)
+    if (options.taps || options.saveChunk || options.plot || options.output)
         throw BadInput("--taps, --save-chunk and --plot name one file and cannot take a batch's outputs");
-    const std::filesystem::path& folder = *options.outputFolder;
+    // -o names a folder, or a pattern of names with {name} (an input's name without its
+    // extension) and {ext} (its extension): "out/{name}-grolt.flac".
+    const std::string pattern = options.outputFolder->string();
+    const bool isPattern = pattern.find('{') != std::string::npos;
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) throw BadInput("-o '" + folder.string() + "' is not a folder");
+    if (!isPattern && !std::filesystem::is_directory(*options.outputFolder, error))
+        throw BadInput("-o '" + pattern + "' is not a folder, nor a pattern with {name}");
+    const auto outputFor = [&](const std::filesystem::path& input) -> std::filesystem::path
+    {
+        if (!isPattern) return *options.outputFolder / input.filename();
+        std::string name;
+        for (size_t i = 0; i < pattern.size();)
+        {
+            if (pattern.compare(i, 6, "{name}") == 0)
+            {
+                name += input.stem().string();
+                i += 6;
+            }
+            else if (pattern.compare(i, 5, "{ext}") == 0)
+            {
+                name += input.extension().empty() ? "wav" : input.extension().string().substr(1);
+                i += 5;
+            }
+            else if (pattern[i] == '{')
+                throw BadInput("-o '" + pattern + "': a pattern knows {name} and {ext} only");
+            else
+                name += pattern[i++];
+        }
+        return name;
+    };
 
     // Every output is planned and checked against every input before any file is rendered.
     std::vector<RenderOptions> jobs;
@@ -1042,7 +1069,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         job.batch.clear();
         job.outputFolder.reset();
         job.input = input;
-        job.output = folder / input.filename();
+        job.output = outputFor(input);
         outputs.emplace_back("the output", planOutput(*job.output, options.noClobber));
         jobs.push_back(std::move(job));
     }
@@ -1162,7 +1189,7 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
 {
     if (options.outputFolder || !options.batch.empty())
     {
-        if (!options.outputFolder) throw BadInput("several inputs need -o FOLDER for their outputs");
+        if (!options.outputFolder) throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
         RenderOptions batch = options;
         if (batch.batch.empty() && options.input) batch.batch.push_back(*options.input);
         return runBatch(common, batch);

@@ -52,8 +52,9 @@ int main(int argc, char** argv)
         "Sound file to process (mono or stereo, - for standard input) and where to write it (default: beside "
         "IN with -grolt added to the name; - for standard output; its extension picks the format); with -o, "
         "every name is an input");
-    renderCommand->add_option("-o,--output-folder", outputFolder,
-                              "Render every IN into this folder, each under its own name");
+    renderCommand->add_option("-o,--output", outputFolder,
+                              "Render every IN into this folder under its own name, or to the names of a "
+                              "pattern with {name} and {ext}: -o 'out/{name}-grolt.flac'");
     renderCommand->add_option("-j,--jobs", render.jobs, "Files rendered at once with -o (default: one per processor)")
         ->check(CLI::Range(1, 1024));
     renderCommand->add_flag("--no-clobber", render.noClobber, "Never replace a file that exists");
@@ -214,7 +215,7 @@ int main(int argc, char** argv)
                 if (files.empty()) throw BadInput("-o names the folder for the outputs of inputs; none were given");
             }
             else if (files.size() > 2)
-                throw BadInput("several inputs need -o FOLDER for their outputs");
+                throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
             else
             {
                 if (!files.empty()) render.input = files[0];

@@ -339,6 +339,8 @@ const ErrorCase kErrorCases[] = {
     {"BatchOfOneNameTwice", {"render", "-o", "sub", "in.wav", "./in.wav"}, 1, "are the same file"},
     {"BatchWithTaps", {"render", "-o", "sub", "in.wav", "--taps", "t.txt"}, 1, "cannot take a batch"},
     {"SeveralInputsWithoutFolder", {"render", "in.wav", "a.wav", "b.wav"}, 1, "need -o FOLDER"},
+    {"PatternWithoutAName", {"render", "-o", "sub/out{ext}.wav", "in.wav", "hard.wav"}, 1, "are the same file"},
+    {"PatternWithAnUnknownField", {"render", "-o", "sub/{stem}.wav", "in.wav"}, 1, "knows {name} and {ext} only"},
     // Formats a name or --format asks for that cannot be had.
     {"UnknownExtension", {"render", "in.wav", "out.xyz"}, 1, "not .xyz"},
     {"FloatIntoFlac", {"render", "in.wav", "out.flac", "--format", "float"}, 1, "FLAC holds pcm16 or pcm24, not float"},

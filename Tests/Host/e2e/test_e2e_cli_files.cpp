@@ -494,6 +494,13 @@ TEST_F(GroltFiles, BatchesGiveTheSingleRendersBitForBit)
         }
     }
 
+    // A pattern of names: the extension picks the format as for one file.
+    const RunResult named = grolt({"render", "-o", "{name}-{ext}.flac", "in/c.flac", "in/d.wav", "--set", "Ratio=0.8"});
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(readAudio(mDir / "c-flac.flac").samples, readAudio(mDir / "single-c.flac").samples);
+    EXPECT_EQ(readAudio(mDir / "d-wav.flac").format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    EXPECT_EQ(readAudio(mDir / "d-wav.flac").samples, readAudio(mDir / "single-d.wav").samples);
+
     grolt::test::writeText(mDir / "in/noise.wav", "not a sound file");
     fs::create_directory(mDir / "mixed");
     const RunResult mixed =
