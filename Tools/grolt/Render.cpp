@@ -93,6 +93,7 @@ public:
         if (isStandardStream(path))
         {
             name = "standard input";
+            if (isatty(STDIN_FILENO)) throw BadInput("standard input is a terminal; send grolt a file or a program's output");
             mFile.reset(sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE));
             if (!mFile) throw BadInput("cannot read standard input: " + std::string(sf_strerror(nullptr)));
         }
