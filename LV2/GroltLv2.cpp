@@ -281,6 +281,7 @@ private:
             control.lastBits = bits;
             if (adopt || std::isnan(value)) continue;
             const bool enabled = control.port->kind == PortKind::Enabled;
+            // The parameters clamp what is out of range; the bypass is on where "enabled" is not.
             const double normalized = portToNormalized(*control.port, value);
             if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
                                                           AAX_eUpdateSource_Automation) == AAX_SUCCESS &&

@@ -86,18 +86,38 @@ std::string chunkKeyUri()
     return std::string(kUriBase) + "#chunk";
 }
 
+std::string presetUri(const host::PresetDefinition& preset)
+{
+    return std::string(kUriBase) + "/presets#" + preset.slug;
+}
+
 float normalizedToPort(const Port& port, double normalized)
 {
-    if (port.kind == PortKind::Enabled) return normalized > 0.5 ? 0.0f : 1.0f;
-    if (std::isnan(normalized)) return port.defaultValue;
-    return float(std::clamp(normalized, 0.0, 1.0));
+    if (std::isnan(normalized)) return float(normalized);
+    switch (port.kind)
+    {
+    case PortKind::Enabled:
+        return normalized > 0.5 ? 0.0f : 1.0f;
+    case PortKind::Parameter:
+        return port.unit ? float(port.unit->toUnit(normalized)) : float(normalized);
+    default:
+        return float(normalized);
+    }
 }
 
 double portToNormalized(const Port& port, float portValue)
 {
     if (std::isnan(portValue)) return double(portValue);
-    if (port.kind == PortKind::Enabled) return portValue > 0.0f ? 0.0 : 1.0;
-    return std::clamp(double(portValue), 0.0, 1.0);
+    switch (port.kind)
+    {
+    case PortKind::Enabled:
+        // A toggle is on above zero; "enabled" on is the bypass off.
+        return portValue > 0.0f ? 0.0 : 1.0;
+    case PortKind::Parameter:
+        return port.unit ? port.unit->fromUnit(double(portValue)) : double(portValue);
+    default:
+        return double(portValue);
+    }
 }
 
 float meterTapToPort(const Port& port, float tap)

@@ -12,7 +12,9 @@
 
 #include "AAX.h"
 #include "grolt/host/Description.h"
+#include "grolt/host/FactoryPresets.h"
 #include "grolt/host/Instance.h"
+#include "grolt/host/ParameterUnits.h"
 
 #include <cstdint>
 #include <string>
@@ -66,8 +68,10 @@ struct Port
     uint32_t index = 0;
     std::string symbol;
     std::string name;
-    // Enabled and Parameter ports: the parameter behind the port.
+    // Enabled and Parameter ports: the parameter behind the port, and what its values mean in
+    // units (null for a parameter the unit table does not know: its port is the normalized value).
     std::string parameterID;
+    const host::ParameterUnit* unit = nullptr;
     float minimum = 0.0f;
     float maximum = 1.0f;
     float defaultValue = 0.0f;
@@ -96,6 +100,13 @@ struct Layout
     uint32_t count(PortKind kind) const;
 };
 
+// The one conversion between a control port's value and its parameter's normalized value.
+// A parameter port with a unit carries the value in that unit; the "enabled" port is 1 where
+// the master bypass is off. A NaN stays NaN (callers ignore it); out-of-range port values clamp
+// into the port's range. Other ports pass the value through.
+float normalizedToPort(const Port& port, double normalized);
+double portToNormalized(const Port& port, float portValue);
+
 // "https://orvane.example/plugins/grolt-s#mono" or "#stereo".
 std::string pluginUri(int32_t channels);
 std::string pluginName(const host::EffectDescription& effect, int32_t channels);
@@ -103,6 +114,8 @@ std::string pluginName(const host::EffectDescription& effect, int32_t channels);
 std::string uiUri();
 // The URI under which the plug-in stores its chunk in the host's state.
 std::string chunkKeyUri();
+// The URI of a factory preset.
+std::string presetUri(const host::PresetDefinition& preset);
 
 // The one road between a control port's value and its parameter's normalized value (0 to 1),
 // both ways, for the plug-in binary and the UI alike. The "enabled" port is the master bypass

@@ -4,7 +4,6 @@
 // from the parameter set. The presets are parameter values applied to an instance the
 // same way; each also carries the chunk that instance saves.
 #include "PortLayout.h"
-#include "Presets.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
@@ -253,13 +252,13 @@ void writeUi(std::ostream& out, const std::vector<Variant>& variants)
 
 struct PresetValues
 {
-    const PresetDefinition* definition = nullptr;
+    const host::PresetDefinition* definition = nullptr;
     std::vector<std::pair<std::string, float>> ports;      // symbol, value
     std::vector<std::pair<std::string, float>> parameters; // identifier, value
     std::vector<std::byte> chunkFile;
 };
 
-PresetValues applyPreset(const host::Module& module, const PresetDefinition& preset)
+PresetValues applyPreset(const host::Module& module, const host::PresetDefinition& preset)
 {
     const host::EffectDescription& effect = module.effect();
     host::Instance instance(effect, host::chooseComponent(effect, 1), kSampleRate, kBlock,
@@ -272,9 +271,9 @@ PresetValues applyPreset(const host::Module& module, const PresetDefinition& pre
     for (const Port& port : makeLayout(instance).ports)
     {
         if (port.kind != PortKind::Parameter) continue;
-        const auto value = float(instance.parameterValue(port.parameterID));
-        values.ports.emplace_back(port.symbol, value);
-        values.parameters.emplace_back(port.parameterID, value);
+        const double value = instance.parameterValue(port.parameterID);
+        values.ports.emplace_back(port.symbol, normalizedToPort(port, value));
+        values.parameters.emplace_back(port.parameterID, float(value));
     }
     values.chunkFile = host::encodeChunkFile(instance.getChunk());
     return values;
@@ -303,7 +302,7 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
             {channels, pluginUri(channels), pluginName(effect, channels), makeLayout(instance)});
     }
     std::vector<PresetValues> presets;
-    for (const PresetDefinition& preset : presetDefinitions())
+    for (const host::PresetDefinition& preset : host::presetDefinitions())
         presets.push_back(applyPreset(module, preset));
 
     if (listPresets)

@@ -120,8 +120,14 @@ std::vector<std::byte> readChunkFile(const std::filesystem::path& path)
 {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) throw HostError("cannot read chunk file '" + path.string() + "'");
-    std::vector<char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    // Read no further than a chunk file can be long: a device or a pipe may never end.
+    std::vector<char> bytes(kMaxChunkFileSize + 1);
+    stream.read(bytes.data(), std::streamsize(bytes.size()));
     if (stream.bad()) throw HostError("cannot read chunk file '" + path.string() + "'");
+    bytes.resize(size_t(stream.gcount()));
+    if (bytes.size() > kMaxChunkFileSize)
+        throw HostError("'" + path.string() + "' is not a chunk file: longer than " +
+                        std::to_string(kMaxChunkFileSize / 1024) + " kB");
     const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
     try
     {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <sys/wait.h>
@@ -78,6 +79,16 @@ inline std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path)
     return {word(16), word(20)};
 }
 
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        out.push_back(line);
+    return out;
+}
+
 inline void writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream stream(path, std::ios::binary);
@@ -91,15 +102,15 @@ struct RunResult
     std::string err;
 };
 
-// Runs the program with the arguments in the folder, standard input closed.
+// Runs the program with the arguments in the folder, standard input from /dev/null or the file given.
 inline RunResult run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                     const std::filesystem::path& folder)
+                     const std::filesystem::path& folder, const std::filesystem::path& input = "/dev/null")
 {
     const std::filesystem::path outFile = folder / ".run-stdout";
     const std::filesystem::path errFile = folder / ".run-stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -2,10 +2,13 @@
 
 #include "EditorSession.h"
 #include "Errors.h"
+#include "Settings.h"
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace grolt::tool
 {
@@ -36,21 +39,53 @@ TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind)
     if (equals == std::string::npos || equals == 0 || at == std::string::npos || at < equals)
         throw BadInput(option + " wants ID=VALUE@SECONDS, got '" + text + "'");
     change.id = text.substr(0, equals);
-    const std::string valueText = text.substr(equals + 1, at - equals - 1);
+    change.valueText = text.substr(equals + 1, at - equals - 1);
     const std::string timeText = text.substr(at + 1);
-    if (!parseNumber(valueText, change.value))
-        throw BadInput(option + " " + text + ": '" + valueText + "' is not a number");
-    if (!std::isfinite(change.value))
-        throw BadInput(option + " " + text + ": the value must be a finite number, not '" + valueText + "'");
     if (!parseNumber(timeText, change.seconds) || !std::isfinite(change.seconds))
         throw BadInput(option + " " + text + ": '" + timeText + "' is not a time in seconds");
     if (change.seconds < 0.0) throw BadInput(option + " " + text + ": the time must not be negative");
     return change;
 }
 
+void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<host::ParameterInfo>& parameters)
+{
+    for (TimedChange& change : changes)
+    {
+        const std::string setting = change.id + "=" + change.valueText;
+        const char* option = optionName(change.kind);
+        if (change.kind == TimedChange::Kind::Edit)
+        {
+            // Only the name: is it a parameter's at all?
+            try
+            {
+                resolveSetting(change.id + "=0", parameters, option);
+            }
+            catch (const BadInput&)
+            {
+                continue;
+            }
+        }
+        try
+        {
+            std::tie(change.id, change.value) = resolveSetting(setting, parameters, option);
+        }
+        catch (const BadInput& error)
+        {
+            // Say which change, with its time.
+            std::string message = error.what();
+            const std::string written = std::string(option) + " " + setting;
+            if (message.rfind(written, 0) == 0) message.replace(0, written.size(), std::string(option) + " " + change.text);
+            throw BadInput(message);
+        }
+    }
+}
+
 long long frameAt(double seconds, int sampleRate)
 {
-    return static_cast<long long>(std::ceil(seconds * double(sampleRate) - 1e-9));
+    const double frame = std::ceil(seconds * double(sampleRate) - 1e-9);
+    // Converting a double past the range of long long is undefined; no file is that long.
+    if (!(frame < 0x1p62)) return LLONG_MAX;
+    return static_cast<long long>(frame);
 }
 
 AudioTimeline::AudioTimeline(host::Instance& instance, int sampleRate, int blockSize)
@@ -108,13 +143,31 @@ long long AudioTimeline::run(long long stopFrame, const Reader& read, const Bloc
         long long length = std::min<long long>(mBlockSize, stopFrame - position);
         if (mNextChange < mChanges.size()) length = std::min(length, mChanges[mNextChange].frame - position);
         if (mEditor) length = std::min(length, tickFrame(mTicks) - position);
-        const long long got = read(length);
-        if (got <= 0) break;
-        // The host applies what the editor and the automation asked for at the start of the call.
-        mInstance.process(int32_t(got));
-        if (mEditor) mEditor->deliverUpdates();
-        done(position, got);
-        position += got;
+        // The block, in calls that stop at the meter grid.
+        const long long blockEnd = position + length;
+        bool ended = false;
+        while (position < blockEnd)
+        {
+            long long call = blockEnd - position;
+            if (mMeterGrid > 0) call = std::min(call, mMeterGrid - position % mMeterGrid);
+            const long long got = read(call);
+            if (got <= 0)
+            {
+                ended = true;
+                break;
+            }
+            // The host applies what the editor and the automation asked for at the start of the call.
+            mInstance.process(int32_t(got));
+            if (mEditor) mEditor->deliverUpdates();
+            done(position, got, position + got == blockEnd || got < call);
+            position += got;
+            if (got < call)
+            {
+                ended = true;
+                break;
+            }
+        }
+        if (ended) break;
     }
     // What was asked for at the very end still takes effect, as the host goes on after the file.
     applyDueChanges(position);

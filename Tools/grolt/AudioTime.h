@@ -24,8 +24,9 @@ struct TimedChange
         Automation
     };
     Kind kind = Kind::Automation;
-    std::string id;
-    double value = 0.0;
+    std::string id;    // as written until resolveTimedChanges, then the parameter's identifier
+    double value = 0.0; // normalized, from resolveTimedChanges
+    std::string valueText;
     double seconds = 0.0;
     // As the user wrote it, for messages.
     std::string text;
@@ -33,11 +34,14 @@ struct TimedChange
 
 const char* optionName(TimedChange::Kind kind);
 
-// "ID=VALUE@SECONDS" with a finite value and a finite time of at least 0; throws BadInput naming
-// the option and what is wrong.
+// "NAME=VALUE@SECONDS" with a finite time of at least 0; throws BadInput naming the option and
+// what is wrong. The name and the value are read as --set reads them, by resolveTimedChanges.
 TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind);
+// Each change's parameter identifier and normalized value, as --set takes them (Settings.h). An
+// edit of a name that is no parameter is left for the editor to refuse as no control of its own.
+void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<host::ParameterInfo>& parameters);
 
-// The first frame at or after this time.
+// The first frame at or after this time; times past any file's end give LLONG_MAX.
 long long frameAt(double seconds, int sampleRate);
 
 class AudioTimeline
@@ -46,8 +50,9 @@ public:
     // Fills the instance's inputs with up to maxFrames frames and returns how many it gave;
     // 0 ends the run.
     using Reader = std::function<long long(long long maxFrames)>;
-    // After each process call, with the block's first frame and length.
-    using BlockDone = std::function<void(long long startFrame, long long frames)>;
+    // After each process call, with the call's first frame and length; blockEnd is false when the
+    // call was cut at the meter grid and the rest of the block follows in the next call.
+    using BlockDone = std::function<void(long long startFrame, long long frames, bool blockEnd)>;
 
     // blockSize is the longest process call; calls are cut shorter where something is due.
     AudioTimeline(host::Instance& instance, int sampleRate, int blockSize);
@@ -55,6 +60,10 @@ public:
     // While set, the editor gets a timer tick every 1000/ticksPerSecond ms of audio time, the
     // first at frame 0, and hears of every value the host applies.
     void setEditor(EditorSession* editor, double ticksPerSecond);
+    // While set, no process call crosses a multiple of this many frames, whatever the block size,
+    // so what the taps report for each stretch of the grid is the same for every block size.
+    // The audio is the same bit for bit: the chain does not depend on where blocks begin.
+    void setMeterGrid(long long frames) { mMeterGrid = frames; }
     // Changes due at the same frame happen in the order they were scheduled, before that
     // frame's tick.
     void schedule(const TimedChange& change);
@@ -82,5 +91,6 @@ private:
     std::vector<Due> mChanges;
     size_t mNextChange = 0;
     long long mTicks = 0;
+    long long mMeterGrid = 0;
 };
 } // namespace grolt::tool

@@ -2,6 +2,7 @@
 // ProcessingFailure (Errors.h).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,14 +19,23 @@ struct CommonOptions
 
 struct RenderOptions
 {
-    std::optional<std::filesystem::path> input;  // none: the built-in demo
+    std::optional<std::filesystem::path> input;  // none: the built-in demo; "-": standard input
     std::optional<std::filesystem::path> output; // none: beside the input, or grolt-demo.wav
-    std::vector<std::string> settings;           // "ID=VALUE"
+    // A batch: these inputs, each written into outputFolder under its own name, or to the
+    // names of a pattern with {name} and {ext}.
+    std::vector<std::filesystem::path> batch;
+    std::optional<std::filesystem::path> outputFolder;
+    int jobs = 0; // files rendered at once in a batch; 0: one per processor
+    bool noClobber = false;
+    bool json = false; // the summary as JSON on standard output
+    std::vector<std::string> settings;           // "NAME=VALUE" (Settings.h)
+    std::optional<std::string> preset;           // a factory preset, applied before the settings
     long long blockSize = 512;
     std::optional<std::filesystem::path> loadChunk;
     std::optional<std::filesystem::path> saveChunk;
     std::optional<std::filesystem::path> taps;
-    std::string format = "float";
+    // The encoding of OUT (pcm16, pcm24, pcm32, float, double); none: the input's.
+    std::optional<std::string> format;
     // -1: when standard error is a terminal; 0 never; 1 always.
     int progress = -1;
     // "ID=VALUE@SECONDS": user gestures on the editor's controls, and automation lane values.
@@ -47,7 +57,8 @@ inline constexpr double kMaxEditorFps = 1000.0;
 struct EditorOptions
 {
     std::filesystem::path output;
-    std::vector<std::string> settings; // "ID=VALUE"
+    std::vector<std::string> settings; // "NAME=VALUE" (Settings.h)
+    std::optional<std::string> preset;
     std::optional<std::filesystem::path> loadChunk;
     std::optional<std::filesystem::path> audio;
     std::optional<double> at; // seconds into the audio; none: the whole file
@@ -57,21 +68,28 @@ struct EditorOptions
 
 struct PresetCopyOptions
 {
-    std::vector<std::string> settings; // "ID=VALUE"
+    std::vector<std::string> settings; // "NAME=VALUE" (Settings.h)
+    std::optional<std::string> preset;
     std::optional<std::filesystem::path> loadChunk;
 };
 
 int runRender(const CommonOptions& common, const RenderOptions& options);
 int runEditor(const CommonOptions& common, const EditorOptions& options);
-int runInfo(const CommonOptions& common, bool json);
+// The parameter table a user needs; with internals, everything the host learnt from the description.
+int runInfo(const CommonOptions& common, bool json, bool internals);
+// The factory presets, one a line.
+int runPresetList(const CommonOptions& common);
 int runChunk(const CommonOptions& common, const std::filesystem::path& file);
 // Prints the preset text the editor's Copy button puts on the clipboard.
 int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options);
 
-// "ID=VALUE" with a finite number; throws BadInput with the reason.
-std::pair<std::string, double> parseSetting(const std::string& setting);
-// Where OUT goes when it is not given: "<dir>/<stem>-grolt.wav" beside IN.
+// Where OUT goes when it is not given: "<dir>/<stem>-grolt.<ext>" beside IN, in IN's format
+// (".wav" for a name without one); standard output for standard input.
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input);
+// A chunk file for --load-chunk, refused (BadInput) when its data is not what the effect writes,
+// as grolt chunk refuses it: a zeroed or damaged chunk would otherwise load silently as the
+// defaults.
+std::vector<std::byte> readCheckedChunk(const std::filesystem::path& path);
 // --editor-fps within its limits; throws BadInput.
 void checkEditorFps(double fps);
 } // namespace grolt::tool

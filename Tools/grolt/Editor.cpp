@@ -6,12 +6,14 @@
 #include "EditorSession.h"
 #include "Errors.h"
 #include "PluginLoader.h"
+#include "Settings.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/EditorWindow.h"
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -52,12 +54,8 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     constexpr int kBlock = 512;
     host::Instance instance(effect, host::chooseComponent(effect, channels), sampleRate, kBlock,
                             module.keepAlive());
-    if (options.loadChunk) instance.setChunk(host::readChunkFile(*options.loadChunk));
-    for (const std::string& setting : options.settings)
-    {
-        const auto [id, value] = parseSetting(setting);
-        instance.automate(id, value);
-    }
+    if (options.loadChunk) instance.setChunk(readCheckedChunk(*options.loadChunk));
+    applySettings(instance, options.preset, options.settings);
     instance.applyPendingRequests();
 
     EditorSession editor(module, instance);
@@ -77,7 +75,22 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
                     instance.input(c)[i] = interleaved[size_t(i) * size_t(channels) + size_t(c)];
             return got;
         };
-        timeline.run(stopFrame, read, [](long long, long long) {});
+        timeline.run(stopFrame, read, [](long long, long long, bool) {});
+    }
+    else
+    {
+        // A window the host just opened has had its timer run a few times with nothing playing,
+        // so the meters show an idle plug-in rather than their state before the first reading.
+        AudioTimeline timeline(instance, int(sampleRate), kBlock);
+        timeline.setEditor(&editor, options.editorFps);
+        const long long twoTicks = std::llround(2.0 * double(sampleRate) / options.editorFps) + 1;
+        const auto silence = [&](long long maxFrames) -> long long
+        {
+            for (int c = 0; c < channels; ++c)
+                std::fill_n(instance.input(c), maxFrames, 0.0f);
+            return maxFrames;
+        };
+        timeline.run(twoTicks, silence, [](long long, long long, bool) {});
     }
 
     editor.window().writePNG(options.output, options.scale);

@@ -8,6 +8,7 @@
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
+#include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Result.h"
 
 #include <cstdio>
@@ -121,6 +122,52 @@ void writeProperties(JsonWriter& json, const PropertyList& properties)
         json.endObject();
     }
     json.endArray();
+}
+
+std::string rangeText(const ParameterUnit& unit)
+{
+    switch (unit.kind)
+    {
+    case UnitKind::Toggle:
+        return "off or on";
+    case UnitKind::Enumeration:
+        return "curve 1 to " + std::to_string(unit.labels.size());
+    case UnitKind::Continuous:
+        break;
+    }
+    return unit.format(unit.minimum()) + " to " + unit.format(unit.maximum());
+}
+
+// The table a user wants first: how to name each parameter, its unit, range and default.
+void printParameterTable(const EffectDescription& effect, const std::vector<ParameterInfo>& parameters)
+{
+    std::printf("%s: %zu parameters, set with --set NAME=VALUE in the unit or as a normalized 0 to 1\n\n",
+                effect.names.empty() ? "plug-in" : effect.names.front().c_str(), parameters.size());
+    std::printf("  %-15s %-10s %-5s %-22s %-14s %s\n", "id", "name", "unit", "range", "default", "what it does");
+    const ParameterUnit* curves = nullptr;
+    for (const ParameterInfo& parameter : parameters)
+    {
+        const ParameterUnit* unit = findParameterUnit(parameter.id);
+        if (!unit)
+        {
+            std::printf("  %-15s %-10s %-5s %-22s %-14s\n", parameter.id.c_str(), parameter.name.c_str(), "-",
+                        "0 to 1", std::to_string(parameter.defaultValue).c_str());
+            continue;
+        }
+        if (unit->kind == UnitKind::Enumeration) curves = unit;
+        std::printf("  %-15s %-10s %-5s %-22s %-14s %s\n", parameter.id.c_str(), std::string(unit->name).c_str(),
+                    unit->unit.empty() ? "-" : std::string(unit->unit).c_str(), rangeText(*unit).c_str(),
+                    unit->formatNormalized(parameter.defaultValue).c_str(), std::string(unit->description).c_str());
+    }
+    if (curves)
+    {
+        std::printf("\n  %s curves:", std::string(curves->id).c_str());
+        for (size_t i = 0; i < curves->labels.size(); ++i)
+            std::printf("%s %s", i ? ";" : "", std::string(curves->labels[i]).c_str());
+        std::printf("\n");
+    }
+    std::printf("\nNames and identifiers go in any case; grolt info --internals shows what the host learnt from the "
+                "plug-in's description.\n");
 }
 
 void printText(const Module& module, const std::vector<ParameterInfo>& parameters)
@@ -297,6 +344,16 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
         json.key("type").value(parameter.type == AAX_eParameterType_Discrete ? "discrete" : "continuous");
         json.key("automatable").value(parameter.automatable);
         json.key("defaultText").value(parameter.defaultText);
+        if (const ParameterUnit* unit = findParameterUnit(parameter.id))
+        {
+            json.key("label").value(unit->name);
+            json.key("unit").value(unit->unit);
+            json.key("minimum").value(unit->minimum());
+            json.key("maximum").value(unit->maximum());
+            json.key("defaultInUnit").value(unit->defaultValue());
+            json.key("defaultInUnitText").value(unit->formatNormalized(parameter.defaultValue));
+            json.key("description").value(unit->description);
+        }
         json.endObject();
     }
     json.endArray();
@@ -305,7 +362,7 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
 }
 } // namespace
 
-int runInfo(const CommonOptions& common, bool json)
+int runInfo(const CommonOptions& common, bool json, bool internals)
 {
     Module module = loadPlugin(common);
     const EffectDescription& effect = module.effect();
@@ -326,7 +383,14 @@ int runInfo(const CommonOptions& common, bool json)
     if (json)
         printJson(module, parameters);
     else
-        printText(module, parameters);
+    {
+        printParameterTable(effect, parameters);
+        if (internals)
+        {
+            std::printf("\n");
+            printText(module, parameters);
+        }
+    }
     reportPluginMessages(module, nullptr, common.verbose);
     return kExitOK;
 }

@@ -25,6 +25,41 @@
 
 namespace grolt::tool
 {
+void addPlotPoint(PlotData& data, double time, const std::array<float, 4>& taps, const float* writtenLevel)
+{
+    if (!data.times.empty() && data.callsInLast < data.callsPerPoint)
+    {
+        data.times.back() = time;
+        for (size_t t = 0; t < taps.size(); ++t)
+            data.taps.back()[t] = std::max(data.taps.back()[t], taps[t]);
+        if (writtenLevel && !data.writtenLevel.empty())
+            data.writtenLevel.back() = std::max(data.writtenLevel.back(), *writtenLevel);
+        ++data.callsInLast;
+        return;
+    }
+    data.times.push_back(time);
+    data.taps.push_back(taps);
+    if (writtenLevel) data.writtenLevel.push_back(*writtenLevel);
+    data.callsInLast = 1;
+    if (data.times.size() <= kMaxPlotPoints) return;
+    // Every two points become one.
+    const size_t halved = (data.times.size() + 1) / 2;
+    for (size_t i = 0; i < halved; ++i)
+    {
+        const size_t a = 2 * i, b = std::min(2 * i + 1, data.times.size() - 1);
+        data.times[i] = data.times[b];
+        for (size_t t = 0; t < taps.size(); ++t)
+            data.taps[i][t] = std::max(data.taps[a][t], data.taps[b][t]);
+        if (b < data.writtenLevel.size()) data.writtenLevel[i] = std::max(data.writtenLevel[a], data.writtenLevel[b]);
+    }
+    data.times.resize(halved);
+    data.taps.resize(halved);
+    if (data.writtenLevel.size() > halved) data.writtenLevel.resize(halved);
+    data.callsPerPoint *= 2;
+    // The last point is full; the next call starts a new one.
+    data.callsInLast = data.callsPerPoint;
+}
+
 namespace
 {
 struct Colour

@@ -42,7 +42,18 @@ struct PlotData
     // taps follow theirs, of the left channel in stereo; empty to leave it out.
     std::vector<float> writtenLevel;
     std::vector<PlotMarker> markers;
+    // Process calls in the last point, and how many each point holds at most (see addPlotPoint).
+    size_t callsInLast = 0;
+    size_t callsPerPoint = 1;
 };
+
+// The most points a plot keeps: more than any plot is wide.
+inline constexpr size_t kMaxPlotPoints = 16384;
+
+// Adds the point of one process call, with the time at its end. Past kMaxPlotPoints, neighbours
+// merge (the later time, the larger of each level), so a long file at a small block takes no more
+// memory than a short one; a meter shows the larger levels anyway.
+void addPlotPoint(PlotData& data, double time, const std::array<float, 4>& taps, const float* writtenLevel);
 
 // The mean absolute level of a signal with a time constant of about 5900 samples, the way the
 // meter taps follow the levels, so a written file's level compares with the taps'.

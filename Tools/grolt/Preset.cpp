@@ -4,8 +4,10 @@
 #include "EditorSession.h"
 #include "Errors.h"
 #include "PluginLoader.h"
+#include "Settings.h"
 
 #include "grolt/host/Chunk.h"
+#include "grolt/host/FactoryPresets.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
 #include "grolt/host/Result.h"
@@ -15,23 +17,19 @@
 
 namespace grolt::tool
 {
+int runPresetList(const CommonOptions&)
+{
+    for (const host::PresetDefinition& preset : host::presetDefinitions())
+        std::printf("%-16s %-16s %s\n", preset.slug.c_str(), preset.label.c_str(), preset.comment.c_str());
+    return kExitOK;
+}
+
 int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options)
 {
-    std::vector<std::pair<std::string, double>> settings;
     for (const std::string& setting : options.settings)
-        settings.push_back(parseSetting(setting));
+        splitSetting(setting);
     std::optional<std::vector<std::byte>> chunkRecord;
-    if (options.loadChunk)
-    {
-        try
-        {
-            chunkRecord = host::readChunkFile(*options.loadChunk);
-        }
-        catch (const host::HostError& error)
-        {
-            throw BadInput(error.what());
-        }
-    }
+    if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
 
     host::Module module = loadPlugin(common);
     const host::EffectDescription& effect = module.effect();
@@ -49,8 +47,7 @@ int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options)
     try
     {
         if (chunkRecord) instance->setChunk(*chunkRecord);
-        for (const auto& [id, value] : settings)
-            instance->automate(id, value);
+        applySettings(*instance, options.preset, options.settings);
     }
     catch (const host::HostError& error)
     {

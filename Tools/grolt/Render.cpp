@@ -2,14 +2,17 @@
 // block, with the host applying the settings before the first block. With the editor
 // open, the render also plays the editor's timer and the user's scripted gestures in
 // audio time, and pastes a preset text through the editor before the first block.
+#include "AudioOutput.h"
 #include "AudioTime.h"
 #include "Commands.h"
 #include "Demo.h"
 #include "EditorSession.h"
 #include "Errors.h"
-#include "PendingFile.h"
+#include "JsonWriter.h"
+#include "OutputFile.h"
 #include "Plot.h"
 #include "PluginLoader.h"
+#include "Settings.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
@@ -22,13 +25,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <climits>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace grolt::tool
@@ -42,22 +48,10 @@ constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 384000;
 // Files shorter than this finish before a progress bar would be worth reading.
 constexpr double kProgressThresholdSeconds = 4.0;
-
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void onInterrupt(int)
-{
-    gInterrupted.store(true);
-}
-
-struct SndFileCloser
-{
-    void operator()(SNDFILE* file) const
-    {
-        if (file) sf_close(file);
-    }
-};
-using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
+// No preset text is longer; a file that is, is not one (and /dev/zero never ends).
+constexpr size_t kMaxPresetTextBytes = 64 * 1024;
+// The stretch of audio each gain-reduction figure of the summary covers.
+constexpr double kMeterGridSeconds = 0.01;
 
 struct FileCloser
 {
@@ -79,7 +73,12 @@ class Source
 public:
     virtual ~Source() = default;
     virtual long long read(float* interleaved, long long frames) = 0;
+    // The file's text tags, for the output; none for generated sound.
+    virtual SNDFILE* tags() { return nullptr; }
     int channels = 0;
+    int format = 0; // libsndfile's, 0 for generated sound
+    // When the file is shorter than its header says: what the header promised and what is there.
+    std::string truncation;
     int sampleRate = 0;
     long long frames = 0;
     std::string name;
@@ -90,18 +89,31 @@ class FileSource final : public Source
 public:
     explicit FileSource(const std::filesystem::path& path)
     {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) throw BadInput("no such file: '" + path.string() + "'");
-        if (std::filesystem::is_directory(path, error))
-            throw BadInput("'" + path.string() + "' is a folder, not a sound file");
         SF_INFO info{};
-        mFile.reset(sf_open(path.c_str(), SFM_READ, &info));
-        if (!mFile) throw BadInput("cannot read '" + path.string() + "': " + sf_strerror(nullptr));
+        if (isStandardStream(path))
+        {
+            name = "standard input";
+            if (isatty(STDIN_FILENO)) throw BadInput("standard input is a terminal; send grolt a file or a program's output");
+            mFile.reset(sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE));
+            if (!mFile) throw BadInput("cannot read standard input: " + std::string(sf_strerror(nullptr)));
+        }
+        else
+        {
+            name = path.string();
+            std::error_code error;
+            if (!std::filesystem::exists(path, error)) throw BadInput("no such file: '" + path.string() + "'");
+            if (std::filesystem::is_directory(path, error))
+                throw BadInput("'" + path.string() + "' is a folder, not a sound file");
+            mFile.reset(sf_open(path.c_str(), SFM_READ, &info));
+            if (!mFile) throw BadInput("cannot read '" + path.string() + "': " + sf_strerror(nullptr));
+        }
         channels = info.channels;
         sampleRate = info.samplerate;
         frames = info.frames;
-        name = path.string();
+        format = info.format;
+        truncation = findTruncation();
     }
+    SNDFILE* tags() override { return mFile.get(); }
     long long read(float* interleaved, long long count) override
     {
         const sf_count_t got = sf_readf_float(mFile.get(), interleaved, count);
@@ -111,6 +123,25 @@ public:
     }
 
 private:
+    // libsndfile reads a file cut short up to its end and notes the sizes in its log, as
+    // "data : 96000 (should be 20000)": the header's byte count, then what the file holds.
+    std::string findTruncation()
+    {
+        char log[4096] = {};
+        sf_command(mFile.get(), SFC_GET_LOG_INFO, log, sizeof log);
+        for (const char* chunk : {"data : ", "SSND : "})
+        {
+            const char* at = std::strstr(log, chunk);
+            if (!at) continue;
+            long long promised = 0, held = 0;
+            if (std::sscanf(at + std::strlen(chunk), "%lld (should be %lld)", &promised, &held) == 2 &&
+                held < promised)
+                return std::to_string(promised) + " bytes of samples in its header, " + std::to_string(held) +
+                       " in the file";
+        }
+        return {};
+    }
+
     SndFile mFile;
 };
 
@@ -137,25 +168,6 @@ private:
     long long mPosition = 0;
 };
 
-// The sample format of OUT, as libsndfile's subtype.
-int sampleSubtype(const std::string& format)
-{
-    if (format == "float") return SF_FORMAT_FLOAT;
-    if (format == "pcm16") return SF_FORMAT_PCM_16;
-    if (format == "pcm24") return SF_FORMAT_PCM_24;
-    throw BadInput("unknown output format '" + format + "' (choose float, pcm16 or pcm24)");
-}
-
-// Plain WAV, unless the output would pass the 4 GB that WAV can address: then RF64.
-int containerFor(long long frames, int channels, int subtype)
-{
-    const long long bytesPerSample = subtype == SF_FORMAT_PCM_16 ? 2 : subtype == SF_FORMAT_PCM_24 ? 3 : 4;
-    constexpr long long kWavLimit = 0xFFFFFFFFll - (1ll << 20);
-    const bool unknownLength = frames <= 0 || frames == SF_COUNT_MAX;
-    if (unknownLength || frames > kWavLimit / (bytesPerSample * channels)) return SF_FORMAT_RF64;
-    return SF_FORMAT_WAV;
-}
-
 std::string decibels(double linear)
 {
     if (!(linear > 0.0)) return "-inf";
@@ -164,12 +176,19 @@ std::string decibels(double linear)
     return text;
 }
 
-std::string loudnessText(ebur128_state* state)
+// Integrated loudness; none for silence.
+std::optional<double> loudnessOf(ebur128_state* state)
 {
     double lufs = 0.0;
-    if (ebur128_loudness_global(state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) return "-inf LUFS";
+    if (ebur128_loudness_global(state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) return std::nullopt;
+    return lufs;
+}
+
+std::string loudnessText(std::optional<double> lufs)
+{
+    if (!lufs) return "-inf LUFS";
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f LUFS", lufs);
+    std::snprintf(text, sizeof text, "%.1f LUFS", *lufs);
     return text;
 }
 
@@ -220,12 +239,17 @@ private:
     bool mShown = false;
 };
 
+// One channel's gain reduction over the render, from the taps of every stretch of the meter
+// grid: the largest, and the average of each stretch's largest weighted by its length. The taps
+// keep the largest value of a process call and no call crosses the grid, so both figures are the
+// same whatever the block size. Stretches while the plug-in is bypassed do not count.
 struct GainReductionMeter
 {
     int tap = 0;
     std::string name;
     double largest = -HUGE_VAL;
     double weightedSum = 0.0;
+    float stretchLargest = 0.0f; // of the stretch under way
 };
 
 void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component,
@@ -243,26 +267,12 @@ void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& comp
 }
 } // namespace
 
-std::pair<std::string, double> parseSetting(const std::string& setting)
-{
-    const size_t equals = setting.find('=');
-    if (equals == std::string::npos || equals == 0)
-        throw BadInput("--set wants ID=VALUE, got '" + setting + "'");
-    std::string id = setting.substr(0, equals);
-    const std::string text = setting.substr(equals + 1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        throw BadInput("--set " + id + ": '" + text + "' is not a number");
-    if (!std::isfinite(value))
-        throw BadInput("--set " + id + ": the value must be a finite number, not '" + text + "'");
-    return {std::move(id), value};
-}
-
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input)
 {
+    if (isStandardStream(input)) return input;
     std::filesystem::path output = input;
-    output.replace_filename(input.stem().string() + "-grolt.wav");
+    const std::string extension = input.extension().empty() ? ".wav" : input.extension().string();
+    output.replace_filename(input.stem().string() + "-grolt" + extension);
     return output;
 }
 
@@ -270,6 +280,22 @@ void checkEditorFps(double fps)
 {
     if (!(fps >= kMinEditorFps && fps <= kMaxEditorFps))
         throw BadInput("--editor-fps must be between 0.1 and 1000 ticks a second");
+}
+
+std::vector<std::byte> readCheckedChunk(const std::filesystem::path& path)
+{
+    try
+    {
+        std::vector<std::byte> record = readChunkFile(path);
+        decodeChunkValues(chunkData(record));
+        return record;
+    }
+    catch (const HostError& error)
+    {
+        const std::string what = error.what();
+        if (what.rfind("'" + path.string() + "'", 0) == 0) throw BadInput(what);
+        throw BadInput("'" + path.string() + "': " + what);
+    }
 }
 
 namespace
@@ -285,7 +311,12 @@ std::string readPresetFile(const std::filesystem::path& path)
     std::string text;
     char buffer[4096];
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+    {
         text.append(buffer, got);
+        if (text.size() > kMaxPresetTextBytes)
+            throw BadInput("'" + path.string() + "' is not a preset text: longer than " +
+                           std::to_string(kMaxPresetTextBytes / 1024) + " kB");
+    }
     if (std::ferror(file.get())) throw BadInput("cannot read '" + path.string() + "'");
     // grolt preset copy ends the text with a line feed the clipboard never had.
     if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -314,9 +345,9 @@ std::string shortValue(double value)
     return text;
 }
 
-void printVolumeRequests(const std::vector<VolumeRequest>& requests, long long ticks, double fps)
+void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& requests, long long ticks, double fps)
 {
-    std::printf("  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
+    std::fprintf(out, "  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
                 ticks == 1 ? "" : "s");
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     size_t nextRamp = 0;
@@ -342,15 +373,15 @@ void printVolumeRequests(const std::vector<VolumeRequest>& requests, long long t
                 ++nextRamp;
             }
         }
-        std::printf("  volume          %.3f s  %s  %s\n", request.seconds, valueText(request.value).c_str(),
+        std::fprintf(out, "  volume          %.3f s  %s  %s\n", request.seconds, valueText(request.value).c_str(),
                     what.c_str());
     }
     if (last)
-        std::printf("  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n", ramps.size(),
+        std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n", ramps.size(),
                     ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
                     valueText(last->value).c_str(), last->seconds);
     else
-        std::printf("  auto volume     no changes\n");
+        std::fprintf(out, "  auto volume     no changes\n");
 }
 
 std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
@@ -382,21 +413,128 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
     }
     return markers;
 }
-} // namespace
-
-int runRender(const CommonOptions& common, const RenderOptions& options)
+// What one render did, for the summary.
+struct Summary
 {
+    std::string input, output;
+    OutputFormat format;
+    double seconds = 0.0;
+    int sampleRate = 0;
+    int channels = 0;
+    double inPeak = 0.0, outPeak = 0.0;
+    std::optional<double> inLoudness, outLoudness;
+    long long clipped = 0;
+    long long nonFinite = 0;
+    double firstNonFinite = 0.0;
+    long long outNonFinite = 0;
+    struct Reduction
+    {
+        std::string name;
+        double largest = 0.0, average = 0.0;
+    };
+    std::vector<Reduction> reduction; // empty: bypassed throughout, or no reduction meter
+    double bypassedSeconds = 0.0;
+    std::optional<std::string> paste;
+    double pluginSpeed = 0.0, wallSpeed = 0.0;
+    std::vector<std::string> warnings;
+};
+
+std::optional<double> peakDecibels(double linear)
+{
+    if (!(linear > 0.0)) return std::nullopt;
+    return 20.0 * std::log10(linear);
+}
+
+void writeJson(std::FILE* out, const Summary& s)
+{
+    JsonWriter json;
+    const auto number = [&](std::optional<double> value) -> JsonWriter&
+    { return value ? json.value(*value) : json.value(std::numeric_limits<double>::quiet_NaN()); };
+    json.beginObject();
+    json.key("input").value(s.input);
+    json.key("output").value(s.output);
+    json.key("format").value(s.format.name);
+    json.key("encoding").value(s.format.encoding);
+    json.key("seconds").value(s.seconds);
+    json.key("sampleRate").value(s.sampleRate);
+    json.key("channels").value(s.channels);
+    // A mono file is measured as heard on both speakers.
+    json.key("dualMono").value(s.channels == 1);
+    json.key("inputPeakDBFS");
+    number(peakDecibels(s.inPeak));
+    json.key("inputLoudnessLUFS");
+    number(s.inLoudness);
+    json.key("outputPeakDBFS");
+    number(peakDecibels(s.outPeak));
+    json.key("outputLoudnessLUFS");
+    number(s.outLoudness);
+    json.key("clippedSamples").value(int64_t(s.clipped));
+    json.key("nonFiniteInputSamples").value(int64_t(s.nonFinite));
+    json.key("firstNonFiniteSeconds");
+    number(s.nonFinite > 0 ? std::optional<double>(s.firstNonFinite) : std::nullopt);
+    json.key("gainReduction").beginArray();
+    for (const Summary::Reduction& r : s.reduction)
+        json.beginObject().key("meter").value(r.name).key("largestDB").value(r.largest).key("averageDB").value(r.average).endObject();
+    json.endArray();
+    json.key("bypassedSeconds").value(s.bypassedSeconds);
+    json.key("pluginSpeed").value(s.pluginSpeed);
+    json.key("wallClockSpeed").value(s.wallSpeed);
+    json.key("warnings").beginArray();
+    for (const std::string& warning : s.warnings)
+        json.value(warning);
+    json.endArray();
+    json.endObject();
+    std::fputs(json.text().c_str(), out);
+    std::fflush(out);
+}
+
+// The batch's line for one file.
+void writeLine(const Summary& s)
+{
+    char reduction[64] = "no gain reduction";
+    if (!s.reduction.empty())
+    {
+        double largest = 0.0, average = 0.0;
+        for (const Summary::Reduction& r : s.reduction)
+        {
+            largest = std::max(largest, r.largest);
+            average = std::max(average, r.average);
+        }
+        std::snprintf(reduction, sizeof reduction, "reduction largest %.1f dB, average %.1f dB", largest, average);
+    }
+    else if (s.bypassedSeconds > 0.0)
+        std::snprintf(reduction, sizeof reduction, "bypassed");
+    std::printf("%s -> %s: %.3f s, peak %s dBFS, %s, %s, %.0fx real time%s\n", s.input.c_str(), s.output.c_str(),
+                s.seconds, decibels(s.outPeak).c_str(), loudnessText(s.outLoudness).c_str(), reduction, s.wallSpeed,
+                s.warnings.empty() ? "" : (", " + std::to_string(s.warnings.size()) + " warning" +
+                                           (s.warnings.size() == 1 ? "" : "s")).c_str());
+    std::fflush(stdout);
+}
+
+std::string plural(long long count, const char* word)
+{
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+enum class SummaryForm
+{
+    Text,
+    Json,
+    Line
+};
+
+int renderOne(const CommonOptions& common, const RenderOptions& options, SummaryForm form)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
     // Everything that can be checked is checked before any file is made.
     if (options.blockSize < 1 || options.blockSize > kMaxBlock)
         throw BadInput("--block must be between 1 and 65536 samples, not " +
                        std::to_string(options.blockSize));
     const int block = int(options.blockSize);
-    const int subtype = sampleSubtype(options.format);
 
-    std::vector<std::pair<std::string, double>> settings;
-    if (!options.input) settings = demoSettings();
     for (const std::string& setting : options.settings)
-        settings.push_back(parseSetting(setting));
+        splitSetting(setting);
+    if (options.preset) factoryPresetSettings(*options.preset);
     // Automation first: at the same time, the lane's value is there before the user's gesture.
     std::vector<TimedChange> changes;
     for (const std::string& text : options.automations)
@@ -407,6 +545,35 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     checkEditorFps(fps);
     const bool editorDuringRender = options.editorFps || !options.edits.empty();
     const PlotSize plotSize = parsePlotSize(options.plotSize);
+
+    const std::filesystem::path outPath = options.output  ? *options.output
+                                          : options.input ? defaultOutputFor(*options.input)
+                                                          : std::filesystem::path("grolt-demo.wav");
+    // Where each output goes, and that none of them is an input or another output.
+    std::vector<std::pair<std::string, FileIdentity>> inputs;
+    const auto addInput = [&](const char* what, const std::optional<std::filesystem::path>& path)
+    {
+        if (!path) return;
+        if (const std::optional<FileIdentity> identity = inputIdentity(*path))
+            inputs.emplace_back(std::string(what) + " '" + path->string() + "'", *identity);
+    };
+    addInput("the input", options.input);
+    addInput("--load-chunk", options.loadChunk);
+    addInput("--paste", options.paste);
+    std::vector<std::pair<std::string, OutputPlan>> outputs;
+    outputs.emplace_back("OUT", planOutput(outPath, options.noClobber));
+    if (options.taps) outputs.emplace_back("--taps", planOutput(*options.taps, options.noClobber));
+    if (options.saveChunk) outputs.emplace_back("--save-chunk", planOutput(*options.saveChunk, options.noClobber));
+    if (options.plot) outputs.emplace_back("--plot", planOutput(*options.plot, options.noClobber));
+    checkNoClashes(inputs, outputs);
+    if (outputs.front().second.standardOutput && isatty(STDOUT_FILENO))
+        throw BadInput("standard output is a terminal, not a place for audio; send it to a file or a program");
+    // With the audio on standard output, the summary goes to standard error.
+    std::FILE* const report = outputs.front().second.standardOutput ? stderr : stdout;
+    for (size_t i = 1; i < outputs.size(); ++i)
+        if (outputs[i].second.standardOutput && outputs.front().second.standardOutput)
+            throw BadInput("OUT and " + outputs[i].first + " cannot both go to standard output");
+
     std::optional<std::string> presetText;
     if (options.paste) presetText = readPresetFile(*options.paste);
 
@@ -421,30 +588,22 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     if (source->sampleRate < kMinSampleRate || source->sampleRate > kMaxSampleRate)
         throw BadInput("'" + source->name + "' has an unsupported sample rate of " +
                        std::to_string(source->sampleRate) + " Hz (8000 to 384000 Hz work)");
-    for (const TimedChange& change : changes)
-        if (frameAt(change.seconds, source->sampleRate) > source->frames)
-        {
-            char length[32];
-            std::snprintf(length, sizeof length, "%.3f", double(source->frames) / source->sampleRate);
-            throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
-                           " ends at " + length + " s");
-        }
-    const std::filesystem::path outPath = options.output  ? *options.output
-                                          : options.input ? defaultOutputFor(*options.input)
-                                                          : std::filesystem::path("grolt-demo.wav");
+    const bool knownLength = source->frames > 0 && source->frames != SF_COUNT_MAX;
+    if (knownLength)
+        for (const TimedChange& change : changes)
+            if (frameAt(change.seconds, source->sampleRate) > source->frames)
+            {
+                char length[32];
+                std::snprintf(length, sizeof length, "%.3f", double(source->frames) / source->sampleRate);
+                throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
+                               " ends at " + length + " s");
+            }
+    const OutputFormat format =
+        chooseOutputFormat(outPath, outputs.front().second.stream, options.format, source->format, source->channels,
+                           source->sampleRate, knownLength ? source->frames : 0);
 
     std::optional<std::vector<std::byte>> chunkRecord;
-    if (options.loadChunk)
-    {
-        try
-        {
-            chunkRecord = readChunkFile(*options.loadChunk);
-        }
-        catch (const HostError& error)
-        {
-            throw BadInput(error.what());
-        }
-    }
+    if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
 
     Module module = loadPlugin(common);
     const EffectDescription& effect = module.effect();
@@ -480,21 +639,11 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
             throw BadInput("'" + options.loadChunk->string() + "': " + error.what());
         }
     }
-    for (const auto& [id, value] : settings)
-    {
-        try
-        {
+    if (!options.input)
+        for (const auto& [id, value] : demoSettings())
             instance->automate(id, value);
-        }
-        catch (const HostError& error)
-        {
-            throw BadInput(std::string(error.what()) + " (grolt info lists the parameters)");
-        }
-    }
-    for (const TimedChange& change : changes)
-        if (change.kind == TimedChange::Kind::Automation && !instance->parameterInfo(change.id))
-            throw BadInput("--automate " + change.text + ": unknown parameter '" + change.id +
-                           "' (grolt info lists the parameters)");
+    applySettings(*instance, options.preset, options.settings);
+    resolveTimedChanges(changes, instance->parameterList());
     // The editor opens on the settings, as on a session that was set up before.
     instance->applyPendingRequests();
 
@@ -514,29 +663,27 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
             instance->applyPendingRequests();
             editor->deliverUpdates();
             pasteResult = pasteAnswer(*editor);
+            // A render on the default settings is not what was asked for.
+            if (*pasteResult != "Preset From Clipboard")
+                throw BadInput("the editor did not take the preset text of '" + options.paste->string() + "' (" +
+                               *pasteResult + ")");
         }
         // Opened for the paste alone, the window closes again before the audio starts.
         if (!editorDuringRender) editor.reset();
     }
 
     // Outputs, each under a temporary name until the whole run has succeeded.
-    PendingFile audioOut(outPath);
-    std::optional<PendingFile> tapsOut;
-    std::optional<PendingFile> chunkOut;
-    std::optional<PendingFile> plotOut;
-    if (options.taps) tapsOut.emplace(*options.taps);
-    if (options.saveChunk) chunkOut.emplace(*options.saveChunk);
-    if (options.plot) plotOut.emplace(*options.plot);
-
-    SF_INFO outInfo{};
-    outInfo.channels = source->channels;
-    outInfo.samplerate = source->sampleRate;
-    const int container = containerFor(source->frames, source->channels, subtype);
-    outInfo.format = container | subtype;
-    SndFile out(sf_open_fd(audioOut.takeDescriptor(), SFM_WRITE, &outInfo, SF_TRUE));
-    if (!out) throw ProcessingFailure("cannot write '" + outPath.string() + "': " + sf_strerror(nullptr));
-    if (container == SF_FORMAT_RF64) sf_command(out.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
-    sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    OutputFile audioOut(outputs.front().second);
+    std::optional<OutputFile> tapsOut;
+    std::optional<OutputFile> chunkOut;
+    std::optional<OutputFile> plotOut;
+    for (size_t i = 1; i < outputs.size(); ++i)
+    {
+        const std::string& what = outputs[i].first;
+        std::optional<OutputFile>& file = what == "--taps" ? tapsOut : what == "--save-chunk" ? chunkOut : plotOut;
+        file.emplace(outputs[i].second);
+    }
+    AudioWriter out(audioOut, format, source->channels, source->sampleRate, source->tags());
 
     std::unique_ptr<std::FILE, FileCloser> tapsFile;
     if (tapsOut)
@@ -558,6 +705,7 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
             int(reduction.size()) < source->channels)
             reduction.push_back({tap, meter->name});
     }
+    const bool hasBypass = instance->parameterInfo("MasterBypassID").has_value();
 
     PlotData plot;
     LevelFollower writtenLevel;
@@ -567,43 +715,81 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
         plot.title = (effect.names.empty() ? std::string("grolt") : effect.names.front()) + ": " + from +
                      " \xE2\x86\x92 " + outPath.filename().string();
         plot.channels = source->channels;
-        plot.lengthSeconds = double(source->frames) / source->sampleRate;
+        plot.lengthSeconds = knownLength ? double(source->frames) / source->sampleRate : 0.0;
     }
 
     const int channels = source->channels;
     std::vector<float> inBuffer(size_t(block) * size_t(channels));
     std::vector<float> outBuffer(inBuffer.size());
-    double inPeak = 0.0, outPeak = 0.0;
+    double inPeak = 0.0;
     long long blockIndex = 0;
+    long long nonFinite = 0, firstNonFinite = -1, outNonFinite = 0, readPosition = 0;
+    std::array<float, 2> heldSample{};
+    const float holdFade = float(std::exp(-1.0 / (0.0005 * source->sampleRate)));
     std::chrono::steady_clock::duration processing{};
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     const bool showProgress =
-        options.progress == 1 || (options.progress == -1 && isatty(STDERR_FILENO) &&
-                                  double(source->frames) / source->sampleRate > kProgressThresholdSeconds);
+        knownLength && (options.progress == 1 ||
+                        (options.progress == -1 && isatty(STDERR_FILENO) &&
+                         double(source->frames) / source->sampleRate > kProgressThresholdSeconds));
     Progress progress(showProgress, source->frames, source->sampleRate);
 
     AudioTimeline timeline(*instance, source->sampleRate, block);
     if (editor) timeline.setEditor(editor.get(), fps);
+    const long long grid = std::max(1l, std::lround(kMeterGridSeconds * source->sampleRate));
+    timeline.setMeterGrid(grid);
     for (const TimedChange& change : changes)
         timeline.schedule(change);
 
+    std::array<float, 4> blockTaps{};
+    long long bypassedFrames = 0, activeFrames = 0;
     auto startTime = std::chrono::steady_clock::now();
     const auto read = [&](long long maxFrames) -> long long
     {
-        if (gInterrupted.load()) throw ProcessingFailure("interrupted; nothing was written");
         const long long frames = source->read(inBuffer.data(), maxFrames);
+        // A NaN or infinity would stay in the chain's filters and envelopes and spoil all that
+        // follows. In its place the channel's last good sample is held and fades out within a
+        // millisecond or two: a single bad sample is then hardly a step at all for the chain, a
+        // long run of them silence, and the damage stays around them whatever the block size.
+        for (long long i = 0; i < frames * channels; ++i)
+        {
+            float& x = inBuffer[size_t(i)];
+            float& held = heldSample[size_t(i % channels)];
+            if (std::isfinite(x))
+            {
+                held = x;
+                continue;
+            }
+            if (nonFinite++ == 0) firstNonFinite = readPosition + i / channels;
+            held *= holdFade;
+            x = held;
+        }
         for (int c = 0; c < channels; ++c)
         {
             float* input = instance->input(c);
             for (long long i = 0; i < frames; ++i)
                 input[i] = inBuffer[size_t(i * channels + c)];
         }
+        readPosition += frames;
         startTime = std::chrono::steady_clock::now();
         return frames;
     };
-    const auto blockDone = [&](long long startFrame, long long frames)
+    long long stretchActiveFrames = 0;
+    const auto endStretch = [&]
+    {
+        for (GainReductionMeter& meter : reduction)
+        {
+            if (stretchActiveFrames > 0)
+            {
+                const double dB = double(meter.stretchLargest) * 32.0;
+                meter.largest = std::max(meter.largest, dB);
+                meter.weightedSum += dB * double(stretchActiveFrames);
+            }
+            meter.stretchLargest = 0.0f;
+        }
+        stretchActiveFrames = 0;
+    };
+    const auto blockDone = [&](long long startFrame, long long frames, bool blockEnd)
     {
         processing += std::chrono::steady_clock::now() - startTime;
         for (long long i = 0; i < frames * channels; ++i)
@@ -612,49 +798,63 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
         {
             const float* output = instance->output(c);
             for (long long i = 0; i < frames; ++i)
-                outBuffer[size_t(i * channels + c)] = output[i];
+            {
+                float y = output[i];
+                if (!std::isfinite(y))
+                {
+                    ++outNonFinite;
+                    y = 0.0f;
+                }
+                outBuffer[size_t(i * channels + c)] = y;
+            }
         }
-        for (long long i = 0; i < frames * channels; ++i)
-            outPeak = std::max(outPeak, double(std::fabs(outBuffer[size_t(i)])));
+        out.write(outBuffer.data(), frames);
         ebur128_add_frames_float(inLoudness.get(), inBuffer.data(), size_t(frames));
         ebur128_add_frames_float(outLoudness.get(), outBuffer.data(), size_t(frames));
 
-        if (sf_writef_float(out.get(), outBuffer.data(), frames) != frames)
-            throw ProcessingFailure("cannot write '" + outPath.string() + "': " + sf_strerror(out.get()));
-
-        // The taps as the block left them; the meters' own reads are the editor's.
+        // The taps as the call left them; the meters' own reads are the editor's.
         const std::span<const float> taps = instance->taps();
-        for (GainReductionMeter& meter : reduction)
+        const bool bypassed = hasBypass && instance->parameterValue("MasterBypassID") > 0.5;
+        (bypassed ? bypassedFrames : activeFrames) += frames;
+        if (!bypassed)
         {
-            const double dB = double(taps[size_t(meter.tap)]) * 32.0;
-            meter.largest = std::max(meter.largest, dB);
-            meter.weightedSum += dB * double(frames);
+            stretchActiveFrames += frames;
+            for (GainReductionMeter& meter : reduction)
+            {
+                const float tap = taps[size_t(meter.tap)];
+                if (std::isfinite(tap)) meter.stretchLargest = std::max(meter.stretchLargest, tap);
+            }
         }
+        if ((startFrame + frames) % grid == 0) endStretch();
+        for (size_t t = 0; t < std::min<size_t>(4, taps.size()); ++t)
+            blockTaps[t] = std::max(blockTaps[t], taps[t]);
+        if (!blockEnd) return;
         if (tapsFile)
         {
             std::fprintf(tapsFile.get(), "%lld", blockIndex);
-            for (float value : taps)
-                std::fprintf(tapsFile.get(), " %.9g", double(value));
+            for (size_t t = 0; t < taps.size(); ++t)
+                std::fprintf(tapsFile.get(), " %.9g", double(t < 4 ? blockTaps[t] : taps[t]));
             std::fputc('\n', tapsFile.get());
         }
         if (options.plot)
         {
-            std::array<float, 4> four{};
-            std::copy_n(taps.begin(), std::min<size_t>(4, taps.size()), four.begin());
-            plot.times.push_back(double(startFrame + frames) / source->sampleRate);
-            plot.taps.push_back(four);
-            plot.writtenLevel.push_back(writtenLevel.follow(outBuffer.data(), frames, channels));
+            const float level = writtenLevel.follow(outBuffer.data(), frames, channels);
+            addPlotPoint(plot, double(startFrame + frames) / source->sampleRate, blockTaps, &level);
         }
+        blockTaps.fill(0.0f);
         ++blockIndex;
         progress.update(startFrame + frames);
     };
-    const long long done = timeline.run(source->frames > 0 ? source->frames : LLONG_MAX, read, blockDone);
+    const long long done = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
+    endStretch();
     progress.clear();
+    for (const TimedChange& change : changes)
+        if (frameAt(change.seconds, source->sampleRate) > done)
+            throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
+                           " ended before it");
 
     // Close and check everything before any output takes its final name.
-    const int closeError = sf_close(out.release());
-    if (closeError != 0)
-        throw ProcessingFailure("cannot write '" + outPath.string() + "': " + sf_error_number(closeError));
+    out.close();
     if (tapsFile)
     {
         const bool failed = std::ferror(tapsFile.get()) != 0;
@@ -688,37 +888,313 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
     if (chunkOut) chunkOut->commit();
     if (plotOut) plotOut->commit();
 
-    const double seconds = double(done) / source->sampleRate;
+    Summary summary;
+    summary.input = options.input ? source->name : "the built-in demo";
+    summary.output = outputs.front().second.standardOutput ? "standard output" : outPath.string();
+    summary.format = format;
+    summary.seconds = double(done) / source->sampleRate;
+    summary.sampleRate = source->sampleRate;
+    summary.channels = channels;
+    summary.inPeak = inPeak;
+    summary.outPeak = out.peak();
+    summary.inLoudness = loudnessOf(inLoudness.get());
+    summary.outLoudness = loudnessOf(outLoudness.get());
+    summary.clipped = out.clipped();
+    summary.nonFinite = nonFinite;
+    if (nonFinite > 0) summary.firstNonFinite = double(firstNonFinite) / source->sampleRate;
+    summary.outNonFinite = outNonFinite;
+    if (activeFrames > 0)
+        for (const GainReductionMeter& meter : reduction)
+            summary.reduction.push_back({meter.name, meter.largest, meter.weightedSum / double(activeFrames)});
+    summary.bypassedSeconds = double(bypassedFrames) / source->sampleRate;
+    summary.paste = pasteResult;
     const double processingSeconds = std::chrono::duration<double>(processing).count();
-    std::printf("wrote %s\n", outPath.string().c_str());
-    std::printf("  length          %.3f s at %d Hz, %s\n", seconds, source->sampleRate,
-                channels == 1 ? "mono" : "stereo");
-    std::printf("  input           peak %s dBFS, loudness %s\n", decibels(inPeak).c_str(),
-                loudnessText(inLoudness.get()).c_str());
-    std::printf("  output          peak %s dBFS, loudness %s\n", decibels(outPeak).c_str(),
-                loudnessText(outLoudness.get()).c_str());
-    if (!reduction.empty() && done > 0)
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (processingSeconds > 0.0) summary.pluginSpeed = summary.seconds / processingSeconds;
+    if (wallSeconds > 0.0) summary.wallSpeed = summary.seconds / wallSeconds;
+
+    if (summary.clipped > 0)
+        summary.warnings.push_back(
+            format.bits ? plural(summary.clipped, "sample") + " clipped at full scale in " + summary.output +
+                              " (the plug-in's output reached a level " + format.encoding + " cannot hold)"
+                        : plural(summary.clipped, "sample") + " above full scale went into the " + format.name +
+                              " encoder; players will clip them");
+    if (nonFinite > 0)
+        summary.warnings.push_back(source->name + " holds " + plural(nonFinite, "sample") +
+                                   " that are not numbers or infinite; the plug-in got silence in their place");
+    if (outNonFinite > 0)
+        summary.warnings.push_back("the plug-in put out " + plural(outNonFinite, "non-finite sample") +
+                                   "; written as silence");
+    if (!source->truncation.empty())
+        summary.warnings.push_back(source->name + " ends before its header says (" + source->truncation +
+                                   "); what is there was rendered");
+    if (!format.note.empty()) summary.warnings.push_back(summary.output + ": " + format.note);
+
+    if (form == SummaryForm::Json)
+        writeJson(report, summary);
+    else if (form == SummaryForm::Line)
+        writeLine(summary);
+    else
     {
-        std::printf("  gain reduction ");
-        for (size_t i = 0; i < reduction.size(); ++i)
-            std::printf("%s %s largest %.1f dB, average %.1f dB", i ? ";" : "", reduction[i].name.c_str(),
-                        reduction[i].largest, reduction[i].weightedSum / double(done));
-        std::printf("\n");
+        std::FILE* const o = report;
+        std::fprintf(o, "wrote %s\n", summary.output.c_str());
+        std::fprintf(o, "  format          %s, %s\n", format.name.c_str(), format.encoding.c_str());
+        std::fprintf(o, "  length          %.3f s at %d Hz, %s\n", summary.seconds, source->sampleRate,
+                     channels == 1 ? "mono" : "stereo");
+        const char* dualMono = channels == 1 ? " (mono measured as dual mono)" : "";
+        std::fprintf(o, "  input           peak %s dBFS, loudness %s%s\n", decibels(inPeak).c_str(),
+                     loudnessText(summary.inLoudness).c_str(), dualMono);
+        std::fprintf(o, "  output          peak %s dBFS, loudness %s%s%s\n", decibels(summary.outPeak).c_str(),
+                     loudnessText(summary.outLoudness).c_str(), dualMono,
+                     format.bits == 0 && format.container != SF_FORMAT_OGG && format.container != SF_FORMAT_MPEG
+                         ? ""
+                         : format.bits ? ", as written" : ", before encoding");
+        if (summary.clipped > 0)
+            std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),
+                         std::to_string(done * channels).c_str());
+        if (nonFinite > 0)
+            std::fprintf(o, "  not a number    %s of the input (the first at %.3f s), processed as silence\n",
+                         plural(nonFinite, "sample").c_str(), double(firstNonFinite) / source->sampleRate);
+        if (!summary.reduction.empty() && done > 0)
+        {
+            std::fprintf(o, "  gain reduction ");
+            for (size_t i = 0; i < summary.reduction.size(); ++i)
+                std::fprintf(o, "%s %s largest %.1f dB, average %.1f dB", i ? ";" : "",
+                             summary.reduction[i].name.c_str(), summary.reduction[i].largest,
+                             summary.reduction[i].average);
+            if (summary.bypassedSeconds > 0.0) std::fprintf(o, " (%.3f s bypassed not counted)", summary.bypassedSeconds);
+            std::fprintf(o, "\n");
+        }
+        else if (!reduction.empty() && done > 0)
+            std::fprintf(o, "  gain reduction  none: bypassed\n");
+        if (pasteResult) std::fprintf(o, "  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
+        for (const TimedChange& change : changes)
+            std::fprintf(o, "  %-15s %.3f s  %s %s\n",
+                         change.kind == TimedChange::Kind::Edit ? "edit" : "automation", change.seconds,
+                         change.id.c_str(), valueText(change.value).c_str());
+        if (editor) printVolumeRequests(o, volumeRequests, editor->ticks(), fps);
+        if (options.plot)
+            std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,
+                         plotSize.height);
+        if (summary.pluginSpeed > 0.0 && done > 0)
+            std::fprintf(o, "  speed           %.0fx real time in the plug-in, %.0fx by the wall clock\n",
+                         summary.pluginSpeed, summary.wallSpeed);
+        std::fflush(o);
     }
-    if (pasteResult) std::printf("  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
-    for (const TimedChange& change : changes)
-        std::printf("  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
-                    change.seconds, change.id.c_str(), valueText(change.value).c_str());
-    if (editor) printVolumeRequests(volumeRequests, editor->ticks(), fps);
-    if (options.plot)
-        std::printf("  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,
-                    plotSize.height);
-    if (processingSeconds > 0.0 && done > 0)
-        std::printf("  speed           %.0fx real time\n", seconds / processingSeconds);
-    if (pasteResult && *pasteResult != "Preset From Clipboard")
-        std::fprintf(stderr, "grolt: warning: the editor did not take the preset text of '%s' (%s)\n",
-                     options.paste->c_str(), pasteResult->c_str());
+    for (const std::string& warning : summary.warnings)
+        std::fprintf(stderr, "grolt: warning: %s\n", warning.c_str());
     reportPluginMessages(module, instance.get(), common.verbose);
     return kExitOK;
+}
+
+// Runs renderOne in a child process, its standard output and error kept in memory files for the
+// parent to pass on in the order of the inputs. A child of its own gives each file its own
+// module and instance, with nothing shared between jobs.
+struct Job
+{
+    pid_t pid = -1;
+    int out = -1, err = -1;
+    int exitCode = -1;
+};
+
+// The jobs under way, for the signal handler: stopped, each removes its unfinished files.
+constexpr size_t kMaxJobs = 1024;
+std::array<std::atomic<pid_t>, kMaxJobs> gJobs{};
+
+extern "C" void stopJobs(int signal)
+{
+    for (std::atomic<pid_t>& job : gJobs)
+        if (const pid_t pid = job.load(); pid > 0) kill(pid, signal);
+    static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(kExitProcessingFailure);
+}
+
+std::string readBack(int from)
+{
+    std::string text;
+    lseek(from, 0, SEEK_SET);
+    char buffer[8192];
+    for (ssize_t got; (got = ::read(from, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    ::close(from);
+    return text;
+}
+
+int runBatch(const CommonOptions& common, const RenderOptions& options)
+{
+    if (options.taps || options.saveChunk || options.plot || options.output)
+        throw BadInput("--taps, --save-chunk and --plot name one file and cannot take a batch's outputs");
+    // -o names a folder, or a pattern of names with {name} (an input's name without its
+    // extension) and {ext} (its extension): "out/{name}-grolt.flac".
+    const std::string pattern = options.outputFolder->string();
+    const bool isPattern = pattern.find('{') != std::string::npos;
+    std::error_code error;
+    if (!isPattern && !std::filesystem::is_directory(*options.outputFolder, error))
+        throw BadInput("-o '" + pattern + "' is not a folder, nor a pattern with {name}");
+    const auto outputFor = [&](const std::filesystem::path& input) -> std::filesystem::path
+    {
+        if (!isPattern) return *options.outputFolder / input.filename();
+        std::string name;
+        for (size_t i = 0; i < pattern.size();)
+        {
+            if (pattern.compare(i, 6, "{name}") == 0)
+            {
+                name += input.stem().string();
+                i += 6;
+            }
+            else if (pattern.compare(i, 5, "{ext}") == 0)
+            {
+                name += input.extension().empty() ? "wav" : input.extension().string().substr(1);
+                i += 5;
+            }
+            else if (pattern[i] == '{')
+                throw BadInput("-o '" + pattern + "': a pattern knows {name} and {ext} only");
+            else
+                name += pattern[i++];
+        }
+        return name;
+    };
+
+    // Every output is planned and checked against every input before any file is rendered.
+    std::vector<RenderOptions> jobs;
+    std::vector<std::pair<std::string, FileIdentity>> inputs;
+    std::vector<std::pair<std::string, OutputPlan>> outputs;
+    for (const std::filesystem::path& input : options.batch)
+    {
+        if (isStandardStream(input)) throw BadInput("a batch reads files, not standard input");
+        const std::optional<FileIdentity> identity = inputIdentity(input);
+        if (!identity) throw BadInput("no such file: '" + input.string() + "'");
+        inputs.emplace_back("the input '" + input.string() + "'", *identity);
+        RenderOptions job = options;
+        job.batch.clear();
+        job.outputFolder.reset();
+        job.input = input;
+        job.output = outputFor(input);
+        outputs.emplace_back("the output", planOutput(*job.output, options.noClobber));
+        jobs.push_back(std::move(job));
+    }
+    if (options.loadChunk)
+        if (const std::optional<FileIdentity> identity = inputIdentity(*options.loadChunk))
+            inputs.emplace_back("--load-chunk '" + options.loadChunk->string() + "'", *identity);
+    if (options.paste)
+        if (const std::optional<FileIdentity> identity = inputIdentity(*options.paste))
+            inputs.emplace_back("--paste '" + options.paste->string() + "'", *identity);
+    checkNoClashes(inputs, outputs);
+    for (const auto& [what, plan] : outputs)
+        if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
+
+    const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
+    struct sigaction action{};
+    action.sa_handler = stopJobs;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    const size_t parallel = std::max<size_t>(
+        1, options.jobs > 0 ? size_t(options.jobs) : size_t(std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<Job> running(jobs.size());
+    size_t started = 0, printed = 0, active = 0;
+    int exitCode = kExitOK;
+    std::string json;
+    if (form == SummaryForm::Json) std::fputs("[\n", stdout);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    while (printed < jobs.size())
+    {
+        while (active < parallel && started < jobs.size())
+        {
+            Job& job = running[started];
+            job.out = memfd_create("grolt-out", MFD_CLOEXEC);
+            job.err = memfd_create("grolt-err", MFD_CLOEXEC);
+            if (job.out < 0 || job.err < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+            job.pid = fork();
+            if (job.pid < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+            if (job.pid == 0)
+            {
+                // The job's own handler, from its first output file on.
+                for (int signal : {SIGINT, SIGTERM, SIGHUP})
+                    std::signal(signal, SIG_DFL);
+                dup2(job.out, STDOUT_FILENO);
+                dup2(job.err, STDERR_FILENO);
+                int code = kExitProcessingFailure;
+                const std::string name = jobs[started].input->string();
+                try
+                {
+                    code = renderOne(common, jobs[started], form);
+                }
+                catch (const BadInput& e)
+                {
+                    std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
+                    code = kExitBadInput;
+                }
+                catch (const std::exception& e)
+                {
+                    std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
+                    code = kExitProcessingFailure;
+                }
+                std::fflush(stdout);
+                std::fflush(stderr);
+                _exit(code);
+            }
+            for (std::atomic<pid_t>& slot : gJobs)
+                if (slot.load() == 0)
+                {
+                    slot.store(job.pid);
+                    break;
+                }
+            ++started;
+            ++active;
+        }
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0)
+        {
+            if (errno == EINTR) continue;
+            throw ProcessingFailure("lost a job: " + std::string(std::strerror(errno)));
+        }
+        for (std::atomic<pid_t>& slot : gJobs)
+            if (slot.load() == pid) slot.store(0);
+        for (Job& job : running)
+            if (job.pid == pid)
+            {
+                job.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kExitProcessingFailure;
+                --active;
+            }
+        // The results in the order of the inputs, each as soon as those before it are in.
+        for (; printed < started && running[printed].exitCode >= 0; ++printed)
+        {
+            Job& job = running[printed];
+            std::string out = readBack(job.out);
+            if (form == SummaryForm::Json && !out.empty())
+            {
+                // One array of the summaries.
+                while (!out.empty() && out.back() == '\n')
+                    out.pop_back();
+                if (!json.empty()) std::fputs(",\n", stdout);
+                json = "started";
+            }
+            std::fputs(out.c_str(), stdout);
+            std::fflush(stdout);
+            std::fputs(readBack(job.err).c_str(), stderr);
+            std::fflush(stderr);
+            exitCode = std::max(exitCode, job.exitCode);
+        }
+    }
+    if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
+    std::fflush(stdout);
+    return exitCode;
+}
+} // namespace
+
+int runRender(const CommonOptions& common, const RenderOptions& options)
+{
+    if (options.outputFolder || !options.batch.empty())
+    {
+        if (!options.outputFolder) throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
+        RenderOptions batch = options;
+        if (batch.batch.empty() && options.input) batch.batch.push_back(*options.input);
+        return runBatch(common, batch);
+    }
+    return renderOne(common, options, options.json ? SummaryForm::Json : SummaryForm::Text);
 }
 } // namespace grolt::tool

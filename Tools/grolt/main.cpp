@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace
@@ -32,6 +34,7 @@ int main(int argc, char** argv)
 
     CLI::App app{"Runs the Grolt-S plug-in module through our own host.", "grolt"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("grolt ") + GROLT_VERSION);
     CommonOptions common;
     std::string pluginPath;
     app.add_option("--plugin", pluginPath,
@@ -39,25 +42,36 @@ int main(int argc, char** argv)
     app.add_flag("-v,--verbose", common.verbose, "Print the plug-in's assertion reports and traces");
 
     RenderOptions render;
-    std::string input, output, loadChunk, saveChunk, taps;
+    std::vector<std::string> files;
+    std::string outputFolder, loadChunk, saveChunk, taps, format;
     CLI::App* renderCommand = app.add_subcommand(
         "render",
         "Run IN through the plug-in into OUT; without IN, render the built-in demo to grolt-demo.wav");
-    renderCommand->add_option("IN", input, "Sound file to process (mono or stereo)");
-    renderCommand->add_option("OUT", output,
-                              "Where to write (default: beside IN, with -grolt added to the name)");
+    renderCommand->add_option(
+        "IN [OUT]", files,
+        "Sound file to process (mono or stereo, - for standard input) and where to write it (default: beside "
+        "IN with -grolt added to the name; - for standard output; its extension picks the format); with -o, "
+        "every name is an input");
+    renderCommand->add_option("-o,--output", outputFolder,
+                              "Render every IN into this folder under its own name, or to the names of a "
+                              "pattern with {name} and {ext}: -o 'out/{name}-grolt.flac'");
+    renderCommand->add_option("-j,--jobs", render.jobs, "Files rendered at once with -o (default: one per processor)")
+        ->check(CLI::Range(1, 1024));
+    renderCommand->add_flag("--no-clobber", render.noClobber, "Never replace a file that exists");
+    renderCommand->add_flag("--json", render.json, "Print the summary as JSON");
     renderCommand
-        ->add_option("--set", render.settings,
-                     "ID=VALUE: normalized value of a parameter, applied before the first block")
+        ->add_option("--set", render.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
     renderCommand->add_option("--block", render.blockSize, "Samples per process call (1 to 65536)")
         ->default_val(512);
+    std::string renderPreset, editorPreset, copyPreset;
+    renderCommand->add_option("--preset", renderPreset, "Start from a factory preset (grolt preset list)");
     renderCommand->add_option("--load-chunk", loadChunk, "Restore the settings from a chunk file first");
     renderCommand->add_option("--save-chunk", saveChunk, "Write the settings at the end as a chunk file");
     renderCommand->add_option("--taps", taps, "Write the four meter taps after every block to a text file");
-    renderCommand->add_option("--format", render.format, "Sample format of OUT: float, pcm16 or pcm24")
-        ->default_val("float");
+    renderCommand->add_option("--format", format,
+                              "Encoding of OUT: pcm16, pcm24, pcm32, float or double (default: the input's)");
     renderCommand
         ->add_option(
             "--edit", render.edits,
@@ -85,9 +99,10 @@ int main(int argc, char** argv)
     renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");
     renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");
 
-    bool json = false;
-    CLI::App* infoCommand = app.add_subcommand("info", "What the host learnt from the plug-in's description");
+    bool json = false, internals = false;
+    CLI::App* infoCommand = app.add_subcommand("info", "The plug-in's parameters: names, units, ranges, defaults");
     infoCommand->add_flag("--json", json, "Print it as JSON");
+    infoCommand->add_flag("--internals", internals, "Also everything the host learnt from the plug-in's description");
 
     std::string chunkFile;
     CLI::App* chunkCommand =
@@ -101,9 +116,10 @@ int main(int argc, char** argv)
     CLI::App* editorCommand =
         app.add_subcommand("editor", "Open the plug-in's editor on a fresh instance and write a PNG of it");
     editorCommand->add_option("OUT", editorOut, "PNG file to write")->required();
-    editorCommand->add_option("--set", editor.settings, "ID=VALUE: normalized value of a parameter")
+    editorCommand->add_option("--set", editor.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
+    editorCommand->add_option("--preset", editorPreset, "Start from a factory preset (grolt preset list)");
     editorCommand->add_option("--load-chunk", editorChunk, "Restore the settings from a chunk file first");
     editorCommand->add_option("--audio", editorAudio, "Run this sound file through the instance first");
     editorCommand->add_option("--at", editorAt, "Stop the audio at this many seconds");
@@ -112,17 +128,43 @@ int main(int argc, char** argv)
     editorCommand->add_option("--editor-fps", editor.editorFps, "Timer ticks a second of audio time")
         ->default_val(kDefaultEditorFps);
 
+    std::string helpTopic;
+    CLI::App* helpCommand = app.add_subcommand("help", "Explain grolt or one of its commands");
+    helpCommand->add_option("COMMAND", helpTopic, "The command to explain");
+
     CLI::App* presetCommand = app.add_subcommand("preset", "The editor's preset text");
     presetCommand->require_subcommand(1);
     PresetCopyOptions presetCopy;
     std::string presetChunk;
     CLI::App* presetCopyCommand = presetCommand->add_subcommand(
         "copy", "Print the preset text the editor's Copy button puts on the clipboard");
-    presetCopyCommand->add_option("--set", presetCopy.settings, "ID=VALUE: normalized value of a parameter")
+    presetCopyCommand->add_option("--set", presetCopy.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
+    presetCopyCommand->add_option("--preset", copyPreset, "Start from a factory preset (grolt preset list)");
     presetCopyCommand->add_option("--load-chunk", presetChunk,
                                   "Restore the settings from a chunk file first");
+    CLI::App* presetListCommand =
+        presetCommand->add_subcommand("list", "The factory presets, the same the LV2 build ships");
+
+    // A word where the command belongs that is no command: say so, rather than that one is missing.
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string word = argv[i];
+        if (word == "--plugin")
+        {
+            ++i;
+            continue;
+        }
+        if (word.rfind("-", 0) == 0) continue;
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands({}))
+            known = known || command->get_name() == word;
+        if (!known) return fail(kExitBadInput, "unknown command '" + word + "' (grolt help lists the commands)");
+        break;
+    }
+    // A reader that went away is an error to report, not a signal to die of.
+    std::signal(SIGPIPE, SIG_IGN);
 
     try
     {
@@ -136,18 +178,51 @@ int main(int argc, char** argv)
     {
         return app.exit(e);
     }
+    catch (const CLI::CallForVersion& e)
+    {
+        return app.exit(e);
+    }
     catch (const CLI::ParseError& e)
     {
         return fail(kExitBadInput, std::string(e.what()) + " (grolt --help explains the options)");
     }
 
     common.plugin = pluginPath;
+    if (*helpCommand)
+    {
+        if (helpTopic.empty())
+        {
+            // Not app.help(): after a parse it explains the command parsed, here "help" itself.
+            std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
+            return kExitOK;
+        }
+        for (CLI::App* command : app.get_subcommands({}))
+            if (command->get_name() == helpTopic && command != helpCommand)
+            {
+                std::fputs(command->help().c_str(), stdout);
+                return kExitOK;
+            }
+        return fail(kExitBadInput, "unknown command '" + helpTopic + "' (grolt help lists the commands)");
+    }
     try
     {
         if (*renderCommand)
         {
-            if (!input.empty()) render.input = input;
-            if (!output.empty()) render.output = output;
+            if (!outputFolder.empty())
+            {
+                render.outputFolder = outputFolder;
+                render.batch.assign(files.begin(), files.end());
+                if (files.empty()) throw BadInput("-o names the folder for the outputs of inputs; none were given");
+            }
+            else if (files.size() > 2)
+                throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
+            else
+            {
+                if (!files.empty()) render.input = files[0];
+                if (files.size() == 2) render.output = files[1];
+            }
+            if (!format.empty()) render.format = format;
+            if (!renderPreset.empty()) render.preset = renderPreset;
             if (!loadChunk.empty()) render.loadChunk = loadChunk;
             if (!saveChunk.empty()) render.saveChunk = saveChunk;
             if (!taps.empty()) render.taps = taps;
@@ -160,6 +235,7 @@ int main(int argc, char** argv)
         if (*editorCommand)
         {
             editor.output = editorOut;
+            if (!editorPreset.empty()) editor.preset = editorPreset;
             if (!editorChunk.empty()) editor.loadChunk = editorChunk;
             if (!editorAudio.empty()) editor.audio = editorAudio;
             if (editorAt >= 0.0) editor.at = editorAt;
@@ -168,9 +244,11 @@ int main(int argc, char** argv)
         if (*presetCopyCommand)
         {
             if (!presetChunk.empty()) presetCopy.loadChunk = presetChunk;
+            if (!copyPreset.empty()) presetCopy.preset = copyPreset;
             return runPresetCopy(common, presetCopy);
         }
-        if (*infoCommand) return runInfo(common, json);
+        if (*presetListCommand) return runPresetList(common);
+        if (*infoCommand) return runInfo(common, json, internals);
         if (*chunkCommand) return runChunk(common, chunkFile);
     }
     catch (const BadInput& e)

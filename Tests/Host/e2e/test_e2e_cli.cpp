@@ -17,6 +17,7 @@
 namespace
 {
 using grolt::test::Audio;
+using grolt::test::lines;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
 using grolt::test::ScratchDir;
@@ -36,15 +37,6 @@ Audio generate(int channels, int sampleRate, double seconds)
             audio.samples.push_back(float(burst * std::sin(2.0 * M_PI * (150.0 + 70.0 * c) * t)));
         }
     return audio;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
 }
 
 class GroltProgram : public ::testing::Test
@@ -171,7 +163,7 @@ TEST_F(GroltProgram, RendersTheDemoWithoutArguments)
 
 TEST_F(GroltProgram, InfoReportsTheDescriptionAndTheParameters)
 {
-    const RunResult text = grolt({"info"});
+    const RunResult text = grolt({"info", "--internals"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     for (const char* part :
          {"manufacturer  Orvane", "component 0: mono in, mono out", "component 1: stereo in, stereo out",
@@ -264,6 +256,21 @@ TEST_P(GroltErrors, OneLineNonZeroExitAndNothingWritten)
         grolt::test::writeText(mDir / "other.chunk",
                                std::string(reinterpret_cast<const char*>(file.data()), file.size()));
     }
+    {
+        // A chunk file whose header is right and whose data is all zeros.
+        std::vector<std::byte> record(kAAX_ChunkHeaderSize + 220, std::byte{0});
+        AAX_SPlugInChunk header{};
+        header.fSize = 220;
+        header.fChunkID = AAX_FourCC("elck");
+        std::memcpy(record.data(), &header, kAAX_ChunkHeaderSize);
+        const std::vector<std::byte> file = grolt::host::encodeChunkFile(record);
+        grolt::test::writeText(mDir / "zeroed.chunk",
+                               std::string(reinterpret_cast<const char*>(file.data()), file.size()));
+    }
+    // The input by other names.
+    std::filesystem::create_symlink("in.wav", mDir / "link.wav");
+    std::filesystem::create_hard_link(mDir / "in.wav", mDir / "hard.wav");
+    std::filesystem::create_directory(mDir / "sub");
     const std::vector<std::string> before = mDir.list();
 
     const ErrorCase& c = GetParam();
@@ -309,6 +316,57 @@ const ErrorCase kErrorCases[] = {
     {"ChunkOfAForeignFile", {"chunk", "noise.wav"}, 1, "not a chunk file"},
     {"NoSubcommand", {}, 1, "subcommand"},
     {"UnknownOption", {"render", "--loud"}, 1, "--loud"},
+    // Outputs that are an input, or each other, through any path.
+    {"OutIsIn", {"render", "in.wav", "in.wav"}, 1, "OUT 'in.wav' is the same file as the input 'in.wav'"},
+    {"OutIsInByAnotherPath", {"render", "in.wav", "sub/../in.wav"}, 1, "is the same file as the input"},
+    {"OutIsALinkToIn", {"render", "in.wav", "link.wav"}, 1, "is the same file as the input"},
+    {"OutIsAHardLinkToIn", {"render", "hard.wav", "in.wav"}, 1, "is the same file as the input"},
+    {"TapsOverTheInput", {"render", "in.wav", "keep.wav", "--taps", "./in.wav"}, 1, "--taps './in.wav' is the same"},
+    {"ChunkOverTheChunkRead",
+     {"render", "in.wav", "keep.wav", "--load-chunk", "zeroed.chunk", "--save-chunk", "zeroed.chunk"},
+     1,
+     "--save-chunk 'zeroed.chunk' is the same file as --load-chunk"},
+    {"PlotOverTheAudio", {"render", "in.wav", "keep.wav", "--plot", "keep.wav"}, 1, "are the same file"},
+    {"TapsAndChunkTogether",
+     {"render", "in.wav", "keep.wav", "--taps", "x.txt", "--save-chunk", "sub/../x.txt"},
+     1,
+     "are the same file"},
+    {"StandardOutputTwice", {"render", "in.wav", "-", "--taps", "-"}, 1, "are the same file"},
+    {"NoClobber", {"render", "in.wav", "keep.wav", "--no-clobber"}, 1, "'keep.wav' exists; --no-clobber keeps it"},
+    {"OutputIsAFolder", {"render", "in.wav", "sub"}, 1, "'sub' is a folder"},
+    {"BatchIntoTheInputsFolder", {"render", "-o", ".", "in.wav"}, 1, "is the same file as the input"},
+    {"BatchIntoNoFolder", {"render", "-o", "nowhere", "in.wav"}, 1, "-o 'nowhere' is not a folder"},
+    {"BatchOfOneNameTwice", {"render", "-o", "sub", "in.wav", "./in.wav"}, 1, "are the same file"},
+    {"BatchWithTaps", {"render", "-o", "sub", "in.wav", "--taps", "t.txt"}, 1, "cannot take a batch"},
+    {"SeveralInputsWithoutFolder", {"render", "in.wav", "a.wav", "b.wav"}, 1, "need -o FOLDER"},
+    {"PatternWithoutAName", {"render", "-o", "sub/out{ext}.wav", "in.wav", "hard.wav"}, 1, "are the same file"},
+    {"PatternWithAnUnknownField", {"render", "-o", "sub/{stem}.wav", "in.wav"}, 1, "knows {name} and {ext} only"},
+    // Formats a name or --format asks for that cannot be had.
+    {"UnknownExtension", {"render", "in.wav", "out.xyz"}, 1, "not .xyz"},
+    {"FloatIntoFlac", {"render", "in.wav", "out.flac", "--format", "float"}, 1, "FLAC holds pcm16 or pcm24, not float"},
+    {"EncodingOfALossyFormat", {"render", "in.wav", "out.ogg", "--format", "pcm16"}, 1, "has an encoding of its own"},
+    // Settings that would not be what was asked for.
+    {"ZeroedChunkFile",
+     {"render", "in.wav", "keep.wav", "--load-chunk", "zeroed.chunk"},
+     1,
+     "'zeroed.chunk': the chunk data does not start with the marker"},
+    {"EndlessChunkFile", {"render", "in.wav", "keep.wav", "--load-chunk", "/dev/zero"}, 1, "longer than 64 kB"},
+    {"EndlessPreset", {"render", "in.wav", "keep.wav", "--paste", "/dev/zero"}, 1, "longer than 64 kB"},
+    {"HugeEventTime", {"render", "in.wav", "keep.wav", "--automate", "Ratio=1@1e17"}, 1, "ends at 0.100 s"},
+    {"EventTimeBeyondAnyFile", {"render", "in.wav", "keep.wav", "--edit", "Gain=1@1e300"}, 1, "ends at 0.100 s"},
+    {"ZeroedChunkForTheEditor", {"editor", "e.png", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
+    {"ZeroedChunkForACopy", {"preset", "copy", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
+    {"UnknownCommand", {"rendr", "in.wav"}, 1, "unknown command 'rendr' (grolt help lists the commands)"},
+    {"HelpOfAnUnknownCommand", {"help", "mix"}, 1, "unknown command 'mix'"},
+    // Parameters as people type them, and what is wrong with them.
+    {"MisspeltName", {"render", "in.wav", "keep.wav", "--set", "Gian=0.5"}, 1, "unknown parameter 'Gian' (did you mean Gain?"},
+    {"MisspeltLabel", {"render", "in.wav", "keep.wav", "--set", "atack=10ms"}, 1, "(did you mean Attack?"},
+    {"OutOfRangeInUnits", {"render", "in.wav", "keep.wav", "--set", "Gain=+30dB"}, 1, "Gain runs from -20.0 dB to +20.0 dB"},
+    {"OutOfRangeTime", {"render", "in.wav", "keep.wav", "--set", "Atk=0.1ms"}, 1, "Atk runs from 0.41 ms to 41.7 ms"},
+    {"OutOfRangeNormalized", {"render", "in.wav", "keep.wav", "--set", "Gain=6"}, 1, "a plain number is a normalized value, from 0 to 1"},
+    {"NoSuchCurve", {"render", "in.wav", "keep.wav", "--set", "Ratio=9"}, 1, "Ratio has the curves 1 to 8"},
+    {"WrongUnit", {"render", "in.wav", "keep.wav", "--set", "Atk=10dB"}, 1, "'10dB' is not a number Atk takes"},
+    {"NoSuchPreset", {"render", "in.wav", "keep.wav", "--preset", "loud"}, 1, "--preset loud: no such factory preset (bus-glue"},
     {"MissingPlugin",
      {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"},
      2,

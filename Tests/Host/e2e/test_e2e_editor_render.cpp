@@ -21,6 +21,7 @@
 namespace
 {
 using grolt::test::Audio;
+using grolt::test::lines;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
 using grolt::test::ScratchDir;
@@ -60,15 +61,6 @@ double levelDB(const Audio& audio, double from, double to)
         sum += x * x;
     }
     return 10.0 * std::log10(sum / double(std::max(1ll, last - first)));
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
 }
 
 // A "volume" line of the render's summary.
@@ -278,13 +270,15 @@ TEST_F(GroltEditorRender, PresetTextCopiedAndPastedRestoresEveryValue)
     EXPECT_NE(savedValues("pasted.chunk"), savedValues("default.chunk"));
     EXPECT_EQ(readAudio(mDir / "pasted.wav").samples, readAudio(mDir / "reference.wav").samples);
 
+    // A text the editor refuses is an error, and nothing is rendered on the default settings.
     const RunResult refused =
         grolt({"render", "in.wav", "old.wav", "--paste", "old.txt", "--save-chunk", "old.chunk"});
-    ASSERT_EQ(refused.exitCode, 0) << refused.err;
-    EXPECT_NE(refused.out.find("  paste           Failed From Clipboard (old.txt)"), std::string::npos)
-        << refused.out;
-    EXPECT_NE(refused.err.find("did not take the preset text"), std::string::npos) << refused.err;
-    EXPECT_EQ(savedValues("old.chunk"), savedValues("default.chunk"));
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "grolt: error: the editor did not take the preset text of 'old.txt' (Failed From Clipboard)\n");
+    EXPECT_FALSE(std::filesystem::exists(mDir / "old.wav"));
+    EXPECT_FALSE(std::filesystem::exists(mDir / "old.chunk"));
 }
 
 TEST_F(GroltEditorRender, PlotIsAPictureOfTheAskedSize)
@@ -362,6 +356,7 @@ const ErrorCase kErrorCases[] = {
     {"EditOfUnknownControl", {"--edit", "Loudness=0.5@0.1"}, "no control 'Loudness'"},
     {"EditOfParameterWithoutControl", {"--edit", "MasterBypassID=1@0.1"}, "no control 'MasterBypassID'"},
     {"AutomateUnknownParameter", {"--automate", "Loudness=0.5@0.1"}, "unknown parameter 'Loudness'"},
+    {"AutomateOutOfRange", {"--automate", "Gain=+25dB@0.1"}, "--automate Gain=+25dB@0.1: Gain runs from -20.0 dB"},
     {"EditValueNaN", {"--edit", "Gain=nan@0.1"}, "finite number"},
     {"AutomateValueNaN", {"--automate", "Gain=nan@0.1"}, "finite number"},
     {"AutomateValueInfinite", {"--automate", "Gain=inf@0.1"}, "finite number"},

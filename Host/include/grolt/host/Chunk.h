@@ -31,6 +31,9 @@ namespace grolt::host
 {
 inline constexpr char kChunkFileMagic[8] = {'G', 'R', 'L', 'T', 'C', 'H', 'K', '1'};
 inline constexpr size_t kChunkFileHeaderSize = sizeof kChunkFileMagic + kAAX_ChunkHeaderSize;
+// No chunk file is longer: the effect's data is a few hundred bytes. readChunkFile refuses a
+// longer file without reading the rest.
+inline constexpr size_t kMaxChunkFileSize = 64 * 1024;
 
 struct ChunkHeader
 {

@@ -1,8 +1,9 @@
-#include "Presets.h"
+#include "grolt/host/FactoryPresets.h"
 
-#include "PortLayout.h"
+#include <algorithm>
+#include <cctype>
 
-namespace grolt::lv2
+namespace grolt::host
 {
 namespace
 {
@@ -69,8 +70,17 @@ const std::vector<PresetDefinition>& presetDefinitions()
     return presets;
 }
 
-std::string presetUri(const PresetDefinition& preset)
+const PresetDefinition* findPreset(std::string_view name)
 {
-    return std::string(kUriBase) + "/presets#" + preset.slug;
+    const auto same = [name](const std::string& text)
+    {
+        return text.size() == name.size() &&
+               std::equal(text.begin(), text.end(), name.begin(), [](char a, char b)
+                          { return std::tolower(static_cast<unsigned char>(a)) ==
+                                   std::tolower(static_cast<unsigned char>(b)); });
+    };
+    for (const PresetDefinition& preset : presetDefinitions())
+        if (same(preset.slug) || same(preset.label)) return &preset;
+    return nullptr;
 }
-} // namespace grolt::lv2
+} // namespace grolt::host

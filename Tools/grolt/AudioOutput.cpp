@@ -1,0 +1,358 @@
+#include "AudioOutput.h"
+
+#include "Errors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace grolt::tool
+{
+struct StreamSink
+{
+    int descriptor = -1;
+    sf_count_t written = 0;
+};
+
+namespace
+{
+struct Container
+{
+    const char* extensions; // space-separated, lower case
+    int format;
+    const char* name;
+    int codec; // the subtype of a lossy format, 0 for the formats that hold samples
+    bool holdsFloat;
+};
+
+const Container kContainers[] = {
+    {"wav", SF_FORMAT_WAV, "WAV", 0, true},
+    {"rf64", SF_FORMAT_RF64, "RF64", 0, true},
+    {"w64", SF_FORMAT_W64, "W64", 0, true},
+    {"aif aiff", SF_FORMAT_AIFF, "AIFF", 0, true},
+    {"caf", SF_FORMAT_CAF, "CAF", 0, true},
+    {"au snd", SF_FORMAT_AU, "AU", 0, true},
+    {"flac", SF_FORMAT_FLAC, "FLAC", 0, false},
+    {"ogg oga", SF_FORMAT_OGG, "Ogg Vorbis", SF_FORMAT_VORBIS, false},
+    {"opus", SF_FORMAT_OGG, "Ogg Opus", SF_FORMAT_OPUS, false},
+    {"mp3", SF_FORMAT_MPEG, "MP3", SF_FORMAT_MPEG_LAYER_III, false},
+};
+
+struct Encoding
+{
+    const char* name;
+    int subtype;
+    int bits;
+};
+
+const Encoding kEncodings[] = {
+    {"pcm16", SF_FORMAT_PCM_16, 16}, {"pcm24", SF_FORMAT_PCM_24, 24}, {"pcm32", SF_FORMAT_PCM_32, 32},
+    {"float", SF_FORMAT_FLOAT, 0},   {"double", SF_FORMAT_DOUBLE, 0},
+};
+
+const Encoding& encodingNamed(const std::string& name)
+{
+    for (const Encoding& encoding : kEncodings)
+        if (name == encoding.name) return encoding;
+    throw BadInput("unknown output format '" + name + "' (choose pcm16, pcm24, pcm32, float or double)");
+}
+
+// The encoding closest to an input's: the same bits, or float for what a lossy codec decoded.
+const char* encodingOfInput(int inputFormat)
+{
+    switch (inputFormat & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+    case SF_FORMAT_DWVW_12:
+    case SF_FORMAT_DWVW_16:
+    case SF_FORMAT_ALAC_16:
+        return "pcm16";
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_DWVW_24:
+    case SF_FORMAT_ALAC_20:
+    case SF_FORMAT_ALAC_24:
+        return "pcm24";
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_ALAC_32:
+        return "pcm32";
+    case SF_FORMAT_DOUBLE:
+        return "double";
+    default:
+        return "float";
+    }
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const Container& containerFor(const std::filesystem::path& out, bool stream)
+{
+    if (stream) return kContainers[0];
+    std::string extension = lower(out.extension().string());
+    if (extension.empty()) return kContainers[0];
+    extension.erase(0, 1);
+    for (const Container& container : kContainers)
+    {
+        const std::string list = std::string(" ") + container.extensions + " ";
+        if (list.find(" " + extension + " ") != std::string::npos) return container;
+    }
+    throw BadInput("'" + out.string() + "': grolt writes .wav, .flac, .ogg, .opus, .mp3, .aiff, .w64, .rf64, .caf "
+                   "and .au files, not ." + extension);
+}
+
+void put16(std::vector<unsigned char>& bytes, uint32_t value)
+{
+    bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+    bytes.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void put32(std::vector<unsigned char>& bytes, uint32_t value)
+{
+    put16(bytes, value & 0xFFFF);
+    put16(bytes, value >> 16);
+}
+
+// A WAV header for a stream: its lengths are not known until the end, which a stream never
+// goes back to, so the RIFF and data sizes say 0xFFFFFFFF as streaming readers expect.
+std::vector<unsigned char> streamHeader(const OutputFormat& format, int channels, int sampleRate)
+{
+    const bool floating = format.bits == 0;
+    const uint32_t bits = floating ? (format.subtype == SF_FORMAT_DOUBLE ? 64 : 32) : uint32_t(format.bits);
+    const uint32_t frameBytes = uint32_t(channels) * bits / 8;
+    std::vector<unsigned char> header;
+    for (char c : std::string("RIFF"))
+        header.push_back(static_cast<unsigned char>(c));
+    put32(header, 0xFFFFFFFFu);
+    for (char c : std::string("WAVEfmt "))
+        header.push_back(static_cast<unsigned char>(c));
+    put32(header, floating ? 18 : 16);
+    put16(header, floating ? 3 : 1); // IEEE float or integer PCM
+    put16(header, uint32_t(channels));
+    put32(header, uint32_t(sampleRate));
+    put32(header, uint32_t(sampleRate) * frameBytes);
+    put16(header, frameBytes);
+    put16(header, bits);
+    if (floating) put16(header, 0);
+    for (char c : std::string("data"))
+        header.push_back(static_cast<unsigned char>(c));
+    put32(header, 0xFFFFFFFFu);
+    return header;
+}
+
+// libsndfile on a stream's descriptor would take a regular file that standard output already
+// writes at some offset for a file embedded in another, and refuse it; through these calls it
+// only ever appends.
+sf_count_t sinkLength(void* user)
+{
+    return static_cast<StreamSink*>(user)->written;
+}
+
+sf_count_t sinkSeek(sf_count_t offset, int whence, void* user)
+{
+    const StreamSink& sink = *static_cast<StreamSink*>(user);
+    const sf_count_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? sink.written + offset : sink.written + offset;
+    return target == sink.written ? target : -1;
+}
+
+sf_count_t sinkRead(void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t sinkWrite(const void* data, sf_count_t count, void* user)
+{
+    StreamSink& sink = *static_cast<StreamSink*>(user);
+    const char* bytes = static_cast<const char*>(data);
+    sf_count_t done = 0;
+    while (done < count)
+    {
+        const ssize_t written = ::write(sink.descriptor, bytes + done, size_t(count - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += written;
+    }
+    sink.written += done;
+    return done;
+}
+
+sf_count_t sinkTell(void* user)
+{
+    return static_cast<StreamSink*>(user)->written;
+}
+
+void writeAll(int descriptor, const std::vector<unsigned char>& bytes, const std::string& name)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) throw ProcessingFailure("cannot write '" + name + "': " + std::strerror(errno));
+        done += size_t(written);
+    }
+}
+} // namespace
+
+OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, const std::optional<std::string>& encoding,
+                                int inputFormat, int channels, int sampleRate, long long frames)
+{
+    const Container& container = containerFor(out, stream);
+    OutputFormat format;
+    format.container = container.format;
+    format.name = container.name;
+    if (container.codec != 0)
+    {
+        if (encoding)
+            throw BadInput("--format " + *encoding + ": " + format.name + " has an encoding of its own");
+        format.subtype = container.codec;
+        format.encoding = lower(format.name.substr(format.name.rfind(' ') + 1));
+    }
+    else
+    {
+        const Encoding* chosen = &encodingNamed(encoding.value_or(encodingOfInput(inputFormat)));
+        if (!container.holdsFloat && (chosen->bits == 0 || chosen->bits > 24))
+        {
+            if (encoding) throw BadInput(format.name + " holds pcm16 or pcm24, not " + *encoding);
+            format.note = std::string(format.name) + " holds no " + chosen->name + ", so pcm24";
+            chosen = &encodingNamed("pcm24");
+        }
+        format.subtype = chosen->subtype;
+        format.encoding = chosen->name;
+        format.bits = chosen->bits;
+    }
+    // A WAV past the 4 GB it can address becomes RF64; one of unknown length starts as RF64
+    // and is written as plain WAV when it stays small.
+    if (format.container == SF_FORMAT_WAV && !stream)
+    {
+        const long long sampleBytes = format.bits ? format.bits / 8 : format.subtype == SF_FORMAT_DOUBLE ? 8 : 4;
+        constexpr long long kWavLimit = 0xFFFFFFFFll - (1ll << 20);
+        const bool unknownLength = frames <= 0 || frames == SF_COUNT_MAX;
+        if (unknownLength || frames > kWavLimit / (sampleBytes * channels)) format.container = SF_FORMAT_RF64;
+    }
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = format.container | format.subtype;
+    if (!sf_format_check(&info))
+        throw BadInput("this libsndfile cannot write " + format.name + " (" + format.encoding + ") of " +
+                       std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") + " at " +
+                       std::to_string(sampleRate) + " Hz");
+    return format;
+}
+
+AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate,
+                         SNDFILE* tagsFrom)
+    : mName(file.name()), mFormat(format), mChannels(channels)
+{
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = format.container | format.subtype;
+    const int descriptor = file.takeDescriptor();
+    if (file.stream())
+    {
+        try
+        {
+            writeAll(descriptor, streamHeader(format, channels, sampleRate), mName);
+        }
+        catch (...)
+        {
+            ::close(descriptor);
+            throw;
+        }
+        // After the header, the samples as they are: nothing that would need a seek back.
+        info.format = SF_FORMAT_RAW | format.subtype | SF_ENDIAN_LITTLE;
+        mSink = std::make_unique<StreamSink>();
+        mSink->descriptor = descriptor;
+        static SF_VIRTUAL_IO calls = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+        mFile.reset(sf_open_virtual(&calls, SFM_WRITE, &info, mSink.get()));
+        if (!mFile) ::close(descriptor);
+    }
+    else
+        mFile.reset(sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE));
+    if (!mFile) throw ProcessingFailure("cannot write '" + mName + "': " + sf_strerror(nullptr));
+    if (format.container == SF_FORMAT_RF64) sf_command(mFile.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    // The PEAK chunk carries the time of writing: two runs on the same input would differ.
+    sf_command(mFile.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    if (tagsFrom && !file.stream())
+        for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
+            if (const char* text = sf_get_string(tagsFrom, id))
+                sf_set_string(mFile.get(), id, text); // formats without the tag refuse it; fine
+}
+
+void AudioWriter::write(const float* interleaved, long long frames)
+{
+    const size_t count = size_t(frames) * size_t(mChannels);
+    sf_count_t written = 0;
+    if (mFormat.bits == 0)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double magnitude = std::fabs(double(interleaved[i]));
+            mPeak = std::max(mPeak, magnitude);
+            // Float holds any level; a lossy encoder's decoders will clip what is above 0 dBFS.
+            if (mFormat.container == SF_FORMAT_OGG || mFormat.container == SF_FORMAT_MPEG)
+                mClipped += magnitude > 1.0;
+        }
+        written = sf_writef_float(mFile.get(), interleaved, frames);
+    }
+    else
+    {
+        if (count > mCapacity)
+        {
+            mIntegers = std::make_unique<int32_t[]>(count);
+            mCapacity = count;
+        }
+        // Round to the nearest step, clip to the steps there are, and put the value in the top
+        // bits, as libsndfile takes integers for every integer encoding.
+        const double scale = std::ldexp(1.0, mFormat.bits - 1);
+        const double top = scale - 1.0;
+        const int shift = 32 - mFormat.bits;
+        double largest = 0.0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            double step = std::nearbyint(double(interleaved[i]) * scale);
+            if (step > top || step < -scale)
+            {
+                ++mClipped;
+                step = step > top ? top : -scale;
+            }
+            largest = std::max(largest, std::fabs(step));
+            mIntegers[i] = int32_t(uint32_t(int32_t(step)) << shift);
+        }
+        mPeak = std::max(mPeak, largest / scale);
+        written = sf_writef_int(mFile.get(), mIntegers.get(), frames);
+    }
+    if (written != frames) throw ProcessingFailure("cannot write '" + mName + "': " + sf_strerror(mFile.get()));
+}
+
+void AudioWriter::close()
+{
+    const int error = sf_close(mFile.release());
+    if (error != 0) throw ProcessingFailure("cannot write '" + mName + "': " + sf_error_number(error));
+    if (mSink && ::close(mSink->descriptor) != 0)
+        throw ProcessingFailure("cannot write '" + mName + "': " + std::strerror(errno));
+    mSink.reset();
+}
+
+AudioWriter::~AudioWriter()
+{
+    mFile.reset();
+    if (mSink) ::close(mSink->descriptor);
+}
+} // namespace grolt::tool

@@ -1,0 +1,79 @@
+// The sound file grolt writes: its container from the name's extension, its encoding from the
+// input's unless --format says otherwise, and integer samples rounded and clipped here, so the
+// summary can tell how many samples clipped and what the file's peak really is.
+#pragma once
+
+#include "OutputFile.h"
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace grolt::tool
+{
+struct OutputFormat
+{
+    int container = 0;    // SF_FORMAT_WAV, ... (major format)
+    int subtype = 0;      // SF_FORMAT_PCM_16, SF_FORMAT_FLOAT, SF_FORMAT_VORBIS, ...
+    std::string name;     // "WAV", "FLAC", ...
+    std::string encoding; // "pcm16", "float", "vorbis", ...
+    // Bits of an integer encoding (16, 24, 32); 0 for float and the lossy codecs.
+    int bits = 0;
+    // Why the encoding is not the input's, when it could not be; empty otherwise.
+    std::string note;
+};
+
+// The format for OUT: the container follows the extension (a stream always carries WAV); the
+// encoding is `encoding` when given, otherwise the input's (inputFormat is its libsndfile
+// format, 0 for generated sound), fitted to what the container holds. Throws BadInput for an
+// unknown extension or encoding, or one the container cannot hold, or one this libsndfile
+// cannot write.
+OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, const std::optional<std::string>& encoding,
+                                int inputFormat, int channels, int sampleRate, long long frames);
+
+struct SndFileCloser
+{
+    void operator()(SNDFILE* file) const
+    {
+        if (file) sf_close(file);
+    }
+};
+using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
+
+struct StreamSink;
+
+class AudioWriter
+{
+public:
+    // Opens the output on the file's descriptor. A stream gets a WAV header whose sizes say
+    // "unknown", as streaming readers expect, and the samples after it. Text tags of `tagsFrom`
+    // go along where the format holds them. Throws ProcessingFailure.
+    AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate, SNDFILE* tagsFrom);
+    ~AudioWriter();
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
+    // Interleaved samples, all finite; throws ProcessingFailure.
+    void write(const float* interleaved, long long frames);
+    // Closes the file and checks the last writes; throws ProcessingFailure.
+    void close();
+
+    // Samples that an integer encoding could not hold and that were clipped to full scale.
+    long long clipped() const { return mClipped; }
+    // The largest absolute sample in the file, after rounding and clipping, 1.0 for full scale.
+    double peak() const { return mPeak; }
+
+private:
+    std::string mName;
+    OutputFormat mFormat;
+    int mChannels;
+    std::unique_ptr<StreamSink> mSink; // a stream's descriptor, which the writer closes
+    SndFile mFile;
+    std::unique_ptr<int32_t[]> mIntegers;
+    size_t mCapacity = 0;
+    long long mClipped = 0;
+    double mPeak = 0.0;
+};
+} // namespace grolt::tool

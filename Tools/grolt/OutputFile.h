@@ -1,0 +1,91 @@
+// Where grolt writes. A regular file is written under a temporary name in its own folder and
+// renamed at the end, so a failed run never leaves a truncated file or damages an older one; a
+// symlink is written through to the file it names. A FIFO, a character device, standard output
+// ("-") or whatever standard output already is, is streamed to as it goes: those cannot be
+// renamed over, and replacing them would break whoever reads them.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace grolt::tool
+{
+// The same file seen through any path: one device and inode, or, for a file not made yet, the
+// folder's device and inode and the name in it.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name; // empty for a file that exists
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// "-" names standard input for reading and standard output for writing.
+inline bool isStandardStream(const std::filesystem::path& path)
+{
+    return path == "-";
+}
+
+// The identity of an existing input; none when there is no such file.
+std::optional<FileIdentity> inputIdentity(const std::filesystem::path& path);
+
+// What writing to a path will do, found out before anything is made.
+struct OutputPlan
+{
+    std::filesystem::path name;   // as the user wrote it, for messages
+    std::filesystem::path target; // the file itself, symlinks followed
+    bool stream = false;          // written in place as it goes
+    bool standardOutput = false;  // the stream is this process's standard output
+    bool exists = false;
+    bool noClobber = false;
+    mode_t mode = 0; // of the existing file, which the new one keeps
+    FileIdentity identity;
+};
+
+// Throws BadInput for a folder, a missing folder, a symlink loop, or an existing file under
+// --no-clobber.
+OutputPlan planOutput(const std::filesystem::path& name, bool noClobber);
+
+// Refuses (BadInput, naming both) an output that is an input or another output. Inputs are
+// described as the message names them ("input 'in.wav'"), outputs by their option ("OUT",
+// "--taps"). Standard output named twice is a clash; a character device such as /dev/null may
+// take several outputs.
+void checkNoClashes(const std::vector<std::pair<std::string, FileIdentity>>& inputs,
+                    const std::vector<std::pair<std::string, OutputPlan>>& outputs);
+
+class OutputFile
+{
+public:
+    // A regular file: creates the temporary file beside the target. A stream: opens it (a FIFO
+    // waits here for its reader). Throws BadInput when it cannot.
+    explicit OutputFile(OutputPlan plan);
+    // Removes the temporary file unless it was committed.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const OutputPlan& plan() const { return mPlan; }
+    std::string name() const { return mPlan.name.string(); }
+    bool stream() const { return mPlan.stream; }
+    // The open descriptor; whoever takes it closes it (libsndfile does, for audio).
+    int takeDescriptor();
+    // Writes all bytes to the descriptor and closes it; throws ProcessingFailure.
+    void writeAllAndClose(const void* data, size_t size);
+    // Gives the file its final name (a stream is already in place); throws ProcessingFailure.
+    void commit();
+
+private:
+    OutputPlan mPlan;
+    std::filesystem::path mTemporary;
+    int mDescriptor = -1;
+    int mSlot = -1; // of the signal handler's list
+    bool mCommitted = false;
+};
+
+// Temporary files still to be removed should the process be stopped by a signal. The handler
+// of SIGINT, SIGTERM and SIGHUP removes them and exits; installed by the first OutputFile.
+void installCleanupOnSignals();
+} // namespace grolt::tool
