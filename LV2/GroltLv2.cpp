@@ -61,6 +61,19 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
+// A host that shows a port on a logarithmic slider may write the value it was given back a few
+// units in the last place off (jalv.gtk3 does, once, when it builds its window). That is no
+// move by anyone, and must not replace a parameter's exact value from a restored chunk; so a
+// port counts as moved only by more than this share of its value (at least of 1). The value
+// it moved from stays the reference, so a slow drift still counts once it adds up.
+constexpr float kPortNoise = 1e-6f;
+
+bool movedBeyondNoise(float value, float last)
+{
+    if (std::isnan(last) || std::isnan(value)) return true;
+    return !(std::fabs(value - last) <= kPortNoise * std::max(1.0f, std::fabs(last)));
+}
+
 // A control input and the parameter it drives.
 struct Control
 {
@@ -290,11 +303,20 @@ private:
             const uint32_t bits = std::bit_cast<uint32_t>(value);
             const bool adopt = control.adopt;
             control.adopt = false;
-            if (bits == control.lastBits) continue;
+            if (bits == control.lastBits || !movedBeyondNoise(value, std::bit_cast<float>(control.lastBits)))
+                continue;
             control.lastBits = bits;
             if (adopt || std::isnan(value)) continue;
             const bool enabled = control.port->kind == PortKind::Enabled;
-            // The parameters clamp what is out of range; the bypass is on where "enabled" is not.
+            // A port showing what the parameter already shows moves nothing: a port value stands
+            // for a range of normalized values (a curve, a switch, a rounded time), and the
+            // parameter's exact value, from a chunk say, must survive a host writing it back.
+            double current = 0.0;
+            if (parameters.GetParameterNormalizedValue(control.port->parameterID.c_str(), &current) ==
+                    AAX_SUCCESS &&
+                value == normalizedToPort(*control.port, current))
+                continue;
+            // Out-of-range values clamp into the port's range; the bypass is on where "enabled" is not.
             const double normalized = portToNormalized(*control.port, value);
             if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
                                                           AAX_eUpdateSource_Automation) == AAX_SUCCESS &&

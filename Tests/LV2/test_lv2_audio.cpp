@@ -15,17 +15,10 @@ constexpr size_t kFrames = 24000;
 // A setting that moves every switch and pushes the clipper, so every path of the chain runs.
 void hardSettings(Runner& runner)
 {
-    runner.set("Gain", 0.8f);
-    runner.set("Hot", 0.4f);
-    runner.set("HSw", 1.0f);
-    runner.set("HP", 1.0f);
-    runner.set("Band", 1.0f);
-    runner.set("UK", 1.0f);
-    runner.set("Ratio", 1.0f);
-    runner.set("Atk", 0.2f);
-    runner.set("Rls", 0.3f);
-    runner.set("Mix", 0.1f);
-    runner.set("LinkSw", 1.0f);
+    for (const auto& [symbol, value] : {std::pair<const char*, double>{"Gain", 0.8}, {"Hot", 0.4}, {"HSw", 1.0},
+                                        {"HP", 1.0}, {"Band", 1.0}, {"UK", 1.0}, {"Ratio", 1.0}, {"Atk", 0.2},
+                                        {"Rls", 0.3}, {"Mix", 0.1}, {"LinkSw", 1.0}})
+        runner.setNormalized(symbol, value);
 }
 
 class Lv2Audio : public ::testing::TestWithParam<int>
@@ -123,17 +116,26 @@ TEST_P(Lv2Audio, SwitchingBypassNeverShiftsTheSignal)
         }
 }
 
+// Port values outside the ports' ranges, in units, and what they act as.
+enum class Inside
+{
+    Minimum,
+    Maximum,
+    Default
+};
 struct ClampCase
 {
     const char* symbol;
     float outside;
-    float inside; // what the parameters make of it
+    Inside inside;
 };
 
 const ClampCase kClampCases[] = {
-    {"Gain", 5.0f, 1.0f},    {"Gain", -3.0f, 0.0f},    {"Volume", 1e30f, 1.0f}, {"Ratio", 2.5f, 1.0f},
-    {"Mix", -1.0f, 0.0f},    {"Hot", INFINITY, 1.0f},  {"Hot", NAN, 0.07f},     {"Atk", -INFINITY, 0.0f},
-    {"enabled", 7.0f, 1.0f}, {"enabled", -1.0f, 0.0f}, {"enabled", NAN, 1.0f},  {"HSw", 3.0f, 1.0f},
+    {"Gain", 50.0f, Inside::Maximum},     {"Gain", -30.0f, Inside::Minimum},    {"Volume", 1e30f, Inside::Maximum},
+    {"Ratio", 12.0f, Inside::Maximum},    {"Ratio", -3.0f, Inside::Minimum},    {"Mix", -1.0f, Inside::Minimum},
+    {"Hot", INFINITY, Inside::Maximum},   {"Hot", NAN, Inside::Default},        {"Atk", -INFINITY, Inside::Minimum},
+    {"Atk", 0.0f, Inside::Minimum},       {"Rls", 1e6f, Inside::Maximum},       {"enabled", 7.0f, Inside::Maximum},
+    {"enabled", -1.0f, Inside::Minimum},  {"enabled", NAN, Inside::Default},    {"HSw", 3.0f, Inside::Maximum},
 };
 
 TEST_P(Lv2Audio, OutOfRangeControlsActAsTheClampedValue)
@@ -145,7 +147,14 @@ TEST_P(Lv2Audio, OutOfRangeControlsActAsTheClampedValue)
         Runner outside(channels);
         outside.set(clamp.symbol, clamp.outside);
         Runner inside(channels);
-        inside.set(clamp.symbol, clamp.inside);
+        const uint32_t index = inside.index(clamp.symbol);
+        std::vector<float> minimum(lilv_plugin_get_num_ports(inside.plugin()));
+        std::vector<float> maximum(minimum.size());
+        std::vector<float> defaults(minimum.size());
+        lilv_plugin_get_port_ranges_float(inside.plugin(), minimum.data(), maximum.data(), defaults.data());
+        inside.set(clamp.symbol, clamp.inside == Inside::Minimum   ? minimum[index]
+                                 : clamp.inside == Inside::Maximum ? maximum[index]
+                                                                   : defaults[index]);
         const Channels a = outside.run(shortInput, {256});
         const Channels b = inside.run(shortInput, {256});
         EXPECT_TRUE(identical(a, b)) << firstDifference(a, b);
@@ -161,7 +170,7 @@ TEST_P(Lv2Audio, ControlChangesTakeEffectFromTheNextBlock)
     const Channels b = changed.run(input, {1000}, false,
                                    [&](size_t frame)
                                    {
-                                       if (frame == 8000) changed.set("Gain", 0.9f);
+                                       if (frame == 8000) changed.setNormalized("Gain", 0.9);
                                    });
     for (int c = 0; c < channels; ++c)
     {
@@ -178,7 +187,12 @@ TEST_P(Lv2Audio, MetersReportDecibelsAndTheLatencyOneSample)
     // (by 0.99983 a sample) far below the floor.
     runner.run(Channels(size_t(channels), std::vector<float>(96000, 0.0f)), {4096});
     EXPECT_NEAR(runner.get("GRL"), 0.0f, 1e-3f);
-    EXPECT_NEAR(runner.get("GRR"), 0.0f, 1e-3f);
+    // One channel has one gain reduction.
+    EXPECT_EQ(runner.hasPort("GRR"), channels == 2);
+    if (channels == 2)
+    {
+        EXPECT_NEAR(runner.get("GRR"), 0.0f, 1e-3f);
+    }
     EXPECT_EQ(runner.get("InRMS"), -120.0f);
     EXPECT_EQ(runner.get("OutRMS"), -120.0f);
     EXPECT_EQ(runner.get("latency"), 1.0f);
@@ -193,7 +207,10 @@ TEST_P(Lv2Audio, MetersReportDecibelsAndTheLatencyOneSample)
     // 0.5 is -6 dBFS, well above the threshold of -30 dB: the compressor is working.
     EXPECT_GT(runner.get("GRL"), 3.0f);
     EXPECT_LT(runner.get("GRL"), 32.0f);
-    EXPECT_EQ(runner.get("GRR"), runner.get("GRL"));
+    if (channels == 2)
+    {
+        EXPECT_EQ(runner.get("GRR"), runner.get("GRL"));
+    }
     EXPECT_LT(runner.get("OutRMS"), 0.0f);
     EXPECT_GT(runner.get("OutRMS"), -120.0f);
     EXPECT_EQ(runner.get("latency"), 1.0f);

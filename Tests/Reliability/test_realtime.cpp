@@ -266,7 +266,7 @@ TEST_P(Lv2Realtime, RunWithMovingControlsAllocatesNothingAndLocksOnlyTheDispatch
         lv2test::testSignal(channels, 64), {64}, false,
         [&](size_t)
         {
-            runner.set("Gain", 0.25f);
+            runner.set("Gain", -10.0f);
             calibration.start();
         },
         [&]
@@ -281,15 +281,21 @@ TEST_P(Lv2Realtime, RunWithMovingControlsAllocatesNothingAndLocksOnlyTheDispatch
     RealtimeCounts total;
     long blocks = 0;
     RealtimeProbe probe;
+    // Port values worked out beforehand: converting allocates, the plug-in must not.
+    std::vector<float> gains, releases;
+    for (int k = 0; k < 97; ++k)
+        gains.push_back(lv2test::Runner::portValue("Gain", k / 96.0));
+    for (int k = 0; k < 13; ++k)
+        releases.push_back(lv2test::Runner::portValue("Rls", k / 12.0));
     const lv2test::Channels out = runner.run(
         input, {1, 100, 4096, 7000, 3, 64}, true,
         [&](size_t frame)
         {
-            runner.set("Gain", float(frame % 97) / 96.0f);
-            runner.set("Ratio", float(frame % 8) / 7.0f);
-            runner.set("Rls", float(frame % 13) / 12.0f);
-            runner.set("Mix", float(frame % 5) / 4.0f);
-            runner.set("LinkSw", float(frame % 2));
+            runner.set("Gain", gains[frame % 97]);
+            runner.set("Ratio", float(frame % 8 + 1));
+            runner.set("Rls", releases[frame % 13]);
+            runner.set("Mix", float(frame % 5) * 25.0f);
+            if (channels == 2) runner.set("LinkSw", float(frame % 2));
             runner.set("enabled", frame % 3 ? 1.0f : 0.0f);
             probe.start();
         },
@@ -314,8 +320,8 @@ TEST_P(Lv2Realtime, RunFlushesDenormalsAndLeavesTheCallersStateAsItWas)
     if (!GROLT_HOST_HAS_MXCSR) GTEST_SKIP() << "no SSE control register on this processor";
     const int channels = GetParam();
     lv2test::Runner runner(channels);
-    runner.set("Mix", 1.0f);
-    runner.set("Volume", 0.5f);
+    runner.set("Mix", 100.0f);
+    runner.set("Volume", 0.0f);
     const uint32_t saved = host::floatControlWord();
     const uint32_t caller = 0x1F80u | 0x6000u | 0x0001u; // round toward zero, a sticky flag
     const lv2test::Channels tiny(static_cast<size_t>(channels), std::vector<float>(512, FLT_MIN / 16.0f));
