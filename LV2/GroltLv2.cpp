@@ -157,14 +157,15 @@ public:
         std::fill(std::begin(mDelay), std::end(mDelay), 0.0f);
     }
 
+    // Audio thread. Never waits: the parameters belong to whoever holds mBusy, and run() only
+    // tries for it. While a save or restore on another thread holds it, this cycle leaves the
+    // parameters and the coefficients alone and runs on the coefficients it has; the controls'
+    // changes are taken up by the next cycle that gets it.
     void run(uint32_t frames)
     {
-        // A save in progress reads the parameters; their update then waits for the next cycle.
-        if (!mBusy.test_and_set(std::memory_order_acquire))
-        {
-            applyControls();
-            mBusy.clear(std::memory_order_release);
-        }
+        const bool owner = !mBusy.test_and_set(std::memory_order_acquire);
+        if (owner) applyControls();
+        const Instance::Changes changes = owner ? Instance::Changes::Take : Instance::Changes::Skip;
 
         bool connected = true;
         for (int32_t c = 0; c < mChannels; ++c)
@@ -180,7 +181,8 @@ public:
                 mOutputPointers[c] = mAudioOut[c] + done;
                 last[c] = mInputPointers[c][n - 1];
             }
-            mInstance->process(n);
+            // Only the first piece of a long block takes the changes; they are the same for all.
+            mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip);
             for (int32_t c = 0; c < mChannels; ++c)
             {
                 if (mBypassed)
@@ -196,6 +198,7 @@ public:
             }
             done += uint32_t(n);
         }
+        if (owner) mBusy.clear(std::memory_order_release);
 
         writeOutputs();
     }
@@ -266,7 +269,8 @@ public:
     }
 
 private:
-    // Holds off the other side without waiting in run(): run() skips, save and restore wait.
+    // The parameters' ownership for a save or restore (a host's non-real-time thread): it waits
+    // for run() to finish its cycle, and run() meanwhile only tries, so it never waits.
     class Busy
     {
     public:

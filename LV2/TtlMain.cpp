@@ -212,7 +212,8 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
     out << "    lv2:microVersion 0 ;\n";
     out << "    rdfs:comment "
         << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
-    out << "    lv2:optionalFeature urid:map ;\n";
+    // run() allocates nothing, calls nothing that blocks and never waits for a lock.
+    out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
     out << "    lv2:extensionData state:interface ;\n";
     out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";
     out << "    pg:mainOutput " << uri(groupUri(channels, false)) << " ;\n";

@@ -183,13 +183,17 @@ void Instance::resetFieldData()
     }
 }
 
-AAX_Result Instance::prepareBlock(int32_t frames)
+AAX_Result Instance::prepareBlock(int32_t frames, Changes changes)
 {
     if (frames <= 0 || frames > mMaxBlockSize)
         throw HostError("a block of " + std::to_string(frames) + " samples does not fit the instance's " +
                         std::to_string(mMaxBlockSize));
-    mAutomation.applyPendingRequests(*mParameters);
-    const AAX_Result result = mParameters->GenerateCoefficients();
+    AAX_Result result = AAX_SUCCESS;
+    if (changes == Changes::Take)
+    {
+        mAutomation.applyPendingRequests(*mParameters);
+        result = mParameters->GenerateCoefficients();
+    }
     mController.deliverPackets(mContext.data());
     std::fill_n(mTaps, mTapCount, 0.0f);
     if (mBufferLength) *mBufferLength = frames;
@@ -201,9 +205,9 @@ void Instance::finishBlock()
     if (mTapCount > 0) mController.recordBlockTaps(mTaps);
 }
 
-AAX_Result Instance::process(int32_t frames)
+AAX_Result Instance::process(int32_t frames, Changes changes)
 {
-    const AAX_Result result = prepareBlock(frames);
+    const AAX_Result result = prepareBlock(frames, changes);
     mGroupContext[0] = mContext.data();
     {
         // As on a real host's audio thread; see FloatEnvironment.h.

@@ -76,6 +76,7 @@ port_table() { # URI AUDIO_PORTS
     { echo "Ratio does not list eight scale points"; return 1; }
   grep -q "Has latency: *yes, reported by port $latency" "$WORK/info.txt" || { echo "no latency port $latency"; return 1; }
   grep -q 'Designation: http://lv2plug.in/ns/lv2core#enabled' "$WORK/info.txt" || { echo "no lv2:enabled port"; return 1; }
+  grep -q 'lv2core#hardRTCapable' "$WORK/info.txt" || { echo "lv2:hardRTCapable is not declared"; return 1; }
   # Units where the parameters have them, and a meter unit of the plug-in's own.
   local unit
   for unit in db ms pc; do

@@ -253,6 +253,7 @@ TEST_P(Lv2Metadata, DeclaresOnlyOptionalFeaturesAndTheStateInterface)
     EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, world.uri(LV2_STATE__interface)));
     LilvNodes* optional = lilv_plugin_get_optional_features(plugin);
     EXPECT_TRUE(lilv_nodes_contains(optional, world.uri(LV2_URID__map)));
+    EXPECT_TRUE(lilv_nodes_contains(optional, world.uri(LV2_CORE__hardRTCapable)));
     lilv_nodes_free(optional);
 }
 

@@ -76,11 +76,19 @@ public:
     // Resets every private-data field again, as when the instance was created.
     void resetFieldData();
 
+    // Whether a block cycle takes up parameter changes (pending requests and coefficients)
+    // or runs on the coefficients it has, as a cycle does whose thread may not touch the
+    // parameters just then.
+    enum class Changes
+    {
+        Take,
+        Skip
+    };
     // One block for this instance alone (a group of one); see ProcessGroup::process.
-    AAX_Result process(int32_t frames);
+    AAX_Result process(int32_t frames, Changes changes = Changes::Take);
     // The host's cycle around the process call, split so a group can share the call.
     // Before: pending requests, coefficients, packet delivery, taps to 0, buffer length.
-    AAX_Result prepareBlock(int32_t frames);
+    AAX_Result prepareBlock(int32_t frames, Changes changes = Changes::Take);
     // After: the taps go into the meter peaks.
     void finishBlock();
     AAX_CProcessProc processProc() const { return mProcessProc; }
