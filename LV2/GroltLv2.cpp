@@ -3,6 +3,7 @@
 // effect from the module's description, hands the LV2 control values to the parameters
 // with UpdateParameterNormalizedValue and lets the host cycle generate and deliver the
 // coefficients before the component's process function runs on the LV2 host's buffers.
+#include "BypassFade.h"
 #include "PortLayout.h"
 
 #include "AAX_IString.h"
@@ -90,7 +91,7 @@ class Plugin
 public:
     Plugin(int32_t channels, double sampleRate, const std::filesystem::path& bundle,
            const LV2_Feature* const* features)
-        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE))
+        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE)), mFade(sampleRate)
     {
         const host::EffectDescription& effect = mModule->effect();
         const host::ComponentDescription& component = host::chooseComponent(effect, channels);
@@ -111,11 +112,16 @@ public:
 
         for (const Port& port : mLayout.ports)
         {
-            if (port.kind == PortKind::Enabled || port.kind == PortKind::Parameter)
+            if (port.kind == PortKind::Parameter)
                 mControls.push_back({&port, nullptr});
             else if (port.kind == PortKind::Meter)
                 mMeters.push_back(&port);
         }
+
+        for (const Port& port : mLayout.ports)
+            if (port.kind == PortKind::Enabled) mEnabledPort = &port;
+        for (auto& dry : mDry)
+            dry = std::make_unique<float[]>(size_t(kMaxBlock));
 
         if (const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map)))
         {
@@ -135,6 +141,8 @@ public:
         switch (port.kind)
         {
         case PortKind::Enabled:
+            mEnabled = static_cast<const float*>(data);
+            break;
         case PortKind::Parameter:
             for (Control& control : mControls)
                 if (control.port == &port) control.value = static_cast<const float*>(data);
@@ -155,6 +163,7 @@ public:
     {
         mInstance->resetFieldData();
         std::fill(std::begin(mDelay), std::end(mDelay), 0.0f);
+        mFreshStart = true;
     }
 
     // Audio thread. Never waits: the parameters belong to whoever holds mBusy, and run() only
@@ -166,6 +175,7 @@ public:
         const bool owner = !mBusy.test_and_set(std::memory_order_acquire);
         if (owner) applyControls();
         const Instance::Changes changes = owner ? Instance::Changes::Take : Instance::Changes::Skip;
+        followBypass();
 
         bool connected = true;
         for (int32_t c = 0; c < mChannels; ++c)
@@ -173,29 +183,24 @@ public:
         for (uint32_t done = 0; connected && done < frames;)
         {
             const int32_t n = int32_t(std::min<uint32_t>(frames - done, uint32_t(kMaxBlock)));
-            float last[kMaxChannels] = {};
+            const bool mixing = !mFade.processedOnly();
             for (int32_t c = 0; c < mChannels; ++c)
             {
                 // The process function reads and writes these; in and out may be one buffer.
                 mInputPointers[c] = const_cast<float*>(mAudioIn[c]) + done;
                 mOutputPointers[c] = mAudioOut[c] + done;
-                last[c] = mInputPointers[c][n - 1];
+                // The dry signal, one sample late as the processed one is, copied before the
+                // chain may overwrite the input in place.
+                if (mixing)
+                {
+                    mDry[c][0] = mDelay[c];
+                    std::copy(mInputPointers[c], mInputPointers[c] + n - 1, mDry[c].get() + 1);
+                }
+                mDelay[c] = mInputPointers[c][n - 1];
             }
             // Only the first piece of a long block takes the changes; they are the same for all.
             mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip);
-            for (int32_t c = 0; c < mChannels; ++c)
-            {
-                if (mBypassed)
-                {
-                    // The bypassed chain passes the input straight through: delay it by the chain's
-                    // latency so that switching bypass never shifts the signal.
-                    float* out = mOutputPointers[c];
-                    for (int32_t i = n - 1; i > 0; --i)
-                        out[i] = out[i - 1];
-                    out[0] = mDelay[c];
-                }
-                mDelay[c] = last[c];
-            }
+            if (mixing) mixDry(n);
             done += uint32_t(n);
         }
         if (owner) mBusy.clear(std::memory_order_release);
@@ -287,6 +292,35 @@ private:
         std::atomic_flag& mFlag;
     };
 
+    // The "enabled" port drives the cross-fade, not the chain's bypass: it is read whoever owns
+    // the parameters. A fresh start takes the switch as it stands, with no fade.
+    void followBypass()
+    {
+        if (mEnabled && !std::isnan(*mEnabled))
+            mFade.setBypassed(portToNormalized(*mEnabledPort, *mEnabled) > 0.5);
+        if (mFreshStart) mFade.jumpTo(mFade.bypassed());
+        mFreshStart = false;
+    }
+
+    void mixDry(int32_t n)
+    {
+        if (mFade.dryOnly())
+        {
+            for (int32_t c = 0; c < mChannels; ++c)
+                std::copy(mDry[c].get(), mDry[c].get() + n, mOutputPointers[c]);
+            return;
+        }
+        float* shares = mShares.get();
+        mFade.nextShares(shares, n);
+        for (int32_t c = 0; c < mChannels; ++c)
+        {
+            float* out = mOutputPointers[c];
+            const float* dry = mDry[c].get();
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = out[i] * shares[i] + dry[i] * (1.0f - shares[i]);
+        }
+    }
+
     bool belongsHere(const host::ChunkHeader& header) const
     {
         const host::NativeRegistration* native = mInstance->component().native();
@@ -311,7 +345,6 @@ private:
                 continue;
             control.lastBits = bits;
             if (adopt || std::isnan(value)) continue;
-            const bool enabled = control.port->kind == PortKind::Enabled;
             // A port showing what the parameter already shows moves nothing: a port value stands
             // for a range of normalized values (a curve, a switch, a rounded time), and the
             // parameter's exact value, from a chunk say, must survive a host writing it back.
@@ -320,12 +353,10 @@ private:
                     AAX_SUCCESS &&
                 value == normalizedToPort(*control.port, current))
                 continue;
-            // Out-of-range values clamp into the port's range; the bypass is on where "enabled" is not.
-            const double normalized = portToNormalized(*control.port, value);
-            if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
-                                                          AAX_eUpdateSource_Automation) == AAX_SUCCESS &&
-                enabled)
-                mBypassed = normalized > 0.5;
+            // Out-of-range values clamp into the port's range.
+            parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(),
+                                                      portToNormalized(*control.port, value),
+                                                      AAX_eUpdateSource_Automation);
         }
     }
 
@@ -362,8 +393,15 @@ private:
     float* mAudioOut[kMaxChannels] = {};
     float** mInputPointers = nullptr;
     float** mOutputPointers = nullptr;
+    // Audio thread: the bypass fade, the last input sample of each channel, the dry signal and
+    // the processed share of the piece being mixed.
+    BypassFade mFade;
+    const Port* mEnabledPort = nullptr;
+    const float* mEnabled = nullptr;
+    bool mFreshStart = true;
     float mDelay[kMaxChannels] = {};
-    bool mBypassed = false;
+    std::unique_ptr<float[]> mDry[kMaxChannels];
+    std::unique_ptr<float[]> mShares = std::make_unique<float[]>(size_t(kMaxBlock));
     std::atomic_flag mBusy = ATOMIC_FLAG_INIT;
     LV2_URID mChunkKey = 0;
     LV2_URID mChunkType = 0;

@@ -94,26 +94,108 @@ TEST_P(Lv2Audio, BypassIsTheInputOneSampleLate)
     }
 }
 
-TEST_P(Lv2Audio, SwitchingBypassNeverShiftsTheSignal)
+// The frames a switch of "enabled" fades over at 48 kHz (5 ms).
+constexpr size_t kFade = 240;
+
+TEST_P(Lv2Audio, SwitchingBypassFadesWithoutShiftingTheSignal)
 {
     Runner processed(channels);
     hardSettings(processed);
     const Channels wet = processed.run(input, {500});
+    const auto dry = [&](int c, size_t n) { return n == 0 ? 0.0f : input[size_t(c)][n - 1]; };
 
-    // Bypassed from frame 5000 to 12000: the chain keeps running underneath, so outside that
-    // stretch the output is the processed one and inside it the dry input, both one sample late.
-    Runner switching(channels);
-    hardSettings(switching);
-    const Channels out = switching.run(
-        input, {500}, false,
-        [&](size_t frame) { switching.set("enabled", frame >= 5000 && frame < 12000 ? 0.0f : 1.0f); });
-    for (int c = 0; c < channels; ++c)
-        for (size_t n = 0; n < kFrames; ++n)
+    // Off at frame 5000, on again at 12000, off at 18000 and back on 100 frames later, inside
+    // that fade: the switch takes effect at the first block that starts there or later.
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> blocks;
+    };
+    for (const Case& blocks : {Case{"500", {500}}, Case{"ones", {1}}, Case{"37", {37}}, Case{"mixed", {4096, 3, 700}}})
+    {
+        SCOPED_TRACE(blocks.name);
+        Runner switching(channels);
+        hardSettings(switching);
+        std::vector<size_t> switches;
+        const size_t wanted[] = {5000, 12000, 18000, 18100};
+        const Channels out = switching.run(input, blocks.blocks, false,
+                                           [&](size_t frame)
+                                           {
+                                               while (switches.size() < 4 && frame >= wanted[switches.size()])
+                                               {
+                                                   switches.push_back(frame);
+                                                   switching.set("enabled", switches.size() % 2 ? 0.0f : 1.0f);
+                                               }
+                                           });
+        ASSERT_EQ(switches.size(), 4u);
+        for (int c = 0; c < channels; ++c)
+            for (size_t n = 0; n < kFrames; ++n)
+            {
+                const float w = wet[size_t(c)][n];
+                const float d = dry(c, n);
+                const float o = out[size_t(c)][n];
+                const bool fading = (n >= switches[0] && n < switches[0] + kFade) ||
+                                    (n >= switches[1] && n < switches[1] + kFade) ||
+                                    (n >= switches[2] && n < switches[3] + kFade);
+                if (fading)
+                {
+                    // A mix of the two: never outside them.
+                    ASSERT_GE(o, std::min(w, d) - 1e-6f) << "channel " << c << " frame " << n;
+                    ASSERT_LE(o, std::max(w, d) + 1e-6f) << "channel " << c << " frame " << n;
+                    continue;
+                }
+                const bool bypassed = n >= switches[0] && n < switches[1];
+                ASSERT_EQ(o, bypassed ? d : w) << "channel " << c << " frame " << n;
+            }
+    }
+}
+
+// The largest second difference of a -12 dBFS 1 kHz sine around each switch, against the largest
+// of the steady signal on either side: a click is a jump in slope, many times the steady one.
+TEST_P(Lv2Audio, SwitchingBypassDoesNotClick)
+{
+    constexpr size_t kLength = 72000;
+    Channels sine(size_t(channels), std::vector<float>(kLength, 0.0f));
+    for (auto& channel : sine)
+        for (size_t n = 0; n < kLength; ++n)
+            channel[n] = 0.25f * std::sin(2.0f * 3.14159265f * 1000.0f * float(n) / 48000.0f);
+    const auto secondDifference = [](const std::vector<float>& x, size_t from, size_t to)
+    {
+        float largest = 0.0f;
+        for (size_t n = std::max<size_t>(from, 1); n + 1 < std::min(to, x.size()); ++n)
+            largest = std::max(largest, std::fabs(x[n + 1] - 2.0f * x[n] + x[n - 1]));
+        return largest;
+    };
+    for (const uint32_t block : {1u, 64u, 333u, 4096u})
+    {
+        // The output 12 dB down, so the processed and the dry signal differ as much as they do
+        // in use; a hard switch between them is then a step of three quarters of the sine.
+        Runner runner(channels);
+        runner.setNormalized("Volume", 0.2);
+        std::vector<size_t> switches;
+        const Channels out = runner.run(sine, {block}, false,
+                                        [&](size_t frame)
+                                        {
+                                            const size_t wanted[] = {24000, 48000};
+                                            if (switches.size() < 2 && frame >= wanted[switches.size()])
+                                            {
+                                                switches.push_back(frame);
+                                                runner.set("enabled", switches.size() == 1 ? 0.0f : 1.0f);
+                                            }
+                                        });
+        ASSERT_EQ(switches.size(), 2u);
+        for (size_t s = 0; s < 2; ++s)
         {
-            const bool bypassed = n >= 5000 && n < 12000;
-            const float expected = bypassed ? input[size_t(c)][n - 1] : wet[size_t(c)][n];
-            ASSERT_EQ(out[size_t(c)][n], expected) << "channel " << c << " frame " << n;
+            const size_t at = switches[s];
+            const float steady = std::max(secondDifference(out[0], at - 4800, at - 10),
+                                          secondDifference(out[0], at + kFade + 10, at + kFade + 4800));
+            const float atSwitch = secondDifference(out[0], at - 2, at + kFade + 2);
+            const float ratio = atSwitch / steady;
+            RecordProperty("ratio_" + std::string(s == 0 ? "off" : "on") + "_block_" + std::to_string(block),
+                           std::to_string(ratio));
+            EXPECT_LE(ratio, 2.0f) << (s == 0 ? "switching off" : "switching on") << ", blocks of " << block;
         }
+    }
 }
 
 // Port values outside the ports' ranges, in units, and what they act as.
