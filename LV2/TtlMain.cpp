@@ -322,7 +322,8 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     plugins << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
             << quoted(module.description().manufacturerName.empty() ? "Orvane"
                                                                     : module.description().manufacturerName)
-            << " ;\n        foaf:homepage <https://orvane.example/>\n    ] .\n\n";
+            << " ;\n        foaf:mbox <mailto:plugins@orvane.example> ;\n"
+            << "        foaf:homepage <https://orvane.example/>\n    ] .\n\n";
     plugins << uri(chunkKeyUri()) << "\n    a rdf:Property ;\n    rdfs:label \"Grolt-S settings\" ;\n"
             << "    rdfs:comment \"The plug-in's saved settings: its 'elck' chunk as a chunk file.\" .\n\n";
     for (const Variant& variant : variants)

@@ -257,6 +257,20 @@ TEST_P(Lv2Metadata, DeclaresOnlyOptionalFeaturesAndTheStateInterface)
     lilv_nodes_free(optional);
 }
 
+TEST_P(Lv2Metadata, NamesItselfAndItsMaintainerInFull)
+{
+    LilvNode* name = lilv_plugin_get_name(plugin);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(lilv_node_as_string(name)), channels == 1 ? "Grolt-S Mono" : "Grolt-S Stereo");
+    lilv_node_free(name);
+    for (LilvNode* author : {lilv_plugin_get_author_name(plugin), lilv_plugin_get_author_email(plugin),
+                             lilv_plugin_get_author_homepage(plugin)})
+    {
+        EXPECT_NE(author, nullptr) << "the maintainer's name, mail address and home page";
+        lilv_node_free(author);
+    }
+}
+
 TEST_P(Lv2Metadata, AudioPortsFormTheMainGroups)
 {
     const std::string group = kUriBase + (channels == 1 ? "#mono" : "#stereo");
