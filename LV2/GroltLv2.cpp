@@ -84,6 +84,14 @@ struct Control
     uint32_t lastBits = 0x7FC0DEADu;
     // A restored chunk set the parameter: the port's next value is taken as it stands.
     bool adopt = false;
+    // A restored chunk moved the parameter away from a value the host had set on the port and
+    // the plug-in had run with. If the port still shows that value at the next cycle, the
+    // chunk was older than the host's controls (Ardour saves a switched-off plug-in's chunk
+    // without the values set since, and restores it into a replicated instance after that
+    // instance has run with them): the port wins, and the parameter goes back to heldValue.
+    // If the host writes the port instead, that value is taken as usual.
+    bool contested = false;
+    double heldValue = 0.0;
 };
 
 class Plugin
@@ -259,16 +267,29 @@ public:
         // its port has now, so only a later move by the host applies again. Hosts that load a
         // session's control values along with the state write them to the ports after this
         // call (Ardour at the next cycle), and they win over a chunk older than they are. A
-        // port not connected yet counts from its value at the next cycle.
+        // port not connected yet counts from its value at the next cycle. A port the host had
+        // moved from its default, and that the plug-in ran with, is contested (see Control).
         for (size_t i = 0; i < mControls.size(); ++i)
         {
+            Control& control = mControls[i];
             double after = before[i];
-            parameters.GetParameterNormalizedValue(mControls[i].port->parameterID.c_str(), &after);
+            parameters.GetParameterNormalizedValue(control.port->parameterID.c_str(), &after);
+            control.contested = false;
             if (after == before[i]) continue;
-            if (mControls[i].value)
-                mControls[i].lastBits = std::bit_cast<uint32_t>(*mControls[i].value);
-            else
-                mControls[i].adopt = true;
+            if (!control.value)
+            {
+                control.adopt = true;
+                continue;
+            }
+            const float shown = *control.value;
+            // Contested only where the port shows something else than the chunk's value.
+            const bool hostSetIt = std::bit_cast<uint32_t>(shown) == control.lastBits &&
+                                   shown == normalizedToPort(*control.port, before[i]) &&
+                                   shown != normalizedToPort(*control.port, after) &&
+                                   shown != control.port->defaultValue;
+            control.lastBits = std::bit_cast<uint32_t>(shown);
+            control.contested = hostSetIt;
+            control.heldValue = before[i];
         }
         return LV2_STATE_SUCCESS;
     }
@@ -341,6 +362,17 @@ private:
             const uint32_t bits = std::bit_cast<uint32_t>(value);
             const bool adopt = control.adopt;
             control.adopt = false;
+            if (control.contested)
+            {
+                control.contested = false;
+                // Still the value the host had set before the restore: the host's controls win.
+                if (bits == control.lastBits)
+                {
+                    parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), control.heldValue,
+                                                              AAX_eUpdateSource_Automation);
+                    continue;
+                }
+            }
             if (bits == control.lastBits || !movedBeyondNoise(value, std::bit_cast<float>(control.lastBits)))
                 continue;
             control.lastBits = bits;

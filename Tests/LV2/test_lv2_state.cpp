@@ -259,6 +259,31 @@ TEST_P(Lv2State, ControlValuesTheHostLoadsAfterTheChunkWin)
     EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
 }
 
+// Ardour's replicated mono plug-in: the second instance runs with the session's control values
+// and is handed the saved chunk only afterwards, a chunk older than those values when they were
+// set while the plug-in was switched off. The host does not write the ports again, so where a
+// port still shows what the host had set, the host's value wins over the older chunk; a port
+// the host writes after the restore is taken as usual. (A port at its default cannot be told
+// from one the host never set, as in a state that holds only the chunk: there the chunk stands.)
+TEST_P(Lv2State, AnOlderChunkRestoredAfterTheHostsValuesRanLosesToThem)
+{
+    Runner old(channels);
+    apply(old, {{"Gain", 0.3f}, {"Ratio", 0.0f}, {"Mix", 0.5f}, {"Rls", 0.1f}});
+    old.run(testSignal(channels, 1000));
+    Saved stale = save(old);
+
+    Runner replica(channels);
+    apply(replica, kSessionSettings);
+    replica.run(testSignal(channels, 1000));
+    ASSERT_EQ(restore(replica, stale), LV2_STATE_SUCCESS);
+    const Channels out = replica.run(input, {500});
+    Runner unrestored(channels);
+    apply(unrestored, kSessionSettings);
+    unrestored.run(testSignal(channels, 1000));
+    const Channels expected = unrestored.run(input, {500});
+    EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
+}
+
 // The chunk is the source of truth: whatever value a parameter holds, a host that restores the
 // chunk and writes every port with what the plug-in shows for it (as a session reload does)
 // gets the very same chunk back. Every position of every parameter and a dense spread of other
@@ -358,22 +383,19 @@ TEST_P(Lv2State, GarbageRestoresNothingAndCrashesNothing)
 {
     Runner source(channels);
     apply(source, kOtherSettings);
+    source.run(testSignal(channels, 64));
     const Saved good = save(source);
     const Channels untouched = renderWith(kSessionSettings);
 
-    // The good chunk does change the sound, so an unchanged sound below means the garbage was refused.
+    // The good chunk does change the sound, so an unchanged sound below means the garbage was
+    // refused. (Handed back before the first block: later, the controls the host had set on
+    // the ports would win over it.)
     {
         Runner control(channels);
         apply(control, kSessionSettings);
         Saved copy = good;
-        const Channels changed = control.run(input, {500}, false,
-                                             [&](size_t frame)
-                                             {
-                                                 if (frame == 6000)
-                                                 {
-                                                     ASSERT_EQ(restore(control, copy), LV2_STATE_SUCCESS);
-                                                 }
-                                             });
+        ASSERT_EQ(restore(control, copy), LV2_STATE_SUCCESS);
+        const Channels changed = control.run(input, {500});
         EXPECT_FALSE(identical(untouched, changed));
     }
 
