@@ -193,6 +193,7 @@ AAX_Result Instance::prepareBlock(int32_t frames, Changes changes)
     {
         mAutomation.applyPendingRequests(*mParameters);
         result = mParameters->GenerateCoefficients();
+        mController.publish();
     }
     mController.deliverPackets(mContext.data());
     std::fill_n(mTaps, mTapCount, 0.0f);
@@ -218,6 +219,21 @@ AAX_Result Instance::process(int32_t frames, Changes changes)
     return result;
 }
 
+AAX_Result Instance::updateControls()
+{
+    const auto lock = controlLock();
+    mAutomation.applyPendingRequests(*mParameters);
+    const AAX_Result result = mParameters->GenerateCoefficients();
+    mController.publish();
+    return result;
+}
+
+size_t Instance::applyPendingRequests()
+{
+    const auto lock = controlLock();
+    return mAutomation.applyPendingRequests(*mParameters);
+}
+
 void Instance::automate(std::string_view id, double normalizedValue)
 {
     int32_t index = -1;
@@ -229,6 +245,7 @@ void Instance::automate(std::string_view id, double normalizedValue)
 
 std::optional<ParameterInfo> Instance::parameterInfo(std::string_view id) const
 {
+    const auto lock = controlLock();
     const std::string name(id);
     int32_t index = -1;
     if (mParameters->GetParameterIndex(name.c_str(), &index) != AAX_SUCCESS) return std::nullopt;
@@ -251,6 +268,7 @@ std::optional<ParameterInfo> Instance::parameterInfo(std::string_view id) const
 
 std::vector<ParameterInfo> Instance::parameterList() const
 {
+    const auto lock = controlLock();
     std::vector<ParameterInfo> list;
     int32_t count = 0;
     mParameters->GetNumberOfParameters(&count);
@@ -265,6 +283,7 @@ std::vector<ParameterInfo> Instance::parameterList() const
 
 double Instance::parameterValue(std::string_view id) const
 {
+    const auto lock = controlLock();
     const std::string name(id);
     double value = 0.0;
     checked(mParameters->GetParameterNormalizedValue(name.c_str(), &value),
@@ -284,6 +303,7 @@ AAX_CTypeID Instance::firstChunkID() const
 
 std::vector<std::byte> Instance::getChunk(std::optional<AAX_CTypeID> chunkID) const
 {
+    const auto lock = controlLock();
     const AAX_CTypeID id = chunkID ? *chunkID : firstChunkID();
     uint32_t size = 0;
     checked(mParameters->GetChunkSize(id, &size), "GetChunkSize('" + fourCCText(id) + "')");
@@ -311,6 +331,7 @@ std::vector<std::byte> Instance::getChunk(std::optional<AAX_CTypeID> chunkID) co
 void Instance::setChunk(std::span<const std::byte> record)
 {
     std::vector<std::byte> copy = checkedRecord(record);
+    const auto lock = controlLock();
     const auto* chunk = reinterpret_cast<const AAX_SPlugInChunk*>(copy.data());
     checked(mParameters->SetChunk(chunk->fChunkID, chunk), "SetChunk('" + fourCCText(chunk->fChunkID) + "')");
 }
@@ -318,6 +339,7 @@ void Instance::setChunk(std::span<const std::byte> record)
 bool Instance::compareChunk(std::span<const std::byte> record) const
 {
     std::vector<std::byte> copy = checkedRecord(record);
+    const auto lock = controlLock();
     const auto* chunk = reinterpret_cast<const AAX_SPlugInChunk*>(copy.data());
     AAX_CBoolean equal = false;
     checked(mParameters->CompareActiveChunk(chunk, &equal), "CompareActiveChunk");

@@ -134,6 +134,7 @@ TEST_P(RealtimePath, ParameterUpdatesCoefficientsAndPacketDelivery)
         probe.start();
         parameters.UpdateParameterNormalizedValue(id.c_str(), value, AAX_eUpdateSource_Automation);
         parameters.GenerateCoefficients();
+        instance->controller().publish();
         instance->controller().deliverPackets(const_cast<void**>(context));
         const RealtimeCounts counts = probe.stop();
         expectRealtimeSafe(counts);
