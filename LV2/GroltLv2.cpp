@@ -75,15 +75,25 @@ bool movedBeyondNoise(float value, float last)
     return !(std::fabs(value - last) <= kPortNoise * std::max(1.0f, std::fabs(last)));
 }
 
+// A port connected after a restore may pass through other values before it shows its own: a
+// host's slider built from the port's range can write an end of it first (jalv.gtk3 does, when
+// busy). Until the port shows the same value two cycles running, or for this many cycles at
+// most, its values are taken as they stand and move nothing.
+constexpr int kSettleCycles = 16;
+// A NaN pattern no host sends: a port value not seen yet.
+constexpr uint32_t kUnseen = 0x7FC0DEADu;
+
 // A control input and the parameter it drives.
 struct Control
 {
     const Port* port = nullptr;
     const float* value = nullptr;
     // Bits of the value last handed over; a NaN pattern that no host sends starts it off.
-    uint32_t lastBits = 0x7FC0DEADu;
-    // A restored chunk set the parameter: the port's next value is taken as it stands.
+    uint32_t lastBits = kUnseen;
+    // A restored chunk set the parameter while the port was not connected: the value the port
+    // settles on in the next cycles is taken as it stands (see kSettleCycles).
     bool adopt = false;
+    int adoptCycles = 0;
     // A restored chunk moved the parameter away from a value the host had set on the port and
     // the plug-in had run with. If the port still shows that value at the next cycle, the
     // chunk was older than the host's controls (Ardour saves a switched-off plug-in's chunk
@@ -267,7 +277,7 @@ public:
         // its port has now, so only a later move by the host applies again. Hosts that load a
         // session's control values along with the state write them to the ports after this
         // call (Ardour at the next cycle), and they win over a chunk older than they are. A
-        // port not connected yet counts from its value at the next cycle. A port the host had
+        // port not connected yet counts from the value it settles on. A port the host had
         // moved from its default, and that the plug-in ran with, is contested (see Control).
         for (size_t i = 0; i < mControls.size(); ++i)
         {
@@ -279,6 +289,8 @@ public:
             if (!control.value)
             {
                 control.adopt = true;
+                control.adoptCycles = 0;
+                control.lastBits = kUnseen;
                 continue;
             }
             const float shown = *control.value;
@@ -360,8 +372,13 @@ private:
             if (!control.value) continue;
             const float value = *control.value;
             const uint32_t bits = std::bit_cast<uint32_t>(value);
-            const bool adopt = control.adopt;
-            control.adopt = false;
+            if (control.adopt)
+            {
+                const bool settled = bits == control.lastBits || ++control.adoptCycles >= kSettleCycles;
+                control.lastBits = bits;
+                if (settled) control.adopt = false;
+                continue;
+            }
             if (control.contested)
             {
                 control.contested = false;
@@ -376,7 +393,7 @@ private:
             if (bits == control.lastBits || !movedBeyondNoise(value, std::bit_cast<float>(control.lastBits)))
                 continue;
             control.lastBits = bits;
-            if (adopt || std::isnan(value)) continue;
+            if (std::isnan(value)) continue;
             // A port showing what the parameter already shows moves nothing: a port value stands
             // for a range of normalized values (a curve, a switch, a rounded time), and the
             // parameter's exact value, from a chunk say, must survive a host writing it back.

@@ -69,7 +69,6 @@ const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\
                               "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                               "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                               "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
-                              "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                               "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -156,7 +155,10 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
         if (port.toggled) properties.push_back("lv2:toggled");
         if (port.enumeration) properties.push_back("lv2:enumeration");
         if (port.integer) properties.push_back("lv2:integer");
-        if (port.logarithmic) properties.push_back("pprops:logarithmic");
+        // The times would suit a logarithmic slider (ParameterUnit::logarithmic, for our own
+        // editors), but jalv.gtk3 writes a logarithmic port's range end and then its value a few
+        // units off when it builds its window, which can come after a restored state and then
+        // replaces the state's values: these ports stay linear.
         for (size_t i = 0; i < properties.size(); ++i)
             out << (i ? " , " : " ;\n        lv2:portProperty ") << properties[i];
         for (const ScalePoint& point : port.scalePoints)

@@ -19,19 +19,17 @@ struct ExpectedControl
     double normalizedDefault; // the parameter set's
     const char* unit;         // the LV2 unit, or null
     bool toggled;
-    bool logarithmic;
 };
 
 // Saved sessions refer to these symbols and, in some hosts, to these indices: this table
 // is the contract (the mono plug-in has no link switch and one gain-reduction meter). The
 // defaults are the parameter set's, the bypass as "enabled" = 1.
 const ExpectedControl kControls[] = {
-    {"enabled", 0.0, nullptr, true, false}, {"Gain", 0.5, "db", false, false}, {"HP", 0.0, nullptr, true, false},
-    {"Band", 0.0, nullptr, true, false},    {"Atk", 0.5, "ms", false, true},   {"Rls", 0.5, "ms", false, true},
-    {"ASw", 0.0, nullptr, true, false},     {"UK", 0.0, nullptr, true, false}, {"Volume", 0.5, "db", false, false},
-    {"Hot", 0.07, "pc", false, false},      {"Ratio", 0.5, nullptr, false, false},
-    {"Mix", 0.0, "pc", false, false},       {"HSw", 0.0, nullptr, true, false},
-    {"LinkSw", 0.0, nullptr, true, false},
+    {"enabled", 0.0, nullptr, true}, {"Gain", 0.5, "db", false},   {"HP", 0.0, nullptr, true},
+    {"Band", 0.0, nullptr, true},    {"Atk", 0.5, "ms", false},    {"Rls", 0.5, "ms", false},
+    {"ASw", 0.0, nullptr, true},     {"UK", 0.0, nullptr, true},   {"Volume", 0.5, "db", false},
+    {"Hot", 0.07, "pc", false},      {"Ratio", 0.5, nullptr, false}, {"Mix", 0.0, "pc", false},
+    {"HSw", 0.0, nullptr, true},     {"LinkSw", 0.0, nullptr, true},
 };
 const char* const kOutputs[] = {"GRL", "GRR", "InRMS", "OutRMS", "latency"};
 const char* const kUnits = "http://lv2plug.in/ns/extensions/units#";
@@ -143,7 +141,6 @@ TEST_P(Lv2Metadata, ControlInputsAreInUnitsWithTheParameterDefaults)
         EXPECT_EQ(lilv_node_as_float(def), fallback);
         EXPECT_LT(lilv_node_as_float(min), lilv_node_as_float(max));
         EXPECT_EQ(hasProperty(p, LV2_CORE__toggled), control.toggled);
-        EXPECT_EQ(hasProperty(p, "http://lv2plug.in/ns/ext/port-props#logarithmic"), control.logarithmic);
         LilvNode* unit = lilv_port_get(plugin, p, world.uri(std::string(kUnits) + "unit"));
         if (control.unit)
         {
