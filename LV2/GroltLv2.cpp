@@ -3,6 +3,7 @@
 // effect from the module's description, hands the LV2 control values to the parameters
 // with UpdateParameterNormalizedValue and lets the host cycle generate and deliver the
 // coefficients before the component's process function runs on the LV2 host's buffers.
+#include "BypassFade.h"
 #include "PortLayout.h"
 #include "SharedModule.h"
 
@@ -48,15 +49,46 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
+// A host that shows a port on a logarithmic slider may write the value it was given back a few
+// units in the last place off (jalv.gtk3 does, once, when it builds its window). That is no
+// move by anyone, and must not replace a parameter's exact value from a restored chunk; so a
+// port counts as moved only by more than this share of its value (at least of 1). The value
+// it moved from stays the reference, so a slow drift still counts once it adds up.
+constexpr float kPortNoise = 1e-6f;
+
+bool movedBeyondNoise(float value, float last)
+{
+    if (std::isnan(last) || std::isnan(value)) return true;
+    return !(std::fabs(value - last) <= kPortNoise * std::max(1.0f, std::fabs(last)));
+}
+
+// A port connected after a restore may pass through other values before it shows its own: a
+// host's slider built from the port's range can write an end of it first (jalv.gtk3 does, when
+// busy). Until the port shows the same value two cycles running, or for this many cycles at
+// most, its values are taken as they stand and move nothing.
+constexpr int kSettleCycles = 16;
+// A NaN pattern no host sends: a port value not seen yet.
+constexpr uint32_t kUnseen = 0x7FC0DEADu;
+
 // A control input and the parameter it drives.
 struct Control
 {
     const Port* port = nullptr;
     const float* value = nullptr;
     // Bits of the value last handed over; a NaN pattern that no host sends starts it off.
-    uint32_t lastBits = 0x7FC0DEADu;
-    // A restored chunk set the parameter: the port's next value is taken as it stands.
+    uint32_t lastBits = kUnseen;
+    // A restored chunk set the parameter while the port was not connected: the value the port
+    // settles on in the next cycles is taken as it stands (see kSettleCycles).
     bool adopt = false;
+    int adoptCycles = 0;
+    // A restored chunk moved the parameter away from a value the host had set on the port and
+    // the plug-in had run with. If the port still shows that value at the next cycle, the
+    // chunk was older than the host's controls (Ardour saves a switched-off plug-in's chunk
+    // without the values set since, and restores it into a replicated instance after that
+    // instance has run with them): the port wins, and the parameter goes back to heldValue.
+    // If the host writes the port instead, that value is taken as usual.
+    bool contested = false;
+    double heldValue = 0.0;
 };
 
 class Plugin
@@ -64,7 +96,7 @@ class Plugin
 public:
     Plugin(int32_t channels, double sampleRate, const std::filesystem::path& bundle,
            const LV2_Feature* const* features)
-        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE))
+        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE)), mFade(sampleRate)
     {
         const host::EffectDescription& effect = mModule->effect();
         const host::ComponentDescription& component = host::chooseComponent(effect, channels);
@@ -85,11 +117,16 @@ public:
 
         for (const Port& port : mLayout.ports)
         {
-            if (port.kind == PortKind::Enabled || port.kind == PortKind::Parameter)
+            if (port.kind == PortKind::Parameter)
                 mControls.push_back({&port, nullptr});
             else if (port.kind == PortKind::Meter)
                 mMeters.push_back(&port);
         }
+
+        for (const Port& port : mLayout.ports)
+            if (port.kind == PortKind::Enabled) mEnabledPort = &port;
+        for (auto& dry : mDry)
+            dry = std::make_unique<float[]>(size_t(kMaxBlock));
 
         if (const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map)))
         {
@@ -109,6 +146,8 @@ public:
         switch (port.kind)
         {
         case PortKind::Enabled:
+            mEnabled = static_cast<const float*>(data);
+            break;
         case PortKind::Parameter:
             for (Control& control : mControls)
                 if (control.port == &port) control.value = static_cast<const float*>(data);
@@ -129,16 +168,19 @@ public:
     {
         mInstance->resetFieldData();
         std::fill(std::begin(mDelay), std::end(mDelay), 0.0f);
+        mFreshStart = true;
     }
 
+    // Audio thread. Never waits: the parameters belong to whoever holds mBusy, and run() only
+    // tries for it. While a save or restore on another thread holds it, this cycle leaves the
+    // parameters and the coefficients alone and runs on the coefficients it has; the controls'
+    // changes are taken up by the next cycle that gets it.
     void run(uint32_t frames)
     {
-        // A save in progress reads the parameters; their update then waits for the next cycle.
-        if (!mBusy.test_and_set(std::memory_order_acquire))
-        {
-            applyControls();
-            mBusy.clear(std::memory_order_release);
-        }
+        const bool owner = !mBusy.test_and_set(std::memory_order_acquire);
+        if (owner) applyControls();
+        const Instance::Changes changes = owner ? Instance::Changes::Take : Instance::Changes::Skip;
+        followBypass();
 
         bool connected = true;
         for (int32_t c = 0; c < mChannels; ++c)
@@ -146,30 +188,27 @@ public:
         for (uint32_t done = 0; connected && done < frames;)
         {
             const int32_t n = int32_t(std::min<uint32_t>(frames - done, uint32_t(kMaxBlock)));
-            float last[kMaxChannels] = {};
+            const bool mixing = !mFade.processedOnly();
             for (int32_t c = 0; c < mChannels; ++c)
             {
                 // The process function reads and writes these; in and out may be one buffer.
                 mInputPointers[c] = const_cast<float*>(mAudioIn[c]) + done;
                 mOutputPointers[c] = mAudioOut[c] + done;
-                last[c] = mInputPointers[c][n - 1];
-            }
-            mInstance->process(n);
-            for (int32_t c = 0; c < mChannels; ++c)
-            {
-                if (mBypassed)
+                // The dry signal, one sample late as the processed one is, copied before the
+                // chain may overwrite the input in place.
+                if (mixing)
                 {
-                    // The bypassed chain passes the input straight through: delay it by the chain's
-                    // latency so that switching bypass never shifts the signal.
-                    float* out = mOutputPointers[c];
-                    for (int32_t i = n - 1; i > 0; --i)
-                        out[i] = out[i - 1];
-                    out[0] = mDelay[c];
+                    mDry[c][0] = mDelay[c];
+                    std::copy(mInputPointers[c], mInputPointers[c] + n - 1, mDry[c].get() + 1);
                 }
-                mDelay[c] = last[c];
+                mDelay[c] = mInputPointers[c][n - 1];
             }
+            // Only the first piece of a long block takes the changes; they are the same for all.
+            mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip);
+            if (mixing) mixDry(n);
             done += uint32_t(n);
         }
+        if (owner) mBusy.clear(std::memory_order_release);
 
         writeOutputs();
     }
@@ -225,22 +264,38 @@ public:
         // its port has now, so only a later move by the host applies again. Hosts that load a
         // session's control values along with the state write them to the ports after this
         // call (Ardour at the next cycle), and they win over a chunk older than they are. A
-        // port not connected yet counts from its value at the next cycle.
+        // port not connected yet counts from the value it settles on. A port the host had
+        // moved from its default, and that the plug-in ran with, is contested (see Control).
         for (size_t i = 0; i < mControls.size(); ++i)
         {
+            Control& control = mControls[i];
             double after = before[i];
-            parameters.GetParameterNormalizedValue(mControls[i].port->parameterID.c_str(), &after);
+            parameters.GetParameterNormalizedValue(control.port->parameterID.c_str(), &after);
+            control.contested = false;
             if (after == before[i]) continue;
-            if (mControls[i].value)
-                mControls[i].lastBits = std::bit_cast<uint32_t>(*mControls[i].value);
-            else
-                mControls[i].adopt = true;
+            if (!control.value)
+            {
+                control.adopt = true;
+                control.adoptCycles = 0;
+                control.lastBits = kUnseen;
+                continue;
+            }
+            const float shown = *control.value;
+            // Contested only where the port shows something else than the chunk's value.
+            const bool hostSetIt = std::bit_cast<uint32_t>(shown) == control.lastBits &&
+                                   shown == normalizedToPort(*control.port, before[i]) &&
+                                   shown != normalizedToPort(*control.port, after) &&
+                                   shown != control.port->defaultValue;
+            control.lastBits = std::bit_cast<uint32_t>(shown);
+            control.contested = hostSetIt;
+            control.heldValue = before[i];
         }
         return LV2_STATE_SUCCESS;
     }
 
 private:
-    // Holds off the other side without waiting in run(): run() skips, save and restore wait.
+    // The parameters' ownership for a save or restore (a host's non-real-time thread): it waits
+    // for run() to finish its cycle, and run() meanwhile only tries, so it never waits.
     class Busy
     {
     public:
@@ -256,6 +311,35 @@ private:
     private:
         std::atomic_flag& mFlag;
     };
+
+    // The "enabled" port drives the cross-fade, not the chain's bypass: it is read whoever owns
+    // the parameters. A fresh start takes the switch as it stands, with no fade.
+    void followBypass()
+    {
+        if (mEnabled && !std::isnan(*mEnabled))
+            mFade.setBypassed(portToNormalized(*mEnabledPort, *mEnabled) > 0.5);
+        if (mFreshStart) mFade.jumpTo(mFade.bypassed());
+        mFreshStart = false;
+    }
+
+    void mixDry(int32_t n)
+    {
+        if (mFade.dryOnly())
+        {
+            for (int32_t c = 0; c < mChannels; ++c)
+                std::copy(mDry[c].get(), mDry[c].get() + n, mOutputPointers[c]);
+            return;
+        }
+        float* shares = mShares.get();
+        mFade.nextShares(shares, n);
+        for (int32_t c = 0; c < mChannels; ++c)
+        {
+            float* out = mOutputPointers[c];
+            const float* dry = mDry[c].get();
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = out[i] * shares[i] + dry[i] * (1.0f - shares[i]);
+        }
+    }
 
     bool belongsHere(const host::ChunkHeader& header) const
     {
@@ -275,18 +359,40 @@ private:
             if (!control.value) continue;
             const float value = *control.value;
             const uint32_t bits = std::bit_cast<uint32_t>(value);
-            const bool adopt = control.adopt;
-            control.adopt = false;
-            if (bits == control.lastBits) continue;
+            if (control.adopt)
+            {
+                const bool settled = bits == control.lastBits || ++control.adoptCycles >= kSettleCycles;
+                control.lastBits = bits;
+                if (settled) control.adopt = false;
+                continue;
+            }
+            if (control.contested)
+            {
+                control.contested = false;
+                // Still the value the host had set before the restore: the host's controls win.
+                if (bits == control.lastBits)
+                {
+                    parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), control.heldValue,
+                                                              AAX_eUpdateSource_Automation);
+                    continue;
+                }
+            }
+            if (bits == control.lastBits || !movedBeyondNoise(value, std::bit_cast<float>(control.lastBits)))
+                continue;
             control.lastBits = bits;
-            if (adopt || std::isnan(value)) continue;
-            const bool enabled = control.port->kind == PortKind::Enabled;
-            // The parameters clamp what is out of range; the bypass is on where "enabled" is not.
-            const double normalized = portToNormalized(*control.port, value);
-            if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
-                                                          AAX_eUpdateSource_Automation) == AAX_SUCCESS &&
-                enabled)
-                mBypassed = normalized > 0.5;
+            if (std::isnan(value)) continue;
+            // A port showing what the parameter already shows moves nothing: a port value stands
+            // for a range of normalized values (a curve, a switch, a rounded time), and the
+            // parameter's exact value, from a chunk say, must survive a host writing it back.
+            double current = 0.0;
+            if (parameters.GetParameterNormalizedValue(control.port->parameterID.c_str(), &current) ==
+                    AAX_SUCCESS &&
+                value == normalizedToPort(*control.port, current))
+                continue;
+            // Out-of-range values clamp into the port's range.
+            parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(),
+                                                      portToNormalized(*control.port, value),
+                                                      AAX_eUpdateSource_Automation);
         }
     }
 
@@ -316,8 +422,15 @@ private:
     float* mAudioOut[kMaxChannels] = {};
     float** mInputPointers = nullptr;
     float** mOutputPointers = nullptr;
+    // Audio thread: the bypass fade, the last input sample of each channel, the dry signal and
+    // the processed share of the piece being mixed.
+    BypassFade mFade;
+    const Port* mEnabledPort = nullptr;
+    const float* mEnabled = nullptr;
+    bool mFreshStart = true;
     float mDelay[kMaxChannels] = {};
-    bool mBypassed = false;
+    std::unique_ptr<float[]> mDry[kMaxChannels];
+    std::unique_ptr<float[]> mShares = std::make_unique<float[]>(size_t(kMaxBlock));
     std::atomic_flag mBusy = ATOMIC_FLAG_INIT;
     LV2_URID mChunkKey = 0;
     LV2_URID mChunkType = 0;

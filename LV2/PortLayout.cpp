@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace grolt::lv2
@@ -29,6 +30,68 @@ std::string uniqueSymbol(std::string symbol, std::set<std::string>& taken)
         candidate = symbol + "_" + std::to_string(n);
     taken.insert(candidate);
     return candidate;
+}
+
+// The stereo plug-in's link switch; the second gain-reduction meter.
+constexpr const char* kLinkID = "LinkSw";
+constexpr AAX_CTypeID kSecondGainMeter = AAX_FourCC("mtGR");
+
+void describeInUnits(Port& port, const host::ParameterUnit& unit)
+{
+    port.name = std::string(unit.name);
+    port.comment = std::string(unit.description) + ".";
+    port.unitSymbol = std::string(unit.unit);
+    port.minimum = float(unit.minimum());
+    port.maximum = float(unit.maximum());
+    port.defaultValue = normalizedToPort(port, unit.normalizedDefault);
+    port.logarithmic = unit.logarithmic;
+    switch (unit.kind)
+    {
+    case host::UnitKind::Toggle:
+        port.toggled = true;
+        break;
+    case host::UnitKind::Enumeration:
+        port.enumeration = true;
+        port.integer = true;
+        for (size_t i = 0; i < unit.labels.size(); ++i)
+            port.scalePoints.push_back({float(i + 1), std::string(unit.labels[i])});
+        break;
+    case host::UnitKind::Continuous:
+        break;
+    }
+}
+
+// A parameter of a module the unit table does not describe: its normalized value as it is.
+void describeNormalized(Port& port, const host::ParameterInfo& parameter)
+{
+    port.name = parameter.name.empty() ? parameter.id : parameter.name;
+    port.comment = "Parameter \"" + parameter.id + "\", normalized 0 to 1.";
+    port.defaultValue = float(parameter.defaultValue);
+    port.toggled = parameter.steps == 2;
+    // A selector of more than two positions is offered as a list of its steps.
+    if (parameter.steps > 2 && parameter.steps <= 16)
+    {
+        port.enumeration = true;
+        const int32_t last = parameter.steps - 1;
+        const auto defaultStep = int32_t(std::floor(parameter.defaultValue * double(last) + 0.5));
+        for (int32_t step = 0; step <= last; ++step)
+        {
+            // The step that holds the default is listed at the default itself, so the
+            // host's list shows the default as one of its entries.
+            const float value = step == defaultStep ? port.defaultValue : float(double(step) / double(last));
+            port.scalePoints.push_back({value, "Step " + std::to_string(step + 1)});
+        }
+    }
+}
+
+// What the plug-in's meters show, in words.
+std::optional<std::string> meterName(AAX_CTypeID id, int32_t channels)
+{
+    if (id == AAX_FourCC("mtGL")) return channels == 1 ? "Gain reduction" : "Gain reduction L";
+    if (id == kSecondGainMeter) return "Gain reduction R";
+    if (id == AAX_FourCC("mtIR")) return "Input level";
+    if (id == AAX_FourCC("mtOR")) return "Output level";
+    return std::nullopt;
 }
 
 Port audioPort(PortKind kind, int32_t channel, int32_t channels)
@@ -174,27 +237,18 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
         }
         else
         {
+            // On one channel the link switch does nothing: the mono plug-in has no port for it.
+            if (layout.channels == 1 && parameter.id == kLinkID) continue;
             port.kind = PortKind::Parameter;
             port.symbol =
                 uniqueSymbol(isValidSymbol(parameter.id) ? parameter.id : toSymbol(parameter.id), taken);
-            port.name = parameter.name.empty() ? parameter.id : parameter.name;
-            port.defaultValue = float(parameter.defaultValue);
-            port.toggled = parameter.steps == 2;
-            // A selector of more than two positions is offered as a list of its steps.
-            if (parameter.steps > 2 && parameter.steps <= 16)
-            {
-                port.enumeration = true;
-                const int32_t last = parameter.steps - 1;
-                const auto defaultStep = int32_t(std::floor(parameter.defaultValue * double(last) + 0.5));
-                for (int32_t step = 0; step <= last; ++step)
-                {
-                    // The step that holds the default is listed at the default itself, so the
-                    // host's list shows the default as one of its entries.
-                    const float value =
-                        step == defaultStep ? port.defaultValue : float(double(step) / double(last));
-                    port.scalePoints.push_back({value, "Curve " + std::to_string(step + 1)});
-                }
-            }
+            port.unit = host::findParameterUnit(parameter.id);
+            // A parameter the unit table knows only with the steps it was written for.
+            if (port.unit && port.unit->steps != parameter.steps) port.unit = nullptr;
+            if (port.unit)
+                describeInUnits(port, *port.unit);
+            else
+                describeNormalized(port, parameter);
         }
         layout.ports.push_back(std::move(port));
     }
@@ -203,6 +257,8 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
     {
         for (AAX_CTypeID id : meters->meterIDs)
         {
+            // One channel has one gain reduction: the second meter would only copy the first.
+            if (layout.channels == 1 && id == kSecondGainMeter) continue;
             Port port;
             port.kind = PortKind::Meter;
             port.meterID = id;
@@ -212,7 +268,8 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
                 meter ? host::findProperty(meter->properties, AAX_eProperty_Meter_Type) : std::nullopt;
             port.scale = type == AAX_eMeterType_CLGain ? MeterScale::GainReduction : MeterScale::Level;
             port.symbol = uniqueSymbol(isValidSymbol(name) ? name : toSymbol(name), taken);
-            port.name = name;
+            port.name = meterName(id, layout.channels).value_or(name);
+            port.unitSymbol = "dB";
             if (port.scale == MeterScale::GainReduction)
             {
                 port.minimum = 0.0f;

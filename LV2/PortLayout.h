@@ -8,6 +8,12 @@
 //                   "enabled" in its place;
 //   control outputs: the meters in tap order, then the latency;
 //   audio: the inputs, then the outputs.
+// The mono plug-in leaves out what does nothing on one channel: the link switch and the
+// second gain-reduction meter (a copy of the first). Its indices after those therefore differ
+// from the stereo plug-in's; the symbols of the ports both have are the same.
+//
+// Control ports carry values in the units of the parameter table (ParameterUnits.h), and
+// normalizedToPort/portToNormalized are the only way between those and normalized values.
 #pragma once
 
 #include "AAX.h"
@@ -77,6 +83,11 @@ struct Port
     float defaultValue = 0.0f;
     bool toggled = false;
     bool enumeration = false;
+    bool integer = false;
+    bool logarithmic = false;
+    // The unit the port's values are in ("dB", "ms", "%"), empty for none.
+    std::string unitSymbol;
+    std::string comment;
     std::vector<ScalePoint> scalePoints;
     // Meter ports.
     AAX_CTypeID meterID = 0;

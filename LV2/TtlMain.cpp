@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 
@@ -96,6 +97,15 @@ struct Variant
     Layout layout;
 };
 
+// The LV2 unit for a unit symbol of the parameter table, or null.
+const char* standardUnit(const std::string& symbol)
+{
+    if (symbol == "dB") return "units:db";
+    if (symbol == "ms") return "units:ms";
+    if (symbol == "%") return "units:pc";
+    return nullptr;
+}
+
 void writePort(std::ostream& out, const Port& port, int32_t channels)
 {
     out << "    [\n";
@@ -137,27 +147,40 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
         out << " ;\n        lv2:default " << number(port.defaultValue) << " ;\n";
         out << "        lv2:designation lv2:enabled ;\n";
         out << "        lv2:portProperty lv2:toggled ;\n";
-        out << "        rdfs:comment \"1 processes, 0 bypasses with the latency kept.\"";
+        out << "        rdfs:comment \"1 processes, 0 bypasses with the latency kept; switching cross-fades, so it does not click.\"";
         break;
     case PortKind::Parameter:
+    {
         out << " ;\n        lv2:default " << number(port.defaultValue);
-        if (port.toggled) out << " ;\n        lv2:portProperty lv2:toggled";
-        if (port.enumeration)
-        {
-            out << " ;\n        lv2:portProperty lv2:enumeration";
-            for (const ScalePoint& point : port.scalePoints)
-                out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(point.label) << " ; rdf:value "
-                    << number(point.value) << " ]";
-        }
-        out << " ;\n        rdfs:comment "
-            << quoted("Parameter \"" + port.parameterID + "\", normalized 0 to 1.");
+        if (const char* unit = standardUnit(port.unitSymbol)) out << " ;\n        units:unit " << unit;
+        std::vector<const char*> properties;
+        if (port.toggled) properties.push_back("lv2:toggled");
+        if (port.enumeration) properties.push_back("lv2:enumeration");
+        if (port.integer) properties.push_back("lv2:integer");
+        // The times would suit a logarithmic slider (ParameterUnit::logarithmic, for our own
+        // editors), but jalv.gtk3 writes a logarithmic port's range end and then its value a few
+        // units off when it builds its window, which can come after a restored state and then
+        // replaces the state's values: these ports stay linear.
+        for (size_t i = 0; i < properties.size(); ++i)
+            out << (i ? " , " : " ;\n        lv2:portProperty ") << properties[i];
+        for (const ScalePoint& point : port.scalePoints)
+            out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(point.label) << " ; rdf:value "
+                << number(point.value) << " ]";
+        out << " ;\n        rdfs:comment " << quoted(port.comment);
         break;
+    }
     case PortKind::Meter:
-        out << " ;\n        units:unit units:db ;\n";
+    {
+        // A host's meter field is narrow: one decimal for the reduction, none for the levels.
+        const bool reduction = port.scale == MeterScale::GainReduction;
+        out << " ;\n        units:unit [\n            a units:Unit ;\n            rdfs:label \"decibels\" ;\n"
+            << "            units:symbol \"dB\" ;\n            units:render " << quoted(reduction ? "%.1f dB" : "%.0f dB")
+            << "\n        ] ;\n";
         out << "        rdfs:comment "
-            << quoted(port.scale == MeterScale::GainReduction ? "Gain reduction of the block's peak, in dB."
-                                                              : "Mean absolute level, in dBFS.");
+            << quoted(reduction ? "Gain reduction of the block's peak, in dB."
+                                : "Mean absolute level, in dBFS.");
         break;
+    }
     case PortKind::Latency:
         out << " ;\n        lv2:designation lv2:latency ;\n";
         out << "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n";
@@ -193,7 +216,8 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
     out << "    lv2:microVersion 0 ;\n";
     out << "    rdfs:comment "
         << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
-    out << "    lv2:optionalFeature urid:map ;\n";
+    // run() allocates nothing, calls nothing that blocks and never waits for a lock.
+    out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
     out << "    lv2:extensionData state:interface ;\n";
     out << "    ui:ui " << uri(uiUri()) << " ;\n";
     out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";
@@ -261,7 +285,9 @@ struct PresetValues
 PresetValues applyPreset(const host::Module& module, const host::PresetDefinition& preset)
 {
     const host::EffectDescription& effect = module.effect();
-    host::Instance instance(effect, host::chooseComponent(effect, 1), kSampleRate, kBlock,
+    // Presets apply to both variants: the stereo one's ports name every control (a host loading
+    // one into the mono plug-in passes over the link switch it lacks).
+    host::Instance instance(effect, host::chooseComponent(effect, 2), kSampleRate, kBlock,
                             module.keepAlive());
     for (const auto& [id, value] : preset.values)
         instance.automate(id, value);
@@ -273,8 +299,10 @@ PresetValues applyPreset(const host::Module& module, const host::PresetDefinitio
         if (port.kind != PortKind::Parameter) continue;
         const double value = instance.parameterValue(port.parameterID);
         values.ports.emplace_back(port.symbol, normalizedToPort(port, value));
-        values.parameters.emplace_back(port.parameterID, float(value));
     }
+    for (const host::ParameterInfo& parameter : instance.parameterList())
+        if (parameter.id != masterBypassID(instance))
+            values.parameters.emplace_back(parameter.id, float(instance.parameterValue(parameter.id)));
     values.chunkFile = host::encodeChunkFile(instance.getChunk());
     return values;
 }
@@ -345,7 +373,8 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     plugins << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
             << quoted(module.description().manufacturerName.empty() ? "Orvane"
                                                                     : module.description().manufacturerName)
-            << " ;\n        foaf:homepage <https://orvane.example/>\n    ] .\n\n";
+            << " ;\n        foaf:mbox <mailto:plugins@orvane.example> ;\n"
+            << "        foaf:homepage <https://orvane.example/>\n    ] .\n\n";
     plugins << uri(chunkKeyUri()) << "\n    a rdf:Property ;\n    rdfs:label \"Grolt-S settings\" ;\n"
             << "    rdfs:comment \"The plug-in's saved settings: its 'elck' chunk as a chunk file.\" .\n\n";
     for (const Variant& variant : variants)
@@ -374,6 +403,57 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     writeFile(*outDir / kPresetTurtle, presetText.str());
     return 0;
 }
+// For the host checks: a case of normalized settings ("Gain=0.75 enabled=0 ...", "enabled" as
+// its port value) as a host of this variant sees it. print is one of
+//   ports:    the case's settings as port values, "SYMBOL=VALUE ..." (settings for ports the
+//             variant lacks are dropped);
+//   controls: every control input in index order, one "SYMBOL VALUE KIND" line each, the
+//             case's values over the defaults (KIND is 1 for a toggle, 2 for an integer, else 0);
+//   grolt:    grolt --set arguments for what the plug-in holds after a host set those ports (a
+//             port value equal to what the plug-in shows for its default moves nothing).
+// Values are printed so that they read back as the same single-precision numbers.
+int convert(const std::filesystem::path& modulePath, int32_t channels, const std::string& settings,
+            const std::string& print)
+{
+    host::Module module(modulePath);
+    const host::EffectDescription& effect = module.effect();
+    host::Instance instance(effect, host::chooseComponent(effect, channels), kSampleRate, kBlock,
+                            module.keepAlive());
+    const Layout layout = makeLayout(instance);
+    std::map<std::string, float> given; // symbol, port value
+    std::string ports;
+    std::string grolt;
+    std::istringstream words(settings);
+    for (std::string setting; words >> setting;)
+    {
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos) throw std::runtime_error("not SYMBOL=VALUE: " + setting);
+        const std::string symbol = setting.substr(0, equals);
+        const double value = std::stod(setting.substr(equals + 1));
+        const Port* port = layout.find(symbol);
+        if (!port || (port->kind != PortKind::Parameter && port->kind != PortKind::Enabled)) continue;
+        const float portValue = port->kind == PortKind::Enabled ? float(value) : normalizedToPort(*port, value);
+        given[symbol] = portValue;
+        ports += (ports.empty() ? "" : " ") + symbol + "=" + number(portValue);
+        const double before = instance.parameterValue(port->parameterID);
+        if (portValue == normalizedToPort(*port, before)) continue;
+        grolt += (grolt.empty() ? "" : " ") + std::string("--set ") + port->parameterID + "=" +
+                 number(float(portToNormalized(*port, portValue)));
+    }
+    if (print == "ports")
+        std::cout << ports << '\n';
+    else if (print == "grolt")
+        std::cout << grolt << '\n';
+    else
+        for (const Port& port : layout.ports)
+        {
+            if (port.kind != PortKind::Parameter && port.kind != PortKind::Enabled) continue;
+            const auto it = given.find(port.symbol);
+            std::cout << port.symbol << ' ' << number(it != given.end() ? it->second : port.defaultValue) << ' '
+                      << (port.toggled ? 1 : port.integer ? 2 : 0) << '\n';
+        }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -386,9 +466,18 @@ int main(int argc, char** argv)
     app.add_option("--out", outDir, "Folder to write manifest.ttl, grolt-s.ttl and presets.ttl into");
     app.add_flag("--list-presets", listPresets,
                  "Print each preset as slug, label and grolt --set arguments, separated by tabs");
+    int32_t channels = 2;
+    std::optional<std::string> settings;
+    std::string print = "ports";
+    app.add_option("--convert", settings,
+                   "A case of normalized SYMBOL=VALUE settings to print as a host of the variant sees it");
+    app.add_option("--channels", channels, "The variant --convert is for: 1 or 2")->check(CLI::IsMember({1, 2}));
+    app.add_option("--print", print, "What --convert prints: ports, controls or grolt")
+        ->check(CLI::IsMember({"ports", "controls", "grolt"}));
     CLI11_PARSE(app, argc, argv);
     try
     {
+        if (settings) return convert(modulePath, channels, *settings, print);
         return run(modulePath, outDir, listPresets);
     }
     catch (const std::exception& error)

@@ -1,5 +1,6 @@
 #include "grolt/host/Controller.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -31,11 +32,22 @@ Controller::Controller(const ComponentDescription& component, float sampleRate)
         {
             Slot& slot = mSlots[size_t(field.index)];
             slot.size = field.size;
-            slot.data = std::make_unique<std::byte[]>(field.size);
+            slot.offset = uint32_t(mSetBytes);
+            mSetBytes += (size_t(field.size) + 7) / 8 * 8;
         }
         else if (field.kind == FieldKind::Meters)
             mMeterIDs = field.meterIDs;
     }
+    const auto makeSet = [this]
+    {
+        PacketSet set;
+        set.bytes = std::make_unique<std::byte[]>(std::max<size_t>(mSetBytes, 1));
+        set.posted = std::make_unique<bool[]>(std::max<size_t>(mSlots.size(), 1));
+        return set;
+    };
+    mLatest = makeSet();
+    for (PacketSet& set : mSets)
+        set = makeSet();
     mPeaks = std::make_unique<std::atomic<uint64_t>[]>(mMeterIDs.size());
     mLastRead = std::make_unique<float[]>(mMeterIDs.size());
     for (size_t meter = 0; meter < mMeterIDs.size(); ++meter)
@@ -67,7 +79,8 @@ AAX_Result Controller::PostPacket(AAX_CFieldIndex inFieldIndex, const void* inDa
         mLastRejectedField = inFieldIndex;
         return inData ? AAX_ERROR_INVALID_ARGUMENT : AAX_ERROR_NULL_OBJECT;
     }
-    std::memcpy(slot.data.get(), inData, inSize);
+    std::memcpy(mLatest.bytes.get() + slot.offset, inData, inSize);
+    mLatest.posted[size_t(inFieldIndex)] = true;
     if (!slot.pending) ++mPendingSlots;
     slot.pending = true;
     ++mAcceptedPosts;
@@ -79,17 +92,28 @@ bool Controller::hasPendingPacket(AAX_CFieldIndex field) const
     return field >= 0 && size_t(field) < mSlots.size() && mSlots[size_t(field)].pending;
 }
 
+void Controller::publish()
+{
+    // Most cycles post nothing.
+    if (mPendingSlots == 0) return;
+    PacketSet& back = mSets[mBack];
+    std::memcpy(back.bytes.get(), mLatest.bytes.get(), mSetBytes);
+    std::copy_n(mLatest.posted.get(), mSlots.size(), back.posted.get());
+    for (Slot& slot : mSlots)
+        slot.pending = false;
+    mPendingSlots = 0;
+    // Release: the audio side that takes this index sees the set's bytes.
+    mBack = mMiddle.exchange(mBack | kFresh, std::memory_order_acq_rel) & ~kFresh;
+}
+
 void Controller::deliverPackets(void* const* context)
 {
-    // Most blocks bring no packet at all.
-    for (size_t field = 0; mPendingSlots > 0 && field < mSlots.size(); ++field)
-    {
-        Slot& slot = mSlots[field];
-        if (!slot.pending) continue;
-        std::memcpy(context[field], slot.data.get(), slot.size);
-        slot.pending = false;
-        --mPendingSlots;
-    }
+    if (!(mMiddle.load(std::memory_order_acquire) & kFresh)) return;
+    mFront = mMiddle.exchange(mFront, std::memory_order_acq_rel) & ~kFresh;
+    const PacketSet& front = mSets[mFront];
+    for (size_t field = 0; field < mSlots.size(); ++field)
+        if (front.posted[field])
+            std::memcpy(context[field], front.bytes.get() + mSlots[field].offset, mSlots[field].size);
 }
 
 void Controller::recordBlockTaps(const float* taps)

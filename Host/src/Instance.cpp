@@ -183,13 +183,18 @@ void Instance::resetFieldData()
     }
 }
 
-AAX_Result Instance::prepareBlock(int32_t frames)
+AAX_Result Instance::prepareBlock(int32_t frames, Changes changes)
 {
     if (frames <= 0 || frames > mMaxBlockSize)
         throw HostError("a block of " + std::to_string(frames) + " samples does not fit the instance's " +
                         std::to_string(mMaxBlockSize));
-    mAutomation.applyPendingRequests(*mParameters);
-    const AAX_Result result = mParameters->GenerateCoefficients();
+    AAX_Result result = AAX_SUCCESS;
+    if (changes == Changes::Take)
+    {
+        mAutomation.applyPendingRequests(*mParameters);
+        result = mParameters->GenerateCoefficients();
+        mController.publish();
+    }
     mController.deliverPackets(mContext.data());
     std::fill_n(mTaps, mTapCount, 0.0f);
     if (mBufferLength) *mBufferLength = frames;
@@ -201,9 +206,9 @@ void Instance::finishBlock()
     if (mTapCount > 0) mController.recordBlockTaps(mTaps);
 }
 
-AAX_Result Instance::process(int32_t frames)
+AAX_Result Instance::process(int32_t frames, Changes changes)
 {
-    const AAX_Result result = prepareBlock(frames);
+    const AAX_Result result = prepareBlock(frames, changes);
     mGroupContext[0] = mContext.data();
     {
         // As on a real host's audio thread; see FloatEnvironment.h.
@@ -212,6 +217,21 @@ AAX_Result Instance::process(int32_t frames)
     }
     finishBlock();
     return result;
+}
+
+AAX_Result Instance::updateControls()
+{
+    const auto lock = controlLock();
+    mAutomation.applyPendingRequests(*mParameters);
+    const AAX_Result result = mParameters->GenerateCoefficients();
+    mController.publish();
+    return result;
+}
+
+size_t Instance::applyPendingRequests()
+{
+    const auto lock = controlLock();
+    return mAutomation.applyPendingRequests(*mParameters);
 }
 
 void Instance::automate(std::string_view id, double normalizedValue)
@@ -225,6 +245,7 @@ void Instance::automate(std::string_view id, double normalizedValue)
 
 std::optional<ParameterInfo> Instance::parameterInfo(std::string_view id) const
 {
+    const auto lock = controlLock();
     const std::string name(id);
     int32_t index = -1;
     if (mParameters->GetParameterIndex(name.c_str(), &index) != AAX_SUCCESS) return std::nullopt;
@@ -247,6 +268,7 @@ std::optional<ParameterInfo> Instance::parameterInfo(std::string_view id) const
 
 std::vector<ParameterInfo> Instance::parameterList() const
 {
+    const auto lock = controlLock();
     std::vector<ParameterInfo> list;
     int32_t count = 0;
     mParameters->GetNumberOfParameters(&count);
@@ -261,6 +283,7 @@ std::vector<ParameterInfo> Instance::parameterList() const
 
 double Instance::parameterValue(std::string_view id) const
 {
+    const auto lock = controlLock();
     const std::string name(id);
     double value = 0.0;
     checked(mParameters->GetParameterNormalizedValue(name.c_str(), &value),
@@ -280,6 +303,7 @@ AAX_CTypeID Instance::firstChunkID() const
 
 std::vector<std::byte> Instance::getChunk(std::optional<AAX_CTypeID> chunkID) const
 {
+    const auto lock = controlLock();
     const AAX_CTypeID id = chunkID ? *chunkID : firstChunkID();
     uint32_t size = 0;
     checked(mParameters->GetChunkSize(id, &size), "GetChunkSize('" + fourCCText(id) + "')");
@@ -307,6 +331,7 @@ std::vector<std::byte> Instance::getChunk(std::optional<AAX_CTypeID> chunkID) co
 void Instance::setChunk(std::span<const std::byte> record)
 {
     std::vector<std::byte> copy = checkedRecord(record);
+    const auto lock = controlLock();
     const auto* chunk = reinterpret_cast<const AAX_SPlugInChunk*>(copy.data());
     checked(mParameters->SetChunk(chunk->fChunkID, chunk), "SetChunk('" + fourCCText(chunk->fChunkID) + "')");
 }
@@ -314,6 +339,7 @@ void Instance::setChunk(std::span<const std::byte> record)
 bool Instance::compareChunk(std::span<const std::byte> record) const
 {
     std::vector<std::byte> copy = checkedRecord(record);
+    const auto lock = controlLock();
     const auto* chunk = reinterpret_cast<const AAX_SPlugInChunk*>(copy.data());
     AAX_CBoolean equal = false;
     checked(mParameters->CompareActiveChunk(chunk, &equal), "CompareActiveChunk");

@@ -132,8 +132,8 @@ constexpr std::array<ParameterUnit, 14> kUnits = {{
      "Release time constant of the gain change (curve 6 releases about ten times slower, UK shorter)",
      UnitKind::Continuous, UnitScale::ReleaseTime, 0.0f, 1.0f, 0.5, 131, true, {}},
     {"ASw", "Auto", "",
-     "Automatic output volume: while the editor is open, sets Volume after each edit so the output "
-     "level matches the input",
+     "Automatic output volume: while the plug-in's editor is open, it sets Volume after each edit so "
+     "the output level matches the input; without the editor the switch does nothing",
      UnitKind::Toggle, UnitScale::Toggle, 0.0f, 1.0f, 0.0, 2, false, {}},
     {"UK", "UK", "", "Release variant: a shorter release, most of all at long settings", UnitKind::Toggle,
      UnitScale::Toggle, 0.0f, 1.0f, 0.0, 2, false, {}},

@@ -91,7 +91,7 @@ ports() {
     function flush() { if (idx != "") printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", idx, dir, type, sym, mn, mx, df, props }
     /^\tPort [0-9]+:/ { flush(); idx = $2; sub(":", "", idx); dir = ""; type = ""; sym = ""; mn = "-"; mx = "-"; df = "-"; props = ""; inprops = 0; next }
     idx == "" { next }
-    /^\t\t[A-Za-z ]+:/ { inprops = 0 }
+    /^\t\t[A-Za-z][A-Za-z ]*:/ { inprops = 0 }
     /InputPort$/ { dir = "in" } /OutputPort$/ { dir = "out" }
     /#ControlPort$/ { type = "control" } /#AudioPort$/ { type = "audio" }
     /^\t\tSymbol:/ { sym = $2 }
@@ -101,20 +101,27 @@ ports() {
     END { flush() }'
 }
 
-# A case is a list of SYMBOL=VALUE control settings.
-# grolt's --set arguments for it: the symbols are the parameter identifiers, and "enabled"
-# is the master bypass the other way round.
-grolt_args() {
-  local setting symbol value
-  for setting in $1; do
-    symbol=${setting%%=*}
-    value=${setting#*=}
-    if [ "$symbol" = enabled ]; then
-      if [ "$value" = 0 ]; then echo "--set MasterBypassID=1"; else echo "--set MasterBypassID=0"; fi
-    else
-      echo "--set $symbol=$value"
-    fi
-  done
+# A case is a list of SYMBOL=VALUE control settings: the parameters' normalized values, the
+# symbols their identifiers, "enabled" its port value. Hosts get them as port values, in the
+# parameters' units, and grolt the values the plug-in then holds, both from the port mapping
+# itself (grolt-lv2-ttl --convert). A setting for a port the variant lacks (the mono plug-in's
+# link switch) is dropped.
+convert_case() { # CHANNELS SETTINGS ports|controls|grolt
+  : "${GROLT_LV2_TTL:?}"
+  "$GROLT_LV2_TTL" --module "$BUNDLE/Grolt-S.aaxplugin" --channels "$1" --convert "$2" --print "$3"
+}
+channels_of_uri() { [ "$1" = "$URI_MONO" ] && echo 1 || echo 2; }
+# The case as port values, "SYMBOL=VALUE ...".
+in_units() { # URI SETTINGS
+  convert_case "$(channels_of_uri "$1")" "$2" ports
+}
+# grolt's --set arguments for the case.
+grolt_args() { # SETTINGS CHANNELS
+  convert_case "${2:-2}" "$1" grolt
+}
+# Channels of a WAV file as lv2-signal writes them (the format chunk right after the header).
+wav_channels() { # FILE
+  od -An -tu2 -j22 -N2 "$1" | tr -d '[:space:]'
 }
 
 # The chain's latency: a bypassed render is the input one sample late, where grolt's is the input itself.
@@ -131,7 +138,7 @@ make_signals() {
 # grolt render's answer for a case.
 reference() { # IN OUT SETTINGS
   # shellcheck disable=SC2046
-  "$GROLT" render "$1" "$2" --no-progress $(grolt_args "$3") >/dev/null
+  "$GROLT" render "$1" "$2" --no-progress $(grolt_args "$3" "$(wav_channels "$1")") >/dev/null
 }
 
 PASSED=0
@@ -172,26 +179,17 @@ fail() { # NAME [LOG]
   return 0
 }
 
-# "SYMBOL VALUE TOGGLE" for every control input of the plug-in, in index order: the case's
-# values over the defaults; TOGGLE is 1 when the port is a toggle.
+# "SYMBOL VALUE KIND" for every control input of the plug-in, in index order: the case's
+# values over the defaults, as port values; KIND is 1 for a toggle, 2 for an integer, else 0.
 all_controls() { # URI SETTINGS
-  local index dir type symbol min max default props value setting
-  ports "$1" >"$WORK/ports.tsv"
-  while IFS=$'\t' read -r index dir type symbol min max default props; do
-    [ "$dir" = in ] && [ "$type" = control ] || continue
-    value=$default
-    for setting in $2; do
-      [ "${setting%%=*}" = "$symbol" ] && value=${setting#*=}
-    done
-    case ",$props," in *,toggled,*) echo "$symbol $value 1" ;; *) echo "$symbol $value 0" ;; esac
-  done <"$WORK/ports.tsv"
+  convert_case "$(channels_of_uri "$1")" "$2" controls
 }
 
 # A case as port indices, "INDEX=VALUE ...", for hosts that set controls by index.
 port_settings() { # URI SETTINGS
   local index dir type symbol rest setting out=""
   ports "$1" >"$WORK/ports.tsv"
-  for setting in $2; do
+  for setting in $(in_units "$1" "$2"); do
     while IFS=$'\t' read -r index dir type symbol rest; do
       [ "$symbol" = "${setting%%=*}" ] && out="$out $index=${setting#*=}"
     done <"$WORK/ports.tsv"
@@ -199,8 +197,8 @@ port_settings() { # URI SETTINGS
   echo "$out"
 }
 
-# Do the control values a host reports ("SYMBOL VALUE" lines in ACTUAL) equal the case's,
-# every control input of it, within the six decimals hosts print?
+# Do the control values a host reports ("SYMBOL VALUE" lines in ACTUAL) equal the case's port
+# values, every control input of it, within the six decimals hosts print?
 same_controls() { # URI SETTINGS ACTUAL
   all_controls "$1" "$2" | awk '
     NR == FNR { want[$1] = $2; order[++n] = $1; next }
@@ -209,18 +207,25 @@ same_controls() { # URI SETTINGS ACTUAL
       for (i = 1; i <= n; i++) {
         s = order[i]
         if (!(s in got)) { print s ": missing"; bad = 1 }
-        else if (want[s] - got[s] > 1e-6 || got[s] - want[s] > 1e-6) { print s ": expected " want[s] ", got " got[s]; bad = 1 }
+        else {
+          # Six decimals of a value in units, or a host rounding a single-precision one.
+          tolerance = 1e-6 + 1e-6 * (want[s] < 0 ? -want[s] : want[s])
+          if (want[s] - got[s] > tolerance || got[s] - want[s] > tolerance) { print s ": expected " want[s] ", got " got[s]; bad = 1 }
+        }
       }
       exit bad
     }' - "$3"
 }
 
 # The chunk grolt saves for a case: the bytes an LV2 host must get from the plug-in's state.
-reference_chunk() { # CHANNELS SETTINGS OUT
+# With "raw", SETTINGS are parameter values as a preset's chunk holds them, given to grolt as
+# they are.
+reference_chunk() { # CHANNELS SETTINGS OUT [raw]
+  local args
   [ -f "$WORK/short-$1.wav" ] || "$LV2_SIGNAL" "$WORK/short-$1.wav" "$1" 48000 64
-  # shellcheck disable=SC2046
-  "$GROLT" render "$WORK/short-$1.wav" "$WORK/short-out.wav" --no-progress $(grolt_args "$2") \
-    --save-chunk "$3" >/dev/null
+  if [ "${4:-}" = raw ]; then args=$(printf -- '--set %s ' $2); else args=$(grolt_args "$2" "$1"); fi
+  # shellcheck disable=SC2086
+  "$GROLT" render "$WORK/short-$1.wav" "$WORK/short-out.wav" --no-progress $args --save-chunk "$3" >/dev/null
 }
 
 # The chunk in a state a host saved (state.ttl as lilv writes it for jalv and Ardour), as bytes.

@@ -2,9 +2,10 @@
 # Renders the test programme through the LV2 plug-ins in one real host and checks every
 # output against grolt render with the same settings, sample for sample.
 #   hosts.sh lv2apply|lv2file|lv2proc|ecasound|gstreamer|presets
-# lv2apply runs one frame per call and offers no features; lv2file runs blocks of 512, 1
-# and 4095 (padding the last one); lv2proc runs blocks of 512 with a short last one and no
-# features; ecasound takes the control inputs in index order;
+# Hosts get the settings as port values, in units. lv2apply runs one frame per call and
+# offers no features; lv2file runs blocks of 512, 1 and 4095 (padding the last one); lv2proc
+# runs blocks of 512 with a short last one and no features; ecasound takes the control inputs
+# in index order (the mono plug-in has one fewer);
 # GStreamer makes toggles booleans that default to false; presets load with lv2file -P.
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
@@ -16,18 +17,19 @@ make_signals
 
 render() { # URI IN OUT SETTINGS [BLOCK]
   local uri=$1 in=$2 out=$3 settings=$4 block=${5:-}
-  local args=() setting symbol value toggle
+  local args=() setting symbol value toggle units
+  units=$(in_units "$uri" "$settings")
   case "$which_host" in
     lv2apply)
-      for setting in $settings; do args+=(-c "${setting%%=*}" "${setting#*=}"); done
+      for setting in $units; do args+=(-c "${setting%%=*}" "${setting#*=}"); done
       host lv2apply -i "$in" -o "$out" "${args[@]}" "$uri" >"$WORK/host.log" 2>&1
       ;;
     lv2file)
-      for setting in $settings; do args+=(-p "${setting%%=*}:${setting#*=}"); done
+      for setting in $units; do args+=(-p "${setting%%=*}:${setting#*=}"); done
       host lv2file -b "$block" -i "$in" -o "$out" "${args[@]}" "$uri" >"$WORK/host.log" 2>&1
       ;;
     lv2proc)
-      for setting in $settings; do args+=(-c "${setting%%=*}:${setting#*=}"); done
+      for setting in $units; do args+=(-c "${setting%%=*}:${setting#*=}"); done
       host lv2proc -n 512 "${args[@]}" -i "$in" -o "$out" "$uri" >"$WORK/host.log" 2>&1
       ;;
     ecasound)
@@ -44,6 +46,8 @@ render() { # URI IN OUT SETTINGS [BLOCK]
         if [ "$toggle" = 1 ]; then
           case "$value" in 0 | 0.0 | 0.000000) value=false ;; *) value=true ;; esac
         fi
+        # An integer port (the Ratio list) becomes an enumeration property that takes whole numbers.
+        [ "$toggle" = 2 ] && value=${value%.0}
         args+=("$symbol=$value")
       done < <(all_controls "$uri" "$settings")
       host gst-launch-1.0 -q filesrc location="$in" ! wavparse ! audioconvert ! audio/x-raw,format=F32LE \
@@ -85,7 +89,9 @@ if [ "$which_host" = presets ]; then
   while IFS=$'\t' read -r slug label settings; do
     for variant in mono stereo; do
       uri=$([ $variant = mono ] && echo "$URI_MONO" || echo "$URI_STEREO")
-      reference "$WORK/$variant.wav" "$WORK/ref.wav" "$settings"
+      # The preset's chunk holds these very values: grolt gets them as they are.
+      # shellcheck disable=SC2046
+      "$GROLT" render "$WORK/$variant.wav" "$WORK/ref.wav" --no-progress $(printf -- '--set %s ' $settings) >/dev/null
       rm -f "$WORK/out.wav"
       if host lv2file -P "$label" -i "$WORK/$variant.wav" -o "$WORK/out.wav" "$uri" >"$WORK/host.log" 2>&1 &&
         ! grep -qi 'preset.*not found\|unknown preset' "$WORK/host.log"; then

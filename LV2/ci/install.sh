@@ -35,8 +35,9 @@ fi
 make_signals
 settings="Gain=0.75 Hot=0.35 HSw=1 Ratio=1"
 reference "$WORK/stereo.wav" "$WORK/ref.wav" "$settings"
-if host lv2apply -i "$WORK/stereo.wav" -o "$WORK/out.wav" -c Gain 0.75 -c Hot 0.35 -c HSw 1 -c Ratio 1 \
-  "$URI_STEREO" >"$WORK/host.log" 2>&1; then
+args=()
+for setting in $(in_units "$URI_STEREO" "$settings"); do args+=(-c "${setting%%=*}" "${setting#*=}"); done
+if host lv2apply -i "$WORK/stereo.wav" -o "$WORK/out.wav" "${args[@]}" "$URI_STEREO" >"$WORK/host.log" 2>&1; then
   check "the installed stereo plug-in renders like grolt render" "$WORK/ref.wav" "$WORK/out.wav" 0
 else
   FAILED=$((FAILED + 1))

@@ -39,9 +39,9 @@ uri_of() { [ "$1" = mono ] && echo "$URI_MONO" || echo "$URI_STEREO"; }
 channels_of() { [ "$1" = mono ] && echo 1 || echo 2; }
 
 # jalv's -c arguments for a case.
-control_args() { # SETTINGS
+control_args() { # URI SETTINGS
   local setting
-  for setting in $1; do echo "-c $setting"; done
+  for setting in $(in_units "$1" "$2"); do echo "-c $setting"; done
 }
 
 # Runs the console jalv with COMMANDS on its input and keeps it running for a moment after
@@ -121,9 +121,9 @@ chunk_literal() { # FILE
   echo "\"$(base64 -w0 "$1")\"^^xsd:base64Binary"
 }
 
-check_saved() { # NAME VARIANT SETTINGS DIR
+check_saved() { # NAME VARIANT SETTINGS DIR [raw]
   local want="$WORK/want.chunk"
-  reference_chunk "$(channels_of "$2")" "$3" "$want"
+  reference_chunk "$(channels_of "$2")" "$3" "$want" "${5:-}"
   state_ports "$4/state.ttl" >"$WORK/ports.txt"
   if same_controls "$(uri_of "$2")" "$3" "$WORK/ports.txt" >"$WORK/check.log" 2>&1; then
     pass "$1: its control values"
@@ -170,7 +170,7 @@ case "$part" in
         continue
       fi
       # shellcheck disable=SC2046
-      if gtk_save "save-$variant" "$WORK/saved-$variant" "$uri" $(control_args "$settings"); then
+      if gtk_save "save-$variant" "$WORK/saved-$variant" "$uri" $(control_args "$uri" "$settings"); then
         pass "jalv.gtk3 $variant: saves a state with non-default values"
         check_saved "jalv.gtk3 $variant: the saved state holds" "$variant" "$settings" "$WORK/saved-$variant"
       else
@@ -195,6 +195,7 @@ case "$part" in
         cmp "$WORK/only.chunk" "$WORK/got.chunk" >>"$WORK/check.log" 2>&1; then
         pass "jalv.gtk3 stereo: a state with only the chunk restores its settings"
       else
+        { echo "saved:"; "$GROLT" chunk "$WORK/got.chunk"; echo "restored:"; "$GROLT" chunk "$WORK/only.chunk"; } >>"$WORK/check.log" 2>&1
         fail "jalv.gtk3 stereo: a state with only the chunk restores its settings" "$WORK/check.log"
       fi
     else
@@ -233,7 +234,7 @@ case "$part" in
       line=$([ $variant = mono ] && sed -n 1p "$WORK/presets.tsv" || tail -n 1 "$WORK/presets.tsv")
       IFS=$'\t' read -r slug label settings <<<"$line"
       if gtk_save "preset-$variant" "$WORK/preset-$variant" "$(uri_of "$variant")" --preset "$URI_BASE/presets#$slug"; then
-        check_saved "jalv.gtk3 $variant: preset $slug loaded and saved" "$variant" "$settings" "$WORK/preset-$variant"
+        check_saved "jalv.gtk3 $variant: preset $slug loaded and saved" "$variant" "$settings" "$WORK/preset-$variant" raw
       else
         fail "jalv.gtk3 $variant: preset $slug loaded and saved" "$WORK/gtk-preset-$variant.log"
       fi

@@ -73,25 +73,35 @@ quiet_lv2info() { # URI
 
 # Every port listed; every control input with its range and default, the toggles and
 # the enumeration as the parameter set has them, the latency reported by its port.
+# The mono plug-in has no link switch and one gain-reduction meter.
 port_table() { # URI AUDIO_PORTS
   local uri=$1 audio=$2
+  local controls=14 meters=4 toggles="enabled HP Band ASw UK HSw LinkSw "
+  if [ "$uri" = "$URI_MONO" ]; then controls=13 meters=3 toggles="enabled HP Band ASw UK HSw "; fi
   ports "$uri" >"$WORK/ports.tsv"
   cat "$WORK/ports.tsv"
-  local total controls_in toggled enumerated ranged
+  local total controls_in toggled enumerated ranged latency=$((controls + meters))
   total=$(wc -l <"$WORK/ports.tsv")
   controls_in=$(awk -F'\t' '$2 == "in" && $3 == "control"' "$WORK/ports.tsv" | wc -l)
   ranged=$(awk -F'\t' '$2 == "in" && $3 == "control" && $5 != "-" && $6 != "-" && $7 != "-"' "$WORK/ports.tsv" | wc -l)
   toggled=$(awk -F'\t' '$8 ~ /toggled/ {print $4}' "$WORK/ports.tsv" | tr '\n' ' ')
   enumerated=$(awk -F'\t' '$8 ~ /enumeration/ {print $4}' "$WORK/ports.tsv" | tr '\n' ' ')
-  [ "$total" = $((19 + audio)) ] || { echo "expected $((19 + audio)) ports, lv2info lists $total"; return 1; }
-  [ "$controls_in" = 14 ] || { echo "expected 14 control inputs, found $controls_in"; return 1; }
-  [ "$ranged" = 14 ] || { echo "only $ranged of 14 control inputs show minimum, maximum and default"; return 1; }
-  [ "$toggled" = "enabled HP Band ASw UK HSw LinkSw " ] || { echo "toggles: $toggled"; return 1; }
+  [ "$total" = $((controls + meters + 1 + audio)) ] || { echo "expected $((controls + meters + 1 + audio)) ports, lv2info lists $total"; return 1; }
+  [ "$controls_in" = $controls ] || { echo "expected $controls control inputs, found $controls_in"; return 1; }
+  [ "$ranged" = $controls ] || { echo "only $ranged of $controls control inputs show minimum, maximum and default"; return 1; }
+  [ "$toggled" = "$toggles" ] || { echo "toggles: $toggled"; return 1; }
   [ "$enumerated" = "Ratio " ] || { echo "enumerations: $enumerated"; return 1; }
   [ "$(awk '/Scale Points:/ {on = 1; next} on && /=/ {n++} on && !/=/ {on = 0} END {print n}' "$WORK/info.txt")" = 8 ] ||
     { echo "Ratio does not list eight scale points"; return 1; }
-  grep -q 'Has latency: *yes, reported by port 18' "$WORK/info.txt" || { echo "no latency port 18"; return 1; }
+  grep -q "Has latency: *yes, reported by port $latency" "$WORK/info.txt" || { echo "no latency port $latency"; return 1; }
   grep -q 'Designation: http://lv2plug.in/ns/lv2core#enabled' "$WORK/info.txt" || { echo "no lv2:enabled port"; return 1; }
+  grep -q 'lv2core#hardRTCapable' "$WORK/info.txt" || { echo "lv2:hardRTCapable is not declared"; return 1; }
+  # Units where the parameters have them, and a meter unit of the plug-in's own.
+  local unit
+  for unit in db ms pc; do
+    grep -q "units#$unit" "$BUNDLE/grolt-s.ttl" || grep -q "units:$unit" "$BUNDLE/grolt-s.ttl" ||
+      { echo "no control in units:$unit"; return 1; }
+  done
 }
 
 # The editor is offered as an X11 UI in its own binary.

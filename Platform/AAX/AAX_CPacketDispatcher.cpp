@@ -37,7 +37,6 @@ AAX_Result AAX_CPacketDispatcher::RegisterBuilder(AAX_CParamID inParameterID, AA
 AAX_Result AAX_CPacketDispatcher::SetDirty(AAX_CParamID inParameterID, bool inDirty)
 {
     if (!inParameterID) return AAX_ERROR_NULL_OBJECT;
-    AAX_StLock_Guard guard(mLock);
     const auto range = mRegistrations.equal_range(std::string_view(inParameterID));
     for (auto it = range.first; it != range.second; ++it)
         it->second.mPacket->SetDirty(inDirty);
@@ -50,17 +49,23 @@ AAX_Result AAX_CPacketDispatcher::Dispatch()
     // A mark that lands after this check is posted by the next dispatch, as one that lands just after
     // the walk would be.
     if (!mAnyDirty.load(std::memory_order_acquire)) return AAX_SUCCESS;
-    AAX_StLock_Guard guard(mLock);
-    mAnyDirty.store(false, std::memory_order_relaxed);
+    if (!mLock.Try_Lock()) return AAX_SUCCESS;
+    // Taking the flag sees every mark made before it; a mark made during the walk sets it again
+    // and is posted by the next dispatch.
+    if (!mAnyDirty.exchange(false, std::memory_order_acq_rel))
+    {
+        mLock.Unlock();
+        return AAX_SUCCESS;
+    }
     for (auto& [id, registration] : mRegistrations)
     {
         AAX_CPacket& packet = *registration.mPacket;
-        if (!packet.IsDirty()) continue;
+        if (!packet.TakeDirty()) continue;
+        // A failed build is not posted and is not retried until the next change.
         if (registration.mBuilder(packet) == AAX_SUCCESS && mController && packet.GetSize() > 0)
             mController->PostPacket(packet.GetID(), packet.GetData(), packet.GetSize());
-        // A failed build is not posted and is not retried until the next change.
-        packet.SetDirty(false);
     }
+    mLock.Unlock();
     return AAX_SUCCESS;
 }
 

@@ -33,14 +33,17 @@ public:
     AAX_CFieldIndex GetID() const { return mID; }
     const void* GetData() const { return mData; }
     uint32_t GetSize() const { return mSize; }
-    bool IsDirty() const { return mDirty; }
-    void SetDirty(bool inDirty) { mDirty = inDirty; }
+    bool IsDirty() const { return mDirty.load(std::memory_order_acquire); }
+    void SetDirty(bool inDirty) { mDirty.store(inDirty, std::memory_order_release); }
+    // Clears the mark and says whether it was set: a mark made after this is kept for next time.
+    bool TakeDirty() { return mDirty.exchange(false, std::memory_order_acq_rel); }
 
     static constexpr uint32_t kMaxSize = 16;
 
 private:
     AAX_CFieldIndex mID;
-    bool mDirty = true;
+    // Marked by whichever thread changes a parameter, taken by the dispatch.
+    std::atomic<bool> mDirty{true};
     uint32_t mSize = 0;
     alignas(8) unsigned char mData[kMaxSize] = {};
 };
@@ -76,13 +79,16 @@ public:
 
     AAX_Result RegisterBuilder(AAX_CParamID inParameterID, AAX_CFieldIndex inFieldIndex, Builder inBuilder);
 
-    // Marks every packet registered for the identifier dirty.
+    // Marks every packet registered for the identifier dirty. Takes no lock: the registrations
+    // are made in EffectInit and removed in Uninitialize, when no parameter changes, and the
+    // marks are atomic, so a real-time thread may mark without waiting.
     AAX_Result SetDirty(AAX_CParamID inParameterID, bool inDirty = true);
-
     // Walks the registrations in ascending byte order of the identifier and
     // builds and posts each dirty packet, which is then clean. A packet shared
     // by several identifiers is built once, by the first of them. With nothing
-    // marked since the last walk it returns at once, without the lock.
+    // marked since the last walk it returns at once, without the lock. It never
+    // waits: when another thread holds the lock (registering, or dispatching
+    // itself), it leaves the marks as they are for the next call.
     AAX_Result Dispatch();
 
     void Clear();
@@ -101,8 +107,10 @@ private:
     std::map<AAX_CFieldIndex, std::unique_ptr<AAX_CPacket>> mPackets;
     // std::string compares as unsigned bytes, which gives the dispatch order.
     std::multimap<std::string, Registration, std::less<>> mRegistrations;
+    // Guards the tables against a dispatch while they are built or cleared, and two dispatches
+    // against each other.
     AAX_CMutex mLock;
-    // Set under the lock whenever a packet is marked; the audio thread reads it
-    // before taking the lock, so a block in which nothing changed takes none.
+    // Set whenever a packet is marked; the audio thread reads it before trying
+    // the lock, so a block in which nothing changed tries none.
     std::atomic<bool> mAnyDirty{false};
 };

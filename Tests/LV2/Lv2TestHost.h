@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BitCompare.h"
+#include "PortLayout.h"
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -175,7 +176,23 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
+    // A port value, as a host writes it.
     void set(const std::string& symbol, float value) { mValues.at(index(symbol)) = value; }
+    // A parameter's normalized value, written to its port in the port's units through the
+    // plug-in's own mapping. A port the variant lacks (the mono plug-in's link switch) is skipped.
+    void setNormalized(const std::string& symbol, double normalized)
+    {
+        if (hasPort(symbol)) set(symbol, portValue(symbol, normalized));
+    }
+    // What the port of a parameter shows for a normalized value.
+    static float portValue(const std::string& symbol, double normalized)
+    {
+        grolt::lv2::Port port;
+        port.kind = grolt::lv2::PortKind::Parameter;
+        port.parameterID = symbol;
+        port.unit = grolt::host::findParameterUnit(symbol);
+        return grolt::lv2::normalizedToPort(port, normalized);
+    }
     float get(const std::string& symbol) const { return mValues.at(index(symbol)); }
     uint32_t index(const std::string& symbol) const
     {

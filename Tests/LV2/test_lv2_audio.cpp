@@ -15,17 +15,10 @@ constexpr size_t kFrames = 24000;
 // A setting that moves every switch and pushes the clipper, so every path of the chain runs.
 void hardSettings(Runner& runner)
 {
-    runner.set("Gain", 0.8f);
-    runner.set("Hot", 0.4f);
-    runner.set("HSw", 1.0f);
-    runner.set("HP", 1.0f);
-    runner.set("Band", 1.0f);
-    runner.set("UK", 1.0f);
-    runner.set("Ratio", 1.0f);
-    runner.set("Atk", 0.2f);
-    runner.set("Rls", 0.3f);
-    runner.set("Mix", 0.1f);
-    runner.set("LinkSw", 1.0f);
+    for (const auto& [symbol, value] : {std::pair<const char*, double>{"Gain", 0.8}, {"Hot", 0.4}, {"HSw", 1.0},
+                                        {"HP", 1.0}, {"Band", 1.0}, {"UK", 1.0}, {"Ratio", 1.0}, {"Atk", 0.2},
+                                        {"Rls", 0.3}, {"Mix", 0.1}, {"LinkSw", 1.0}})
+        runner.setNormalized(symbol, value);
 }
 
 class Lv2Audio : public ::testing::TestWithParam<int>
@@ -101,39 +94,130 @@ TEST_P(Lv2Audio, BypassIsTheInputOneSampleLate)
     }
 }
 
-TEST_P(Lv2Audio, SwitchingBypassNeverShiftsTheSignal)
+// The frames a switch of "enabled" fades over at 48 kHz (5 ms).
+constexpr size_t kFade = 240;
+
+TEST_P(Lv2Audio, SwitchingBypassFadesWithoutShiftingTheSignal)
 {
     Runner processed(channels);
     hardSettings(processed);
     const Channels wet = processed.run(input, {500});
+    const auto dry = [&](int c, size_t n) { return n == 0 ? 0.0f : input[size_t(c)][n - 1]; };
 
-    // Bypassed from frame 5000 to 12000: the chain keeps running underneath, so outside that
-    // stretch the output is the processed one and inside it the dry input, both one sample late.
-    Runner switching(channels);
-    hardSettings(switching);
-    const Channels out = switching.run(
-        input, {500}, false,
-        [&](size_t frame) { switching.set("enabled", frame >= 5000 && frame < 12000 ? 0.0f : 1.0f); });
-    for (int c = 0; c < channels; ++c)
-        for (size_t n = 0; n < kFrames; ++n)
-        {
-            const bool bypassed = n >= 5000 && n < 12000;
-            const float expected = bypassed ? input[size_t(c)][n - 1] : wet[size_t(c)][n];
-            ASSERT_EQ(out[size_t(c)][n], expected) << "channel " << c << " frame " << n;
-        }
+    // Off at frame 5000, on again at 12000, off at 18000 and back on 100 frames later, inside
+    // that fade: the switch takes effect at the first block that starts there or later.
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> blocks;
+    };
+    for (const Case& blocks : {Case{"500", {500}}, Case{"ones", {1}}, Case{"37", {37}}, Case{"mixed", {4096, 3, 700}}})
+    {
+        SCOPED_TRACE(blocks.name);
+        Runner switching(channels);
+        hardSettings(switching);
+        std::vector<size_t> switches;
+        const size_t wanted[] = {5000, 12000, 18000, 18100};
+        const Channels out = switching.run(input, blocks.blocks, false,
+                                           [&](size_t frame)
+                                           {
+                                               while (switches.size() < 4 && frame >= wanted[switches.size()])
+                                               {
+                                                   switches.push_back(frame);
+                                                   switching.set("enabled", switches.size() % 2 ? 0.0f : 1.0f);
+                                               }
+                                           });
+        ASSERT_EQ(switches.size(), 4u);
+        for (int c = 0; c < channels; ++c)
+            for (size_t n = 0; n < kFrames; ++n)
+            {
+                const float w = wet[size_t(c)][n];
+                const float d = dry(c, n);
+                const float o = out[size_t(c)][n];
+                const bool fading = (n >= switches[0] && n < switches[0] + kFade) ||
+                                    (n >= switches[1] && n < switches[1] + kFade) ||
+                                    (n >= switches[2] && n < switches[3] + kFade);
+                if (fading)
+                {
+                    // A mix of the two: never outside them.
+                    ASSERT_GE(o, std::min(w, d) - 1e-6f) << "channel " << c << " frame " << n;
+                    ASSERT_LE(o, std::max(w, d) + 1e-6f) << "channel " << c << " frame " << n;
+                    continue;
+                }
+                const bool bypassed = n >= switches[0] && n < switches[1];
+                ASSERT_EQ(o, bypassed ? d : w) << "channel " << c << " frame " << n;
+            }
+    }
 }
 
+// The largest second difference of a -12 dBFS 1 kHz sine around each switch, against the largest
+// of the steady signal on either side: a click is a jump in slope, many times the steady one.
+TEST_P(Lv2Audio, SwitchingBypassDoesNotClick)
+{
+    constexpr size_t kLength = 72000;
+    Channels sine(size_t(channels), std::vector<float>(kLength, 0.0f));
+    for (auto& channel : sine)
+        for (size_t n = 0; n < kLength; ++n)
+            channel[n] = 0.25f * std::sin(2.0f * 3.14159265f * 1000.0f * float(n) / 48000.0f);
+    const auto secondDifference = [](const std::vector<float>& x, size_t from, size_t to)
+    {
+        float largest = 0.0f;
+        for (size_t n = std::max<size_t>(from, 1); n + 1 < std::min(to, x.size()); ++n)
+            largest = std::max(largest, std::fabs(x[n + 1] - 2.0f * x[n] + x[n - 1]));
+        return largest;
+    };
+    for (const uint32_t block : {1u, 64u, 333u, 4096u})
+    {
+        // The output 12 dB down, so the processed and the dry signal differ as much as they do
+        // in use; a hard switch between them is then a step of three quarters of the sine.
+        Runner runner(channels);
+        runner.setNormalized("Volume", 0.2);
+        std::vector<size_t> switches;
+        const Channels out = runner.run(sine, {block}, false,
+                                        [&](size_t frame)
+                                        {
+                                            const size_t wanted[] = {24000, 48000};
+                                            if (switches.size() < 2 && frame >= wanted[switches.size()])
+                                            {
+                                                switches.push_back(frame);
+                                                runner.set("enabled", switches.size() == 1 ? 0.0f : 1.0f);
+                                            }
+                                        });
+        ASSERT_EQ(switches.size(), 2u);
+        for (size_t s = 0; s < 2; ++s)
+        {
+            const size_t at = switches[s];
+            const float steady = std::max(secondDifference(out[0], at - 4800, at - 10),
+                                          secondDifference(out[0], at + kFade + 10, at + kFade + 4800));
+            const float atSwitch = secondDifference(out[0], at - 2, at + kFade + 2);
+            const float ratio = atSwitch / steady;
+            RecordProperty("ratio_" + std::string(s == 0 ? "off" : "on") + "_block_" + std::to_string(block),
+                           std::to_string(ratio));
+            EXPECT_LE(ratio, 2.0f) << (s == 0 ? "switching off" : "switching on") << ", blocks of " << block;
+        }
+    }
+}
+
+// Port values outside the ports' ranges, in units, and what they act as.
+enum class Inside
+{
+    Minimum,
+    Maximum,
+    Default
+};
 struct ClampCase
 {
     const char* symbol;
     float outside;
-    float inside; // what the parameters make of it
+    Inside inside;
 };
 
 const ClampCase kClampCases[] = {
-    {"Gain", 5.0f, 1.0f},    {"Gain", -3.0f, 0.0f},    {"Volume", 1e30f, 1.0f}, {"Ratio", 2.5f, 1.0f},
-    {"Mix", -1.0f, 0.0f},    {"Hot", INFINITY, 1.0f},  {"Hot", NAN, 0.07f},     {"Atk", -INFINITY, 0.0f},
-    {"enabled", 7.0f, 1.0f}, {"enabled", -1.0f, 0.0f}, {"enabled", NAN, 1.0f},  {"HSw", 3.0f, 1.0f},
+    {"Gain", 50.0f, Inside::Maximum},     {"Gain", -30.0f, Inside::Minimum},    {"Volume", 1e30f, Inside::Maximum},
+    {"Ratio", 12.0f, Inside::Maximum},    {"Ratio", -3.0f, Inside::Minimum},    {"Mix", -1.0f, Inside::Minimum},
+    {"Hot", INFINITY, Inside::Maximum},   {"Hot", NAN, Inside::Default},        {"Atk", -INFINITY, Inside::Minimum},
+    {"Atk", 0.0f, Inside::Minimum},       {"Rls", 1e6f, Inside::Maximum},       {"enabled", 7.0f, Inside::Maximum},
+    {"enabled", -1.0f, Inside::Minimum},  {"enabled", NAN, Inside::Default},    {"HSw", 3.0f, Inside::Maximum},
 };
 
 TEST_P(Lv2Audio, OutOfRangeControlsActAsTheClampedValue)
@@ -145,7 +229,14 @@ TEST_P(Lv2Audio, OutOfRangeControlsActAsTheClampedValue)
         Runner outside(channels);
         outside.set(clamp.symbol, clamp.outside);
         Runner inside(channels);
-        inside.set(clamp.symbol, clamp.inside);
+        const uint32_t index = inside.index(clamp.symbol);
+        std::vector<float> minimum(lilv_plugin_get_num_ports(inside.plugin()));
+        std::vector<float> maximum(minimum.size());
+        std::vector<float> defaults(minimum.size());
+        lilv_plugin_get_port_ranges_float(inside.plugin(), minimum.data(), maximum.data(), defaults.data());
+        inside.set(clamp.symbol, clamp.inside == Inside::Minimum   ? minimum[index]
+                                 : clamp.inside == Inside::Maximum ? maximum[index]
+                                                                   : defaults[index]);
         const Channels a = outside.run(shortInput, {256});
         const Channels b = inside.run(shortInput, {256});
         EXPECT_TRUE(identical(a, b)) << firstDifference(a, b);
@@ -161,7 +252,7 @@ TEST_P(Lv2Audio, ControlChangesTakeEffectFromTheNextBlock)
     const Channels b = changed.run(input, {1000}, false,
                                    [&](size_t frame)
                                    {
-                                       if (frame == 8000) changed.set("Gain", 0.9f);
+                                       if (frame == 8000) changed.setNormalized("Gain", 0.9);
                                    });
     for (int c = 0; c < channels; ++c)
     {
@@ -178,7 +269,12 @@ TEST_P(Lv2Audio, MetersReportDecibelsAndTheLatencyOneSample)
     // (by 0.99983 a sample) far below the floor.
     runner.run(Channels(size_t(channels), std::vector<float>(96000, 0.0f)), {4096});
     EXPECT_NEAR(runner.get("GRL"), 0.0f, 1e-3f);
-    EXPECT_NEAR(runner.get("GRR"), 0.0f, 1e-3f);
+    // One channel has one gain reduction.
+    EXPECT_EQ(runner.hasPort("GRR"), channels == 2);
+    if (channels == 2)
+    {
+        EXPECT_NEAR(runner.get("GRR"), 0.0f, 1e-3f);
+    }
     EXPECT_EQ(runner.get("InRMS"), -120.0f);
     EXPECT_EQ(runner.get("OutRMS"), -120.0f);
     EXPECT_EQ(runner.get("latency"), 1.0f);
@@ -193,7 +289,10 @@ TEST_P(Lv2Audio, MetersReportDecibelsAndTheLatencyOneSample)
     // 0.5 is -6 dBFS, well above the threshold of -30 dB: the compressor is working.
     EXPECT_GT(runner.get("GRL"), 3.0f);
     EXPECT_LT(runner.get("GRL"), 32.0f);
-    EXPECT_EQ(runner.get("GRR"), runner.get("GRL"));
+    if (channels == 2)
+    {
+        EXPECT_EQ(runner.get("GRR"), runner.get("GRL"));
+    }
     EXPECT_LT(runner.get("OutRMS"), 0.0f);
     EXPECT_GT(runner.get("OutRMS"), -120.0f);
     EXPECT_EQ(runner.get("latency"), 1.0f);

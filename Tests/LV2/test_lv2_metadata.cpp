@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <set>
 
 namespace grolt::lv2test
@@ -13,19 +16,23 @@ namespace
 struct ExpectedControl
 {
     const char* symbol;
-    float defaultValue;
+    double normalizedDefault; // the parameter set's
+    const char* unit;         // the LV2 unit, or null
     bool toggled;
 };
 
 // Saved sessions refer to these symbols and, in some hosts, to these indices: this table
-// is the contract. The defaults are the parameter set's (the bypass as "enabled" = 1).
+// is the contract (the mono plug-in has no link switch and one gain-reduction meter). The
+// defaults are the parameter set's, the bypass as "enabled" = 1.
 const ExpectedControl kControls[] = {
-    {"enabled", 1.0f, true}, {"Gain", 0.5f, false},  {"HP", 0.0f, true},     {"Band", 0.0f, true},
-    {"Atk", 0.5f, false},    {"Rls", 0.5f, false},   {"ASw", 0.0f, true},    {"UK", 0.0f, true},
-    {"Volume", 0.5f, false}, {"Hot", 0.07f, false},  {"Ratio", 0.5f, false}, {"Mix", 0.0f, false},
-    {"HSw", 0.0f, true},     {"LinkSw", 0.0f, true},
+    {"enabled", 0.0, nullptr, true}, {"Gain", 0.5, "db", false},   {"HP", 0.0, nullptr, true},
+    {"Band", 0.0, nullptr, true},    {"Atk", 0.5, "ms", false},    {"Rls", 0.5, "ms", false},
+    {"ASw", 0.0, nullptr, true},     {"UK", 0.0, nullptr, true},   {"Volume", 0.5, "db", false},
+    {"Hot", 0.07, "pc", false},      {"Ratio", 0.5, nullptr, false}, {"Mix", 0.0, "pc", false},
+    {"HSw", 0.0, nullptr, true},     {"LinkSw", 0.0, nullptr, true},
 };
 const char* const kOutputs[] = {"GRL", "GRR", "InRMS", "OutRMS", "latency"};
+const char* const kUnits = "http://lv2plug.in/ns/extensions/units#";
 
 class Lv2Metadata : public ::testing::TestWithParam<int>
 {
@@ -58,8 +65,9 @@ TEST_P(Lv2Metadata, PassesLilvVerificationWithTheSavedSessionLayout)
     EXPECT_TRUE(lilv_plugin_verify(plugin));
     std::vector<std::string> expected;
     for (const ExpectedControl& control : kControls)
-        expected.push_back(control.symbol);
-    expected.insert(expected.end(), std::begin(kOutputs), std::end(kOutputs));
+        if (channels == 2 || std::string(control.symbol) != "LinkSw") expected.push_back(control.symbol);
+    for (const char* output : kOutputs)
+        if (channels == 2 || std::string(output) != "GRR") expected.push_back(output);
     for (const std::string& audio : audioSymbols())
         expected.push_back(audio);
 
@@ -108,22 +116,45 @@ TEST_P(Lv2Metadata, EveryPortStatementHasItsOwnIntegerIndexAndSymbol)
     EXPECT_EQ(*indices.rbegin(), int(statements) - 1);
 }
 
-TEST_P(Lv2Metadata, ControlInputsOfferTheParameterDefaultsWithinZeroToOne)
+TEST_P(Lv2Metadata, ControlInputsAreInUnitsWithTheParameterDefaults)
 {
     for (const ExpectedControl& control : kControls)
     {
         SCOPED_TRACE(control.symbol);
         const LilvPort* p = port(control.symbol);
+        if (channels == 1 && std::string(control.symbol) == "LinkSw")
+        {
+            EXPECT_EQ(p, nullptr) << "the mono plug-in shows a link switch";
+            continue;
+        }
         ASSERT_NE(p, nullptr);
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(plugin, p, &def, &min, &max);
         ASSERT_TRUE(def && min && max);
-        EXPECT_EQ(lilv_node_as_float(min), 0.0f);
-        EXPECT_EQ(lilv_node_as_float(max), 1.0f);
-        EXPECT_EQ(lilv_node_as_float(def), control.defaultValue);
-        EXPECT_GE(lilv_node_as_float(def), lilv_node_as_float(min));
-        EXPECT_LE(lilv_node_as_float(def), lilv_node_as_float(max));
+        const bool enabled = std::string(control.symbol) == "enabled";
+        // Through the plug-in's own mapping: the ends of the range and the default.
+        const float low = enabled ? 0.0f : Runner::portValue(control.symbol, 0.0);
+        const float high = enabled ? 1.0f : Runner::portValue(control.symbol, 1.0);
+        const float fallback = enabled ? 1.0f : Runner::portValue(control.symbol, control.normalizedDefault);
+        EXPECT_EQ(lilv_node_as_float(min), std::min(low, high));
+        EXPECT_EQ(lilv_node_as_float(max), std::max(low, high));
+        EXPECT_EQ(lilv_node_as_float(def), fallback);
+        EXPECT_LT(lilv_node_as_float(min), lilv_node_as_float(max));
         EXPECT_EQ(hasProperty(p, LV2_CORE__toggled), control.toggled);
+        LilvNode* unit = lilv_port_get(plugin, p, world.uri(std::string(kUnits) + "unit"));
+        if (control.unit)
+        {
+            ASSERT_NE(unit, nullptr);
+            EXPECT_EQ(lilv_node_as_uri(unit), std::string(kUnits) + control.unit);
+        }
+        else
+        {
+            EXPECT_EQ(unit, nullptr);
+        }
+        lilv_node_free(unit);
+        LilvNode* name = lilv_port_get_name(plugin, p);
+        EXPECT_NE(std::string(lilv_node_as_string(name)), control.symbol == std::string("Mix") ? "Mix" : "");
+        lilv_node_free(name);
         lilv_node_free(def);
         lilv_node_free(min);
         lilv_node_free(max);
@@ -149,41 +180,65 @@ TEST_P(Lv2Metadata, EnabledIsTheOnlyDesignatedBypassAndStartsOn)
     EXPECT_EQ(designated, 1u);
 }
 
-TEST_P(Lv2Metadata, RatioIsAnEnumerationOfItsEightCurvesThatListsTheDefault)
+TEST_P(Lv2Metadata, RatioIsAnIntegerEnumerationOfItsEightCurvesThatListsTheDefault)
 {
     const LilvPort* ratio = port("Ratio");
     ASSERT_NE(ratio, nullptr);
     EXPECT_TRUE(hasProperty(ratio, LV2_CORE__enumeration));
+    EXPECT_TRUE(hasProperty(ratio, LV2_CORE__integer));
     LilvScalePoints* points = lilv_port_get_scale_points(plugin, ratio);
     ASSERT_NE(points, nullptr);
-    std::set<float> values;
+    std::map<float, std::string> labels;
     LILV_FOREACH(scale_points, it, points)
-    values.insert(lilv_node_as_float(lilv_scale_point_get_value(lilv_scale_points_get(points, it))));
+    {
+        const LilvScalePoint* point = lilv_scale_points_get(points, it);
+        labels[lilv_node_as_float(lilv_scale_point_get_value(point))] =
+            lilv_node_as_string(lilv_scale_point_get_label(point));
+    }
     lilv_scale_points_free(points);
-    // One point on each curve; the curve number is truncate(value x 7 + 0.5).
-    ASSERT_EQ(values.size(), 8u);
-    std::set<int> curves;
-    for (float value : values)
-        curves.insert(int(value * 7.0f + 0.5f));
-    EXPECT_EQ(curves, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(values.count(0.5f), 1u) << "the default 0.5 is not one of the listed points";
-    EXPECT_EQ(*values.begin(), 0.0f);
-    EXPECT_EQ(*values.rbegin(), 1.0f);
+    // Curves 1 to 8, each label saying what the curve does, not only its number.
+    ASSERT_EQ(labels.size(), 8u);
+    float expected = 1.0f;
+    for (const auto& [value, label] : labels)
+    {
+        EXPECT_EQ(value, expected++);
+        EXPECT_GT(label.size(), 4u) << label;
+    }
+    EXPECT_EQ(labels.count(Runner::portValue("Ratio", 0.5)), 1u) << "the default is not one of the listed points";
 }
 
-TEST_P(Lv2Metadata, ReportsLatencyAndMetersOnOutputs)
+TEST_P(Lv2Metadata, ReportsLatencyAndMetersInDecibelsOnOutputs)
 {
-    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 18u);
+    // After the controls and the meters: the mono plug-in has one control and one meter fewer.
+    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), channels == 1 ? 16u : 18u);
     const LilvPort* latency = port("latency");
     ASSERT_NE(latency, nullptr);
     EXPECT_TRUE(hasProperty(latency, LV2_CORE__reportsLatency));
     EXPECT_TRUE(hasProperty(latency, LV2_CORE__integer));
+    EXPECT_EQ(port("GRR") == nullptr, channels == 1);
     for (const char* meter : {"GRL", "GRR", "InRMS", "OutRMS"})
     {
         const LilvPort* p = port(meter);
+        if (!p && channels == 1) continue;
         ASSERT_NE(p, nullptr) << meter;
         EXPECT_TRUE(lilv_port_is_a(plugin, p, world.uri(LV2_CORE__OutputPort))) << meter;
         EXPECT_TRUE(lilv_port_is_a(plugin, p, world.uri(LV2_CORE__ControlPort))) << meter;
+        // A unit of their own: decibels rendered short enough for a host's meter field.
+        LilvNode* unit = lilv_port_get(plugin, p, world.uri(std::string(kUnits) + "unit"));
+        ASSERT_NE(unit, nullptr) << meter;
+        LilvNode* render = lilv_world_get(world.get(), unit, world.uri(std::string(kUnits) + "render"), nullptr);
+        ASSERT_NE(render, nullptr) << meter;
+        // The widest value the meter shows is its most negative one.
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range(plugin, p, &def, &min, &max);
+        char text[64];
+        std::snprintf(text, sizeof text, lilv_node_as_string(render), double(lilv_node_as_float(min)));
+        lilv_node_free(def);
+        lilv_node_free(min);
+        lilv_node_free(max);
+        EXPECT_LE(std::strlen(text), 8u) << text;
+        lilv_node_free(render);
+        lilv_node_free(unit);
     }
 }
 
@@ -195,7 +250,22 @@ TEST_P(Lv2Metadata, DeclaresOnlyOptionalFeaturesAndTheStateInterface)
     EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, world.uri(LV2_STATE__interface)));
     LilvNodes* optional = lilv_plugin_get_optional_features(plugin);
     EXPECT_TRUE(lilv_nodes_contains(optional, world.uri(LV2_URID__map)));
+    EXPECT_TRUE(lilv_nodes_contains(optional, world.uri(LV2_CORE__hardRTCapable)));
     lilv_nodes_free(optional);
+}
+
+TEST_P(Lv2Metadata, NamesItselfAndItsMaintainerInFull)
+{
+    LilvNode* name = lilv_plugin_get_name(plugin);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(lilv_node_as_string(name)), channels == 1 ? "Grolt-S Mono" : "Grolt-S Stereo");
+    lilv_node_free(name);
+    for (LilvNode* author : {lilv_plugin_get_author_name(plugin), lilv_plugin_get_author_email(plugin),
+                             lilv_plugin_get_author_homepage(plugin)})
+    {
+        EXPECT_NE(author, nullptr) << "the maintainer's name, mail address and home page";
+        lilv_node_free(author);
+    }
 }
 
 TEST_P(Lv2Metadata, AudioPortsFormTheMainGroups)

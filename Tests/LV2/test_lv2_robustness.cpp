@@ -146,13 +146,19 @@ TEST_P(Lv2Robustness, RunAllocatesNothingEvenWhileControlsMove)
     runner.run(testSignal(channels, 64), {64});
     long allocations = 0;
     long blocks = 0;
+    // Port values worked out beforehand: converting allocates, the plug-in must not.
+    std::vector<float> gains, attacks;
+    for (int k = 0; k < 97; ++k)
+        gains.push_back(Runner::portValue("Gain", k / 96.0));
+    for (int k = 0; k < 13; ++k)
+        attacks.push_back(Runner::portValue("Atk", k / 12.0));
     const Channels out = runner.run(
         input, {1, 100, 4096, 7000, 3}, true,
         [&](size_t frame)
         {
-            runner.set("Gain", float(frame % 97) / 96.0f);
-            runner.set("Ratio", float(frame % 8) / 7.0f);
-            runner.set("Atk", float(frame % 13) / 12.0f);
+            runner.set("Gain", gains[frame % 97]);
+            runner.set("Ratio", float(frame % 8 + 1));
+            runner.set("Atk", attacks[frame % 13]);
             runner.set("HSw", float(frame % 2));
             runner.set("enabled", frame % 3 ? 1.0f : 0.0f);
             startCountingAllocations();

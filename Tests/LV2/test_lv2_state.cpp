@@ -3,11 +3,13 @@
 #include "Lv2TestHost.h"
 
 #include "grolt/host/Chunk.h"
+#include "grolt/host/Module.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <random>
 
 namespace grolt::lv2test
 {
@@ -29,7 +31,7 @@ const std::vector<Setting> kOtherSettings = {{"Gain", 0.3f}, {"Ratio", 0.0f}, {"
 void apply(Runner& runner, const std::vector<Setting>& settings)
 {
     for (const Setting& setting : settings)
-        runner.set(setting.symbol, setting.value);
+        runner.setNormalized(setting.symbol, setting.value);
 }
 
 // What a host keeps of a save: key, bytes, type and flags.
@@ -127,7 +129,15 @@ TEST_P(Lv2State, SavesTheChunkFileOfTheSettings)
         SCOPED_TRACE(kOrder[i]);
         EXPECT_EQ(values[i].name, kOrder[i]);
         EXPECT_EQ(values[i].kind, host::ChunkValue::Kind::Double);
-        EXPECT_EQ(values[i].number, double(runner.get(kOrder[i])));
+        // The port shows the saved value; the mono plug-in has no link switch, which keeps its default.
+        if (runner.hasPort(kOrder[i]))
+        {
+            EXPECT_EQ(Runner::portValue(kOrder[i], values[i].number), runner.get(kOrder[i]));
+        }
+        else
+        {
+            EXPECT_EQ(values[i].number, 0.0);
+        }
     }
 }
 
@@ -184,7 +194,11 @@ TEST_P(Lv2State, SessionSavedThroughLilvReloadsExactly)
     lilv_state_free(loaded);
 
     for (const Setting& setting : kSessionSettings)
-        EXPECT_EQ(reloaded.get(setting.symbol), setting.value) << setting.symbol;
+        if (reloaded.hasPort(setting.symbol))
+        {
+            EXPECT_EQ(reloaded.get(setting.symbol), Runner::portValue(setting.symbol, setting.value))
+                << setting.symbol;
+        }
     const Channels expected = renderWith(kSessionSettings);
     const Channels out = reloaded.run(input, {500});
     EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
@@ -208,7 +222,7 @@ TEST_P(Lv2State, RestoredChunkStandsUntilTheHostMovesAControl)
     {
         return [&runner](size_t frame)
         {
-            if (frame == 6000) runner.set("Gain", 0.9f);
+            if (frame == 6000) runner.setNormalized("Gain", 0.9);
         };
     };
     const Channels a = restored.run(input, {500}, false, moveGain(restored));
@@ -243,6 +257,78 @@ TEST_P(Lv2State, ControlValuesTheHostLoadsAfterTheChunkWin)
     const Channels expected = renderWith(sessionValues);
     const Channels out = loaded.run(input, {1024});
     EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
+}
+
+// Ardour's replicated mono plug-in: the second instance runs with the session's control values
+// and is handed the saved chunk only afterwards, a chunk older than those values when they were
+// set while the plug-in was switched off. The host does not write the ports again, so where a
+// port still shows what the host had set, the host's value wins over the older chunk; a port
+// the host writes after the restore is taken as usual. (A port at its default cannot be told
+// from one the host never set, as in a state that holds only the chunk: there the chunk stands.)
+TEST_P(Lv2State, AnOlderChunkRestoredAfterTheHostsValuesRanLosesToThem)
+{
+    Runner old(channels);
+    apply(old, {{"Gain", 0.3f}, {"Ratio", 0.0f}, {"Mix", 0.5f}, {"Rls", 0.1f}});
+    old.run(testSignal(channels, 1000));
+    Saved stale = save(old);
+
+    Runner replica(channels);
+    apply(replica, kSessionSettings);
+    replica.run(testSignal(channels, 1000));
+    ASSERT_EQ(restore(replica, stale), LV2_STATE_SUCCESS);
+    const Channels out = replica.run(input, {500});
+    Runner unrestored(channels);
+    apply(unrestored, kSessionSettings);
+    unrestored.run(testSignal(channels, 1000));
+    const Channels expected = unrestored.run(input, {500});
+    EXPECT_TRUE(identical(expected, out)) << firstDifference(expected, out);
+}
+
+// The chunk is the source of truth: whatever value a parameter holds, a host that restores the
+// chunk and writes every port with what the plug-in shows for it (as a session reload does)
+// gets the very same chunk back. Every position of every parameter and a dense spread of other
+// values, through one instance, so each step also starts from the one before.
+TEST_P(Lv2State, ChunkToPortsToChunkKeepsEveryValueExactly)
+{
+    host::Module module(std::string(GROLT_LV2_BUNDLE_DIR) + "/" + GROLT_LV2_MODULE_BUNDLE);
+    const host::EffectDescription& effect = module.effect();
+    host::Instance instance(effect, host::chooseComponent(effect, channels), 48000.0f, 64, module.keepAlive());
+    Runner runner(channels);
+    const Channels block = testSignal(channels, 64, 5);
+    std::mt19937 random(14);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    size_t checked = 0;
+    for (const host::ParameterUnit& unit : host::parameterUnits())
+    {
+        if (unit.id == "MasterBypassID") continue;
+        std::vector<double> values;
+        for (int32_t k = 0; k < unit.steps; ++k)
+            values.push_back(double(float(double(k) / double(unit.steps - 1))));
+        for (int i = 0; i < 150; ++i)
+            values.push_back(double(uniform(random)));
+        for (const double value : values)
+        {
+            SCOPED_TRACE(std::string(unit.id) + " = " + std::to_string(value));
+            instance.automate(unit.id, value);
+            instance.applyPendingRequests();
+            const std::vector<std::byte> file = host::encodeChunkFile(instance.getChunk());
+            Saved saved;
+            saved.key = runner.urids().map(kChunkKey.c_str());
+            saved.type = runner.urids().map(LV2_ATOM__Chunk);
+            saved.bytes.assign(reinterpret_cast<const uint8_t*>(file.data()),
+                               reinterpret_cast<const uint8_t*>(file.data()) + file.size());
+            ASSERT_EQ(restore(runner, saved), LV2_STATE_SUCCESS);
+            for (const host::ParameterInfo& parameter : instance.parameterList())
+                runner.setNormalized(parameter.id, instance.parameterValue(parameter.id));
+            runner.run(block, {64});
+            const Saved again = save(runner);
+            // The mono plug-in has no port for the link switch: the chunk keeps it.
+            ASSERT_EQ(again.bytes, saved.bytes);
+            ++checked;
+        }
+        instance.automate(unit.id, unit.normalizedDefault);
+    }
+    EXPECT_GT(checked, 1000u);
 }
 
 // Damage done to a good chunk file before it is handed back.
@@ -297,22 +383,19 @@ TEST_P(Lv2State, GarbageRestoresNothingAndCrashesNothing)
 {
     Runner source(channels);
     apply(source, kOtherSettings);
+    source.run(testSignal(channels, 64));
     const Saved good = save(source);
     const Channels untouched = renderWith(kSessionSettings);
 
-    // The good chunk does change the sound, so an unchanged sound below means the garbage was refused.
+    // The good chunk does change the sound, so an unchanged sound below means the garbage was
+    // refused. (Handed back before the first block: later, the controls the host had set on
+    // the ports would win over it.)
     {
         Runner control(channels);
         apply(control, kSessionSettings);
         Saved copy = good;
-        const Channels changed = control.run(input, {500}, false,
-                                             [&](size_t frame)
-                                             {
-                                                 if (frame == 6000)
-                                                 {
-                                                     ASSERT_EQ(restore(control, copy), LV2_STATE_SUCCESS);
-                                                 }
-                                             });
+        ASSERT_EQ(restore(control, copy), LV2_STATE_SUCCESS);
+        const Channels changed = control.run(input, {500});
         EXPECT_FALSE(identical(untouched, changed));
     }
 

@@ -37,6 +37,7 @@ GROLT_PROBE_TLS bool tWatching = false;
 GROLT_PROBE_TLS long tAllocations = 0;
 GROLT_PROBE_TLS long tFrees = 0;
 GROLT_PROBE_TLS long tLocks = 0;
+GROLT_PROBE_TLS long tWaitingLocks = 0;
 GROLT_PROBE_TLS long tForeignLocks = 0;
 GROLT_PROBE_TLS const void* tFirstForeign = nullptr;
 GROLT_PROBE_TLS const void* tRecorded[kMaxRecordedLocks];
@@ -54,10 +55,12 @@ bool isAllowed(const void* mutex)
     return false;
 }
 
-void noteLock(const void* mutex)
+// waits: a lock call that blocks while another thread holds the lock (not a try).
+void noteLock(const void* mutex, bool waits = true)
 {
     if (!tWatching) return;
     ++tLocks;
+    if (waits) ++tWaitingLocks;
     if (tRecordedCount < kMaxRecordedLocks) tRecorded[tRecordedCount++] = mutex;
     if (!isAllowed(mutex))
     {
@@ -105,7 +108,8 @@ const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, 
 std::string RealtimeCounts::text() const
 {
     std::string out = std::to_string(allocations) + " allocations, " + std::to_string(frees) + " frees, " +
-                      std::to_string(locks) + " locks (" + std::to_string(foreignLocks) + " not allowed";
+                      std::to_string(locks) + " locks (" + std::to_string(waitingLocks) + " that wait, " +
+                      std::to_string(foreignLocks) + " not allowed";
     if (firstForeignLock)
     {
         char address[32];
@@ -152,6 +156,7 @@ void RealtimeProbe::start()
     tAllocations = 0;
     tFrees = 0;
     tLocks = 0;
+    tWaitingLocks = 0;
     tForeignLocks = 0;
     tFirstForeign = nullptr;
     tRecordedCount = 0;
@@ -165,6 +170,7 @@ RealtimeCounts RealtimeProbe::stop()
     counts.allocations = tAllocations;
     counts.frees = tFrees;
     counts.locks = tLocks;
+    counts.waitingLocks = tWaitingLocks;
     counts.foreignLocks = tForeignLocks;
     counts.firstForeignLock = tFirstForeign;
     return counts;
@@ -234,7 +240,7 @@ GROLT_PROBE_EXPORT int pthread_mutex_lock(pthread_mutex_t* mutex)
 
 GROLT_PROBE_EXPORT int pthread_mutex_trylock(pthread_mutex_t* mutex)
 {
-    noteLock(mutex);
+    noteLock(mutex, false);
     return grolt::reltest::nextFunction(gMutexTryLock, "pthread_mutex_trylock")(mutex);
 }
 

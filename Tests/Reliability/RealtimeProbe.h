@@ -15,8 +15,10 @@ struct RealtimeCounts
 {
     long allocations = 0;
     long frees = 0;
-    // Every lock taken, and those of mutexes not declared allowed.
+    // Every lock taken (tries included), those that may wait for another thread (every lock call
+    // but a try), and those of mutexes not declared allowed.
     long locks = 0;
+    long waitingLocks = 0;
     long foreignLocks = 0;
     // The first mutex that was not allowed, for messages.
     const void* firstForeignLock = nullptr;

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #if GROLT_RELIABILITY_LV2
 #include "Lv2TestHost.h"
@@ -133,6 +134,7 @@ TEST_P(RealtimePath, ParameterUpdatesCoefficientsAndPacketDelivery)
         probe.start();
         parameters.UpdateParameterNormalizedValue(id.c_str(), value, AAX_eUpdateSource_Automation);
         parameters.GenerateCoefficients();
+        instance->controller().publish();
         instance->controller().deliverPackets(const_cast<void**>(context));
         const RealtimeCounts counts = probe.stop();
         expectRealtimeSafe(counts);
@@ -252,61 +254,129 @@ class Lv2Realtime : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P(Lv2Realtime, RunWithMovingControlsAllocatesNothingAndLocksOnlyTheDispatcher)
+// What a host keeps of a save, for the thread that saves and restores beside run().
+struct StoredState
+{
+    uint32_t key = 0;
+    uint32_t type = 0;
+    std::vector<uint8_t> bytes;
+};
+
+LV2_State_Status storeState(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                            uint32_t)
+{
+    auto& stored = *static_cast<StoredState*>(handle);
+    stored.key = key;
+    stored.type = type;
+    stored.bytes.assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+    return LV2_STATE_SUCCESS;
+}
+
+const void* retrieveState(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+{
+    auto& stored = *static_cast<StoredState*>(handle);
+    if (key != stored.key || stored.bytes.empty()) return nullptr;
+    *size = stored.bytes.size();
+    *type = stored.type;
+    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    return stored.bytes.data();
+}
+
+// run() never waits: while another thread saves and restores the state over and over, and the
+// controls move at every block, run() allocates nothing, frees nothing and takes no lock that
+// could wait; the one lock it tries is the packet dispatcher's, and when that or the state's
+// ownership is taken it carries its changes to the next cycle.
+TEST_P(Lv2Realtime, RunNeverWaitsWhileControlsMoveAndAnotherThreadSavesAndRestores)
 {
     clearAllowedLocks();
     const int channels = GetParam();
     lv2test::Runner runner(channels);
-    const lv2test::Channels input = lv2test::testSignal(channels, 30000);
+    const lv2test::Channels input = lv2test::testSignal(channels, 60000);
     runner.run(lv2test::testSignal(channels, 256), {64});
-    // A run whose only change is one control takes only the dispatcher's lock.
+    // A run whose only change is one control tries only the dispatcher's lock.
     size_t learnt = 0;
     RealtimeProbe calibration;
     runner.run(
         lv2test::testSignal(channels, 64), {64}, false,
         [&](size_t)
         {
-            runner.set("Gain", 0.25f);
+            runner.set("Gain", -10.0f);
             calibration.start();
         },
         [&]
         {
-            calibration.stop();
+            const RealtimeCounts counts = calibration.stop();
+            EXPECT_EQ(counts.waitingLocks, 0) << counts.text();
             learnt = recordedLockCount();
             for (size_t i = 0; i < learnt; ++i)
                 allowLock(recordedLock(i));
         });
     ASSERT_GE(learnt, 1u);
 
+    // Two states to hand back in turn, saved before the other thread starts.
+    const LV2_State_Interface* state = runner.state();
+    ASSERT_NE(state, nullptr);
+    std::array<StoredState, 2> states;
+    ASSERT_EQ(state->save(runner.handle(), storeState, &states[0], 0, runner.features()), LV2_STATE_SUCCESS);
+    runner.set("Hot", 60.0f);
+    runner.run(lv2test::testSignal(channels, 64), {64});
+    ASSERT_EQ(state->save(runner.handle(), storeState, &states[1], 0, runner.features()), LV2_STATE_SUCCESS);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> rounds{0};
+    std::thread other(
+        [&]
+        {
+            StoredState scratch;
+            for (long i = 0; !stop.load(); ++i)
+            {
+                state->save(runner.handle(), storeState, &scratch, 0, runner.features());
+                state->restore(runner.handle(), retrieveState, &states[size_t(i % 2)], 0, runner.features());
+                rounds.fetch_add(1);
+            }
+        });
+
     RealtimeCounts total;
     long blocks = 0;
     RealtimeProbe probe;
-    const lv2test::Channels out = runner.run(
-        input, {1, 100, 4096, 7000, 3, 64}, true,
-        [&](size_t frame)
-        {
-            runner.set("Gain", float(frame % 97) / 96.0f);
-            runner.set("Ratio", float(frame % 8) / 7.0f);
-            runner.set("Rls", float(frame % 13) / 12.0f);
-            runner.set("Mix", float(frame % 5) / 4.0f);
-            runner.set("LinkSw", float(frame % 2));
-            runner.set("enabled", frame % 3 ? 1.0f : 0.0f);
-            probe.start();
-        },
-        [&]
-        {
-            const RealtimeCounts counts = probe.stop();
-            total.allocations += counts.allocations;
-            total.frees += counts.frees;
-            total.locks += counts.locks;
-            total.foreignLocks += counts.foreignLocks;
-            ++blocks;
-        });
-    EXPECT_EQ(total.allocations, 0) << "over " << blocks << " blocks";
-    EXPECT_EQ(total.frees, 0) << "over " << blocks << " blocks";
-    EXPECT_EQ(total.foreignLocks, 0) << "over " << blocks << " blocks";
-    EXPECT_GT(total.locks, 0) << "the dispatcher's lock is seen";
-    EXPECT_EQ(out.size(), size_t(channels));
+    // Port values worked out beforehand: converting allocates, the plug-in must not.
+    std::vector<float> gains, releases;
+    for (int k = 0; k < 97; ++k)
+        gains.push_back(lv2test::Runner::portValue("Gain", k / 96.0));
+    for (int k = 0; k < 13; ++k)
+        releases.push_back(lv2test::Runner::portValue("Rls", k / 12.0));
+    // Until the other thread has been round a good many times, however busy the machine.
+    for (int pass = 0; pass < 1000 && (pass < 2 || rounds.load() < 50); ++pass)
+        runner.run(
+            input, {1, 100, 4096, 7000, 3, 64}, true,
+            [&](size_t frame)
+            {
+                runner.set("Gain", gains[frame % 97]);
+                runner.set("Ratio", float(frame % 8 + 1));
+                runner.set("Rls", releases[frame % 13]);
+                runner.set("Mix", float(frame % 5) * 25.0f);
+                if (channels == 2) runner.set("LinkSw", float(frame % 2));
+                runner.set("enabled", frame % 3 ? 1.0f : 0.0f);
+                probe.start();
+            },
+            [&]
+            {
+                const RealtimeCounts counts = probe.stop();
+                total.allocations += counts.allocations;
+                total.frees += counts.frees;
+                total.locks += counts.locks;
+                total.waitingLocks += counts.waitingLocks;
+                total.foreignLocks += counts.foreignLocks;
+                if (!total.firstForeignLock) total.firstForeignLock = counts.firstForeignLock;
+                ++blocks;
+            });
+    stop.store(true);
+    other.join();
+    EXPECT_GE(rounds.load(), 50) << "the other thread saved and restored too seldom to tell";
+    EXPECT_EQ(total.allocations, 0) << "over " << blocks << " blocks: " << total.text();
+    EXPECT_EQ(total.frees, 0) << "over " << blocks << " blocks: " << total.text();
+    EXPECT_EQ(total.waitingLocks, 0) << "over " << blocks << " blocks: " << total.text();
+    EXPECT_EQ(total.foreignLocks, 0) << "over " << blocks << " blocks: " << total.text();
 }
 
 TEST_P(Lv2Realtime, RunFlushesDenormalsAndLeavesTheCallersStateAsItWas)
@@ -314,8 +384,8 @@ TEST_P(Lv2Realtime, RunFlushesDenormalsAndLeavesTheCallersStateAsItWas)
     if (!GROLT_HOST_HAS_MXCSR) GTEST_SKIP() << "no SSE control register on this processor";
     const int channels = GetParam();
     lv2test::Runner runner(channels);
-    runner.set("Mix", 1.0f);
-    runner.set("Volume", 0.5f);
+    runner.set("Mix", 100.0f);
+    runner.set("Volume", 0.0f);
     const uint32_t saved = host::floatControlWord();
     const uint32_t caller = 0x1F80u | 0x6000u | 0x0001u; // round toward zero, a sticky flag
     const lv2test::Channels tiny(static_cast<size_t>(channels), std::vector<float>(512, FLT_MIN / 16.0f));

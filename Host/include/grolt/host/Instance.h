@@ -2,6 +2,21 @@
 // and automation for it, and the context whose fields the host allocates from the
 // component's declared layout. ProcessGroup runs several instances of one
 // component in a single call of the process procedure.
+//
+// Threads and what each owns:
+//   control (a host's main or editor thread): the parameters and everything that reads or
+//     writes them: applying set requests, generating coefficients, the chunk (build, restore,
+//     compare), parameterValue/parameterList, and the editor's calls (ParameterUpdated reaches
+//     the editor on this thread, because the requests are applied here). Threads that do this
+//     work one after another hold controlLock() for it; the methods below that touch the
+//     parameters take it themselves. It is a recursive mutex no audio thread ever takes.
+//   audio: process() with Changes::Skip, which only takes the newest coefficients the control
+//     side published (Controller's lock-free hand-over), runs the block and records the taps.
+//   automation (any thread): automate() and the plug-in's set requests only queue
+//     (Automation's queue is thread-safe); the control side applies them.
+//   meters: written by the audio thread, read through atomics by one reader (the editor).
+// A host with a single thread (grolt render, the LV2 run(), the tests) does it all in turn:
+// process() with Changes::Take applies the requests and generates the coefficients itself.
 #pragma once
 
 #include "AAX_IEffectParameters.h"
@@ -11,6 +26,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,17 +92,30 @@ public:
     // Resets every private-data field again, as when the instance was created.
     void resetFieldData();
 
+    // Whether a block cycle takes up parameter changes (pending requests and coefficients)
+    // or runs on the coefficients it has, as a cycle does whose thread may not touch the
+    // parameters just then.
+    enum class Changes
+    {
+        Take,
+        Skip
+    };
     // One block for this instance alone (a group of one); see ProcessGroup::process.
-    AAX_Result process(int32_t frames);
+    AAX_Result process(int32_t frames, Changes changes = Changes::Take);
     // The host's cycle around the process call, split so a group can share the call.
     // Before: pending requests, coefficients, packet delivery, taps to 0, buffer length.
-    AAX_Result prepareBlock(int32_t frames);
+    AAX_Result prepareBlock(int32_t frames, Changes changes = Changes::Take);
     // After: the taps go into the meter peaks.
     void finishBlock();
     AAX_CProcessProc processProc() const { return mProcessProc; }
 
+    // Control side: the lock that makes one thread at a time the parameters' owner.
+    std::unique_lock<std::recursive_mutex> controlLock() const { return std::unique_lock(mControlMutex); }
+    // Control side: applies the queued requests, generates the coefficients and hands them to
+    // the audio side, which takes them at its next block. Returns the coefficient generation's result.
+    AAX_Result updateControls();
     // Answers the set requests queued so far (as the cycle does first).
-    size_t applyPendingRequests() { return mAutomation.applyPendingRequests(*mParameters); }
+    size_t applyPendingRequests();
     // Queues a value for a parameter as an automation lane would; the next cycle applies it.
     // Throws HostError for an identifier the effect does not know.
     void automate(std::string_view id, double normalizedValue);
@@ -134,6 +163,7 @@ private:
     };
     std::unique_ptr<AAX_IEffectParameters, Deleter> mParameters;
     void* mGroupContext[1] = {};
+    mutable std::recursive_mutex mControlMutex;
 };
 
 // Instances of one component, run by one process call per block.
