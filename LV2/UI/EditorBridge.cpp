@@ -33,8 +33,6 @@ EditorBridge::EditorBridge(std::shared_ptr<host::Module> module, int32_t channel
     {
         if (port.kind == PortKind::Enabled || port.kind == PortKind::Parameter)
             mControls.push_back({&port});
-        else if (port.kind == PortKind::Meter)
-            mMeters.push_back(&port);
     }
     mTaps.assign(size_t(mInstance->controller().meterCount()), 0.0f);
 
@@ -85,9 +83,14 @@ void EditorBridge::portEvent(uint32_t index, float value)
     const Port& port = mLayout.ports[index];
     if (port.kind == PortKind::Meter)
     {
-        const auto tap = size_t(std::find(mMeters.begin(), mMeters.end(), &port) - mMeters.begin());
-        if (tap >= mTaps.size()) return;
-        mTaps[tap] = meterPortToTap(port, value);
+        // Taps by the meter's identifier: the mono plug-in has no port for the second gain
+        // reduction, which its chain fills with the first one's value, so it follows the first.
+        const host::Controller& controller = mInstance->controller();
+        for (int32_t tap = 0; tap < controller.meterCount(); ++tap)
+            if (controller.meterID(tap) == port.meterID ||
+                (mLayout.channels == 1 && port.scale == MeterScale::GainReduction &&
+                 controller.meterID(tap) == AAX_FourCC("mtGR")))
+                mTaps[size_t(tap)] = meterPortToTap(port, value);
         // Each notification counts as a block: the editor reads the peak since its last read.
         mInstance->controller().recordBlockTaps(mTaps.data());
         return;

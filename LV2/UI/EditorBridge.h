@@ -97,7 +97,6 @@ private:
     Layout mLayout;
     PortSink& mSink;
     std::vector<Control> mControls;
-    std::vector<const Port*> mMeters;
     std::vector<float> mTaps;
     std::unique_ptr<AAX_IEffectGUI> mGui;
     std::unique_ptr<host::EditorWindow> mWindow;

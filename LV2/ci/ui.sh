@@ -94,7 +94,7 @@ start_jalv() { # NAME SIZE [JALV.GTK3 ARGS...]
 # Half a second of stereo silence at 48 kHz, 16 bits, written byte by byte.
 silence_wav() { # OUT
   local bytes=96000
-  le32() { printf "\\x%02x\\x%02x\\x%02x\\x%02x" $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
   {
     printf 'RIFF%b' "$(le32 $((36 + bytes)))"
     printf 'WAVEfmt %b\x01\x00\x02\x00%b%b\x04\x00\x10\x00' "$(le32 16)" "$(le32 48000)" "$(le32 192000)"
@@ -111,10 +111,17 @@ reference_picture() { # OUT SCALE SETTINGS
   "$GROLT" editor "$1" --audio "$WORK/silence.wav" --scale "$2" $(grolt_args "$3") >/dev/null
 }
 
-# jalv's -c arguments for a case.
+# jalv's -c arguments for a case (normalized values, given to jalv as port values in units).
 control_args() { # SETTINGS
   local setting
-  for setting in $1; do echo "-c $setting"; done
+  for setting in $(in_units "$URI_STEREO" "$1"); do echo "-c $setting"; done
+}
+
+# The port value in units of one normalized setting.
+port_value() { # SETTING
+  local converted
+  converted=$(in_units "$URI_STEREO" "$1")
+  echo "${converted#*=}"
 }
 
 # A left-button drag upwards on the Gain knob.
@@ -250,7 +257,7 @@ case "$part" in
       drag_gain "$UI_WINDOW" 40
       if save_dialog "$MAIN_WINDOW" "$JALV_PID" "$WORK/dragged"; then
         gain=$(state_value "$WORK/dragged/state.ttl" Gain)
-        if awk -v g="$gain" 'BEGIN { exit !(g > 0.55) }'; then
+        if awk -v g="$gain" -v above="$(port_value Gain=0.55)" 'BEGIN { exit !(g > above) }'; then
           pass "jalv.gtk3: a drag on the Gain knob reaches the host (saved Gain $gain)"
         else
           fail "jalv.gtk3: a drag on the Gain knob reaches the host (saved Gain $gain)" "$WORK/dragged/state.ttl"
@@ -276,7 +283,7 @@ case "$part" in
     # A tone through the plug-in lights the gain-reduction LEDs; with "Auto" on, a Gain drag
     # moves Volume on its port.
     reference_picture "$WORK/silent.png" 1 "Gain=0.9 ASw=1"
-    if start_jalv tone "$EDITOR_SIZE" -c Gain=0.9 -c ASw=1 && start_tone grolt-tone; then
+    if start_jalv tone "$EDITOR_SIZE" $(control_args "Gain=0.9 ASw=1") && start_tone grolt-tone; then
       lit=""
       for _ in $(seq 100); do
         import -window "$UI_WINDOW" "$WORK/lit.png" 2>/dev/null || continue
@@ -294,7 +301,7 @@ case "$part" in
       drag_gain "$UI_WINDOW" -30
       if save_dialog "$MAIN_WINDOW" "$JALV_PID" "$WORK/auto"; then
         volume=$(state_value "$WORK/auto/state.ttl" Volume)
-        if awk -v v="$volume" 'BEGIN { exit !(v != 0.5) }'; then
+        if awk -v v="$volume" -v default="$(port_value Volume=0.5)" 'BEGIN { exit !(v != default) }'; then
           pass "jalv.gtk3: with Auto on, a Gain drag moves Volume on its port (saved Volume $volume)"
         else
           fail "jalv.gtk3: with Auto on, a Gain drag moves Volume on its port (saved Volume $volume)" "$WORK/auto/state.ttl"

@@ -19,6 +19,8 @@
 //
 // Everything runs on the main thread: the "audio" blocks are run between idle calls, as a host's
 // audio thread would run them between the UI's.
+#include "grolt/host/ParameterUnits.h"
+
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <malloc.h>
@@ -129,9 +131,12 @@ public:
         const LV2_Feature* features[] = {&mapFeature, nullptr};
         mHandle = descriptor->instantiate(descriptor, kRate, bundle.c_str(), features);
         if (!mHandle) throw std::runtime_error("the plug-in did not instantiate");
-        const float defaults[kControls] = {1, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0.5f, 0.07f, 0.5f, 0, 0, 0};
-        for (uint32_t i = 0; i < kControls; ++i)
-            values[i] = defaults[i];
+        // "enabled" first, then the parameters' defaults in their units, in parameter order.
+        const auto units = grolt::host::parameterUnits();
+        if (units.size() != kControls) throw std::runtime_error("the parameter table does not match the stereo ports");
+        values[0] = 1.0f;
+        for (uint32_t i = 1; i < kControls; ++i)
+            values[i] = float(units[i].defaultValue());
         for (uint32_t i = 0; i < kPorts; ++i)
         {
             if (i < 19)

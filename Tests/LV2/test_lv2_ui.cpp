@@ -400,9 +400,37 @@ TEST_F(Lv2UiBridge, OpeningAgainStartsFromTheHostsValues)
     bridge.reset();
     bridge = std::make_unique<EditorBridge>(testModule(), 1, sink);
     // A new parameters-only instance: defaults until the host tells it otherwise.
-    EXPECT_FLOAT_EQ(control("Gain"), float(port("Gain").defaultValue));
+    EXPECT_FLOAT_EQ(control("Gain"), float(portToNormalized(port("Gain"), port("Gain").defaultValue)));
     bridge->portEvent(port("Gain").index, normalizedToPort(port("Gain"), 0.9));
     EXPECT_FLOAT_EQ(control("Gain"), 0.9f);
+}
+
+// The mono plug-in has one gain-reduction port and no second one: each notification lands on the
+// editor's tap of the same meter, and its one reduction feeds both of the editor's gain meters.
+TEST(Lv2UiMonoMeters, NotificationsReachTheirOwnTaps)
+{
+    RecordingSink sink;
+    EditorBridge bridge(testModule(), 1, sink);
+    const Layout& layout = bridge.layout();
+    ASSERT_EQ(layout.find("GRR"), nullptr);
+    const auto notify = [&](const char* symbol, float value) {
+        const Port* port = layout.find(symbol);
+        ASSERT_NE(port, nullptr) << symbol;
+        bridge.portEvent(port->index, value);
+    };
+    notify("GRL", 8.0f);
+    notify("InRMS", -6.0f);
+    notify("OutRMS", -18.0f);
+    const auto meter = [&](AAX_CTypeID id) {
+        float value = -1.0f;
+        EXPECT_EQ(bridge.instance().controller().GetCurrentMeterValue(id, &value), AAX_SUCCESS);
+        return value;
+    };
+    const float reduction = meterPortToTap(*layout.find("GRL"), 8.0f);
+    EXPECT_FLOAT_EQ(meter(AAX_FourCC("mtGL")), reduction);
+    EXPECT_FLOAT_EQ(meter(AAX_FourCC("mtGR")), reduction);
+    EXPECT_FLOAT_EQ(meter(AAX_FourCC("mtIR")), meterPortToTap(*layout.find("InRMS"), -6.0f));
+    EXPECT_FLOAT_EQ(meter(AAX_FourCC("mtOR")), meterPortToTap(*layout.find("OutRMS"), -18.0f));
 }
 } // namespace
 } // namespace grolt::lv2::ui

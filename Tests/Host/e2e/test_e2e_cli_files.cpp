@@ -7,6 +7,7 @@
 #include "Plot.h"
 
 #include "grolt/host/Chunk.h"
+#include "grolt/host/FactoryPresets.h"
 #include "grolt/host/ParameterUnits.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -569,12 +571,17 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
     EXPECT_EQ(one.err, "grolt: warning: Ratio=1 is the normalized 1, curve 8; the first curve is Ratio=curve1 or Ratio=0\n");
     EXPECT_EQ(readAudio(mDir / "one.wav").samples,
               render({"render", "in.wav", "eight.wav", "--set", "Ratio=8"}, "eight.wav").samples);
+    std::vector<std::string> presetValues = {"render", "in.wav", "values.wav"};
+    const grolt::host::PresetDefinition* smash = grolt::host::findPreset("Drum Smash");
+    ASSERT_NE(smash, nullptr);
+    for (const auto& [id, value] : smash->values)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s=%.17g", id.c_str(), value);
+        presetValues.insert(presetValues.end(), {"--set", text});
+    }
     EXPECT_EQ(render({"render", "in.wav", "preset.wav", "--preset", "Drum Smash"}, "preset.wav").samples,
-              render({"render", "in.wav", "values.wav", "--set", "Gain=0.75", "--set", "Atk=0.15", "--set", "Rls=0.3",
-                      "--set", "Ratio=0.8571428571428571", "--set", "Hot=0.35", "--set", "HSw=1", "--set",
-                      "Volume=0.4"},
-                     "values.wav")
-                  .samples);
+              render(presetValues, "values.wav").samples);
     const RunResult list = grolt({"preset", "list"});
     EXPECT_EQ(lines(list.out).size(), 4u) << list.out;
     EXPECT_EQ(list.out.rfind("bus-glue ", 0), 0u) << list.out;
