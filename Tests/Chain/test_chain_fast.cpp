@@ -4,6 +4,11 @@
 // NaN), every block length from 1 to 70 and some long ones, mono and stereo, all switches and all curves.
 #include "ChainInstance.h"
 
+// The chain's header (and so everything but the fast chain's own units) builds without x86 intrinsics.
+#if defined(_IMMINTRIN_H_INCLUDED) || defined(__IMMINTRIN_H)
+#error "DemoGain_Alg.h must not pull in the x86 intrinsics"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -462,14 +467,23 @@ INSTANTIATE_TEST_SUITE_P(Chain, FastChain, testing::Values(eChainIsa_Sse2, eChai
 // ---- the choice made at load time
 // --------------------------------------------------------------------------
 
-TEST(FastChainChoice, TheProcessFunctionsRunTheWidestVariantThisProcessorHas)
+TEST(FastChainChoice, TheProcessFunctionsRunTheWidestVariantThisBuildAndProcessorHave)
 {
-    EDemoGain_ChainIsa widest = eChainIsa_Sse2;
-    for (EDemoGain_ChainIsa isa : {eChainIsa_Avx2, eChainIsa_Avx512})
+    EDemoGain_ChainIsa widest = eChainIsa_Reference;
+    for (EDemoGain_ChainIsa isa : {eChainIsa_Sse2, eChainIsa_Avx2, eChainIsa_Avx512})
         if (DemoGain_IsChainIsaSupported(isa)) widest = isa;
     EXPECT_EQ(kDemoGain_ChainKernel.m_eIsa, widest);
-    EXPECT_TRUE(DemoGain_IsChainIsaSupported(eChainIsa_Sse2));
     EXPECT_TRUE(DemoGain_IsChainIsaSupported(eChainIsa_Reference));
+#if GROLT_TEST_FAST_CHAIN
+    // SSE2 is the x86-64 baseline, so a build with the fast chain always runs a fast variant.
+    EXPECT_TRUE(DemoGain_IsChainIsaSupported(eChainIsa_Sse2));
+#else
+    EXPECT_EQ(widest, eChainIsa_Reference);
+#endif
+    // A variant the build or the processor lacks gives the reference, never a missing function.
+    const SDemoGain_ChainKernel fallback = DemoGain_ChainKernelFor(eChainIsa_Count);
+    EXPECT_EQ(fallback.m_eIsa, eChainIsa_Reference);
+    EXPECT_EQ(fallback.m_pMono, &DemoGain_ProcessReferenceMonoBlock);
 }
 
 } // namespace
