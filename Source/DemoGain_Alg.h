@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "DemoGain_Formulas.h"
 
 struct SDemoGain_Alg_State;
 
@@ -100,43 +101,7 @@ struct SDemoGain_Alg_Context
     SDemoGain_Alg_State* m_pState;
 };
 
-// The host addresses the fields by number, so each member must sit exactly at its index.
-#define DEMOGAIN_CHECK_FIELD(member, index)                                                                  \
-    static_assert(offsetof(SDemoGain_Alg_Context, member) == static_cast<size_t>(index) * sizeof(void*),     \
-                  #member " is not at its field index")
-DEMOGAIN_CHECK_FIELD(m_pBypass, eAlgFieldID_Bypass);
-DEMOGAIN_CHECK_FIELD(m_pGainDB, eAlgFieldID_GainDB);
-DEMOGAIN_CHECK_FIELD(m_pGainLin, eAlgFieldID_GainLin);
-DEMOGAIN_CHECK_FIELD(m_pVolumeDB, eAlgFieldID_VolumeDB);
-DEMOGAIN_CHECK_FIELD(m_pVolumeLin, eAlgFieldID_VolumeLin);
-DEMOGAIN_CHECK_FIELD(m_pHP, eAlgFieldID_HP);
-DEMOGAIN_CHECK_FIELD(m_pBand, eAlgFieldID_Band);
-DEMOGAIN_CHECK_FIELD(m_pAtk, eAlgFieldID_Atk);
-DEMOGAIN_CHECK_FIELD(m_pRls, eAlgFieldID_Rls);
-DEMOGAIN_CHECK_FIELD(m_pASw, eAlgFieldID_ASw);
-DEMOGAIN_CHECK_FIELD(m_pUK, eAlgFieldID_UK);
-DEMOGAIN_CHECK_FIELD(m_pHot, eAlgFieldID_Hot);
-DEMOGAIN_CHECK_FIELD(m_pRatio, eAlgFieldID_Ratio);
-DEMOGAIN_CHECK_FIELD(m_pMix, eAlgFieldID_Mix);
-DEMOGAIN_CHECK_FIELD(m_pHSw, eAlgFieldID_HSw);
-DEMOGAIN_CHECK_FIELD(m_pLinkSw, eAlgFieldID_LinkSw);
-DEMOGAIN_CHECK_FIELD(m_pAttackCoef, eAlgFieldID_AttackCoef);
-DEMOGAIN_CHECK_FIELD(m_pReleaseCoef, eAlgFieldID_ReleaseCoef);
-DEMOGAIN_CHECK_FIELD(m_pSlowCoef, eAlgFieldID_SlowCoef);
-DEMOGAIN_CHECK_FIELD(m_pThreshold, eAlgFieldID_Threshold);
-DEMOGAIN_CHECK_FIELD(m_pCurveC0, eAlgFieldID_CurveC0);
-DEMOGAIN_CHECK_FIELD(m_pCurveC1, eAlgFieldID_CurveC1);
-DEMOGAIN_CHECK_FIELD(m_pCurveC2, eAlgFieldID_CurveC2);
-DEMOGAIN_CHECK_FIELD(m_pCurveC3, eAlgFieldID_CurveC3);
-DEMOGAIN_CHECK_FIELD(m_ppMeters, eAlgFieldID_Meters);
-DEMOGAIN_CHECK_FIELD(m_ppAudioIn, eAlgFieldID_AudioIn);
-DEMOGAIN_CHECK_FIELD(m_ppAudioOut, eAlgFieldID_AudioOut);
-DEMOGAIN_CHECK_FIELD(m_pBufferLength, eAlgFieldID_BufferLength);
-DEMOGAIN_CHECK_FIELD(m_pSampleRate, eAlgFieldID_SampleRate);
-DEMOGAIN_CHECK_FIELD(m_pState, eAlgFieldID_State);
-#undef DEMOGAIN_CHECK_FIELD
-static_assert(sizeof(SDemoGain_Alg_Context) == static_cast<size_t>(eAlgFieldID_Count) * sizeof(void*),
-              "the context must hold exactly one pointer per field");
+// DemoGain_ChainKernel.cpp checks, once for the whole build, that each member sits at its field index.
 
 // ---------------------------------------------------------------------------------------------------------
 // Private state of one instance (field 29)
@@ -200,12 +165,8 @@ static_assert(sizeof(SDemoGain_Alg_State) == 45 * sizeof(float), "the state is a
 // Level conversion tables
 // ---------------------------------------------------------------------------------------------------------
 
-constexpr float fFloorLin = 0.0001f;             // -80 dB, bottom of both tables
-constexpr float fCeilLin = 15.848933f;           // +24 dB, top of both tables
-constexpr float kLinTodBDivide = 630.8982f;      // kLinTodB entries per unit of linear amplitude
-constexpr float kfLinTodBStep = 0.0015850418f;   // linear amplitude between neighbouring kLinTodB entries
-constexpr float kdBToLinIndexScale = 96.144226f; // kdBToLin entries per dB (a hair below 9999 / 104)
-constexpr int32_t kDemoGain_TableSize = 10001;   // 10000 intervals; the last entry guards the interpolation
+// The constants of the conversions are in DemoGain_Formulas.h.
+constexpr int32_t kDemoGain_TableSize = 10001; // 10000 intervals; the last entry guards the interpolation
 
 struct SDemoGain_LevelTable
 {
@@ -241,7 +202,6 @@ inline SDemoGain_LevelTable DemoGain_BuilddBToLinTable()
 inline const SDemoGain_LevelTable kLinTodB = DemoGain_BuildLinTodBTable();
 inline const SDemoGain_LevelTable kdBToLin = DemoGain_BuilddBToLinTable();
 
-
 // Linear amplitude to dB. Above the table every quartering counts as exactly 12 dB.
 //
 // +inf would quarter forever, so it returns +inf at once: that is the limit of the reduction (the count of
@@ -255,21 +215,22 @@ inline float LinTodB(float e)
     float acc = 0.0f;
     while (e > fCeilLin)
     {
-        acc = acc + 12.0f;
-        e = e * 0.25f;
+        acc = acc + kDemoGain_ReductionDB;
+        e = e * kDemoGain_ReductionLin;
     }
     float r;
-    if (0.0001f > e)
-        r = -80.0f;
+    if (fFloorLin > e)
+        r = kDemoGain_FloorDB;
     else if (fCeilLin > e)
     {
-        const float f = (e + (-0.0001f)) * kLinTodBDivide;
+        float f;
+        DemoGain_LinTodBPosition(e, f);
         const int32_t i = static_cast<int32_t>(f);
         const float frac = f - static_cast<float>(i);
-        r = (kLinTodB[i + 1] - kLinTodB[i]) * frac + kLinTodB[i];
+        DemoGain_Interpolation(kLinTodB[i + 1] - kLinTodB[i], frac, kLinTodB[i], r);
     }
     else
-        r = 24.0f;
+        r = kDemoGain_CeilDB;
     return acc + r;
 }
 
@@ -283,21 +244,22 @@ inline float LinTodB(float e)
 inline float dBToLin(float g)
 {
     float mult = 1.0f;
-    while (g > 24.0f)
+    while (g > kDemoGain_CeilDB)
     {
-        g = g + (-12.0f);
-        mult = mult * 4.0f;
+        g = g + (-kDemoGain_ReductionDB);
+        mult = mult * kDemoGain_ReductionGain;
         if (mult > FLT_MAX) return mult;
     }
     float r;
-    if (-80.0f > g)
-        r = 0.0001f;
-    else if (24.0f > g)
+    if (kDemoGain_FloorDB > g)
+        r = fFloorLin;
+    else if (kDemoGain_CeilDB > g)
     {
-        const float f = (g + 80.0f) * kdBToLinIndexScale;
+        float f;
+        DemoGain_dBToLinPosition(g, f);
         const int32_t i = static_cast<int32_t>(f);
         const float frac = f - static_cast<float>(i);
-        r = (kdBToLin[i + 1] - kdBToLin[i]) * frac + kdBToLin[i];
+        DemoGain_Interpolation(kdBToLin[i + 1] - kdBToLin[i], frac, kdBToLin[i], r);
     }
     else
         r = fCeilLin;
@@ -429,13 +391,18 @@ struct SDemoGain_ChannelState
     float m_fPrevIn;
 };
 
-// The gain curve polynomial: the reduction in dB at x = (L - T) / 45 of the curve's span.
-inline float DemoGain_CurveValue(const SDemoGain_BlockValues& inBlock, float inX)
+// The gain curve polynomial with this block's coefficients, at x of the curve's span.
+template <class T>
+[[gnu::always_inline]] inline void DemoGain_CurveValue(const SDemoGain_BlockValues& inBlock, const T& inX,
+                                                       T& out)
 {
-    const float q = inX * inX;
-    return ((((inBlock.m_fC3 * q + inBlock.m_fC2) * q + inBlock.m_fC1) * q + inBlock.m_fC0) *
-            (inX * (-45.0f))) +
-           (-0.000001f);
+    DemoGain_CurvePolynomial(inX, inBlock.m_fC0, inBlock.m_fC1, inBlock.m_fC2, inBlock.m_fC3, out);
+}
+
+// The stereo link, fixed for the block like the other switches.
+inline bool DemoGain_IsLinked(const SDemoGain_Alg_Context& inContext)
+{
+    return 0.5f < *inContext.m_pLinkSw;
 }
 
 inline SDemoGain_BlockValues DemoGain_ReadBlockValues(const SDemoGain_Alg_Context& inContext)
@@ -450,7 +417,7 @@ inline SDemoGain_BlockValues DemoGain_ReadBlockValues(const SDemoGain_Alg_Contex
     block.m_fDrive = *inContext.m_pHot * 19.999f + 0.001f;
     block.m_fInvDrive = 1.0f / block.m_fDrive;
     block.m_fThreshold = *inContext.m_pThreshold;
-    block.m_fThresholdTop = block.m_fThreshold + 45.0f;
+    block.m_fThresholdTop = block.m_fThreshold + kDemoGain_CurveSpanDB;
     block.m_fAtk = *inContext.m_pAttackCoef;
     block.m_fRel = *inContext.m_pReleaseCoef;
     block.m_fSlowC = *inContext.m_pSlowCoef;
@@ -458,8 +425,8 @@ inline SDemoGain_BlockValues DemoGain_ReadBlockValues(const SDemoGain_Alg_Contex
     block.m_fC1 = *inContext.m_pCurveC1;
     block.m_fC2 = *inContext.m_pCurveC2;
     block.m_fC3 = *inContext.m_pCurveC3;
-    block.m_fXTop = (block.m_fThresholdTop - block.m_fThreshold) * 0.022222223f;
-    block.m_fGRTop = DemoGain_CurveValue(block, block.m_fXTop);
+    DemoGain_CurvePosition(block.m_fThresholdTop, block.m_fThreshold, block.m_fXTop);
+    DemoGain_CurveValue(block, block.m_fXTop, block.m_fGRTop);
     block.m_bBypass = *inContext.m_pBypass != 0;
     block.m_fClipRelease = state.m_fClipRelease;
     block.m_fOneMinusClipRelease = 1.0f - state.m_fClipRelease;
@@ -475,14 +442,9 @@ inline SDemoGain_BlockValues DemoGain_ReadBlockValues(const SDemoGain_Alg_Contex
 // and |d| itself above full scale.
 inline float DemoGain_LevelEstimate(float d)
 {
-    if (1.0f >= fabsf(d))
-    {
-        const float u = d * d;
-        const float u2 = u * u;
-        const float t = (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + u * 1.6720511f;
-        return t + t;
-    }
-    return fabsf(d);
+    float e = fabsf(d);
+    if (1.0f >= e) DemoGain_LevelPolynomial<false>(d * d, e);
+    return e;
 }
 
 // Target gain change in dB for a detector level L in dB; just below the threshold the target stays a hair
@@ -490,9 +452,14 @@ inline float DemoGain_LevelEstimate(float d)
 inline float DemoGain_GainCurve(const SDemoGain_BlockValues& inBlock, float L)
 {
     if (inBlock.m_fThresholdTop < L) return inBlock.m_fGRTop;
+    float GR = kDemoGain_RestingTarget;
     if (inBlock.m_fThreshold < L)
-        return DemoGain_CurveValue(inBlock, (L - inBlock.m_fThreshold) * 0.022222223f);
-    return -0.000001f;
+    {
+        float x;
+        DemoGain_CurvePosition(L, inBlock.m_fThreshold, x);
+        DemoGain_CurveValue(inBlock, x, GR);
+    }
+    return GR;
 }
 
 // Level that drives the clipper's choice of curve: the polynomial takes w, while the offset h only moves
@@ -500,25 +467,19 @@ inline float DemoGain_GainCurve(const SDemoGain_BlockValues& inBlock, float L)
 inline float DemoGain_ClipperLevel(float w, float h)
 {
     const float hw = h + w;
-    if (1.0f >= fabsf(hw))
-    {
-        const float u = w * w;
-        const float u2 = u * u;
-        const float t =
-            (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + (u * 1.6720511f + 0.015623941f);
-        return t + t;
-    }
-    return fabsf(hw);
+    float e2 = fabsf(hw);
+    if (1.0f >= e2) DemoGain_LevelPolynomial<true>(w * w, e2);
+    return e2;
 }
 
 // Clipper factor; deliberately discontinuous at e2 = 1.
 inline float DemoGain_ClipperFactor(float e2)
 {
-    if (0.5f >= e2) return 1.0f;
+    if (kDemoGain_ClipperKnee >= e2) return 1.0f;
     if (1.0f >= e2)
     {
-        const float t = ((e2 - 0.5f) + (e2 - 0.5f)) * 1.5707964f;
-        const float sh = (((t * (-0.554926f)) * t) * t + t * 1.55f) * 0.5f + 0.5f;
+        float sh;
+        DemoGain_ClipperCurve(e2, sh);
         return sh / e2;
     }
     return 1.0f / e2;
@@ -539,9 +500,9 @@ inline void DemoGain_DetectorStep(const SDemoGain_BlockValues& inBlock, SDemoGai
     const float* const hp = inBlock.m_fHP;
     float* const hpHist = ioChannel.m_fDet[eDetSection_HighPass];
     // The high-pass runs even while switched off, so switching it on starts from a settled filter.
-    const float yh = ((hp[eSectionCoef_B0] * x + hp[eSectionCoef_B1] * hpHist[eSectionHist_X1]) -
-                      hp[eSectionCoef_A1] * hpHist[eSectionHist_Y1]) *
-                     hp[eSectionCoef_G];
+    float yh;
+    DemoGain_HighPassInput(hp[eSectionCoef_B0], hp[eSectionCoef_B1], x, hpHist[eSectionHist_X1], yh);
+    DemoGain_HighPassOutput(yh, hp[eSectionCoef_A1], hpHist[eSectionHist_Y1], hp[eSectionCoef_G], yh);
     hpHist[eSectionHist_X1] = x;
     hpHist[eSectionHist_Y1] = yh;
 
@@ -549,26 +510,26 @@ inline void DemoGain_DetectorStep(const SDemoGain_BlockValues& inBlock, SDemoGai
 
     const float* const ap = inBlock.m_fAP;
     float* const apHist = ioChannel.m_fDet[eDetSection_AllPass];
-    const float ya = ((((ap[eSectionCoef_B0] * s + ap[eSectionCoef_B1] * apHist[eSectionHist_X1]) +
-                        ap[eSectionCoef_B2] * apHist[eSectionHist_X2]) -
-                       ap[eSectionCoef_A1] * apHist[eSectionHist_Y1]) -
-                      ap[eSectionCoef_A2] * apHist[eSectionHist_Y2]) *
-                     ap[eSectionCoef_G];
+    float ya;
+    DemoGain_AllPassInput(ap[eSectionCoef_B0], ap[eSectionCoef_B1], ap[eSectionCoef_B2], s,
+                          apHist[eSectionHist_X1], apHist[eSectionHist_X2], ya);
+    DemoGain_AllPassOutput(ya, ap[eSectionCoef_A1], apHist[eSectionHist_Y1], ap[eSectionCoef_A2],
+                           apHist[eSectionHist_Y2], ap[eSectionCoef_G], ya);
     apHist[eSectionHist_X2] = apHist[eSectionHist_X1];
     apHist[eSectionHist_X1] = s;
     apHist[eSectionHist_Y2] = apHist[eSectionHist_Y1];
     apHist[eSectionHist_Y1] = ya;
 
-    // (s - ya) / 2 is the band around 7 kHz, (s + ya) / 2 the rest.
-    const float d = (((s - ya) * inBlock.m_fKBand + (s + ya)) * 0.5f) * inBlock.m_fGain;
+    float d;
+    DemoGain_DetectorSignal(s, ya, inBlock.m_fKBand, inBlock.m_fGain, d);
 
     const float L = LinTodB(DemoGain_LevelEstimate(d));
     const float GR = DemoGain_GainCurve(inBlock, L);
 
     // A deepening reduction moves with the attack coefficient, a recovering one with the release.
     const float k = GR < ioChannel.m_fEnv ? inBlock.m_fAtk : inBlock.m_fRel;
-    ioChannel.m_fEnv = (ioChannel.m_fEnv - GR) * k + GR;
-    ioChannel.m_fSlowEnv = (ioChannel.m_fSlowEnv - GR) * inBlock.m_fSlowC + GR;
+    DemoGain_Envelope(ioChannel.m_fEnv, GR, k, ioChannel.m_fEnv);
+    DemoGain_Envelope(ioChannel.m_fSlowEnv, GR, inBlock.m_fSlowC, ioChannel.m_fSlowEnv);
 }
 
 // Audio path for the previous input sample under the gain change G (dB): gain, clipper, shaper, drive
@@ -577,22 +538,29 @@ inline float DemoGain_AudioStep(const SDemoGain_BlockValues& inBlock, SDemoGain_
                                 float G)
 {
     const float gl = dBToLin(G);
-    const float w = ((inBlock.m_fGain * ioChannel.m_fPrevIn) * gl) * inBlock.m_fDrive;
+    float w;
+    DemoGain_DrivenSample(inBlock.m_fGain, ioChannel.m_fPrevIn, gl, inBlock.m_fDrive, w);
 
     const float f = DemoGain_ClipperFactor(DemoGain_ClipperLevel(w, inBlock.m_fH));
 
     // The clipper gain drops at once and recovers smoothly.
     float z = ioChannel.m_fClipGain;
     if (z < f)
-        z = inBlock.m_fClipRelease * z + inBlock.m_fOneMinusClipRelease * f;
+    {
+        float term;
+        DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, term);
+        DemoGain_ClipperRecovery(inBlock.m_fClipRelease, z, term, z);
+    }
     else
         z = f;
     ioChannel.m_fClipGain = z;
 
     const float v = DemoGain_ClippedSample(w, z);
-    const float q = (((v * v) * v) * (-0.49611f) + v) * inBlock.m_fInvDrive;
+    float q;
+    DemoGain_Shaped(v, inBlock.m_fInvDrive, q);
 
-    const float o = ioChannel.m_fDCOut * ioChannel.m_fDCCoef + (q - ioChannel.m_fDCIn);
+    float o;
+    DemoGain_DCBlocked(ioChannel.m_fDCOut, ioChannel.m_fDCCoef, q, ioChannel.m_fDCIn, o);
     ioChannel.m_fDCIn = q;
     ioChannel.m_fDCOut = o;
     return o;
@@ -601,7 +569,10 @@ inline float DemoGain_AudioStep(const SDemoGain_BlockValues& inBlock, SDemoGain_
 // Dry/processed mix: m is the dry proportion.
 inline float DemoGain_Mix(float inDry, float m, float inProcessed)
 {
-    return inDry * m + (1.0f - m) * inProcessed;
+    float y;
+    DemoGain_DryPart(inDry, m, y);
+    DemoGain_Mixed(y, 1.0f - m, inProcessed, y);
+    return y;
 }
 
 // Meter taps and level followers as locals for the duration of a block, written back at its end. Each tap
@@ -626,8 +597,11 @@ inline SDemoGain_Meters DemoGain_LoadMeters(const SDemoGain_Alg_State& inState, 
 // Mean-absolute level followers for taps 2 and 3 (time constant about 5880 samples at every rate).
 inline void DemoGain_FollowLevels(SDemoGain_Meters& ioMeters, float x, float y)
 {
-    ioMeters.m_fInLevel = ioMeters.m_fInLevel * 0.99983f + fabsf(x) * 0.00016999245f;
-    ioMeters.m_fOutLevel = ioMeters.m_fOutLevel * 0.99983f + fabsf(y) * 0.00016999245f;
+    float inTerm, outTerm;
+    DemoGain_FollowerInput(fabsf(x), inTerm);
+    DemoGain_FollowerInput(fabsf(y), outTerm);
+    DemoGain_Follower(ioMeters.m_fInLevel, inTerm, ioMeters.m_fInLevel);
+    DemoGain_Follower(ioMeters.m_fOutLevel, outTerm, ioMeters.m_fOutLevel);
     float& tapIn = ioMeters.m_fTap[eMeterTap_InLevel];
     float& tapOut = ioMeters.m_fTap[eMeterTap_OutLevel];
     tapIn = tapIn > ioMeters.m_fInLevel ? tapIn : ioMeters.m_fInLevel;
@@ -637,7 +611,8 @@ inline void DemoGain_FollowLevels(SDemoGain_Meters& ioMeters, float x, float y)
 // Meter value of a gain change in dB: 1.0 is 32 dB of reduction. A tap keeps the largest value it saw.
 inline float DemoGain_RaiseGainTap(float inTap, float G)
 {
-    const float v = G * (-0.03125f);
+    float v;
+    DemoGain_GainMeterValue(G, v);
     return inTap > v ? inTap : v;
 }
 
@@ -743,7 +718,8 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
         const float x = in[i];
         DemoGain_DetectorStep(block, ch, x);
 
-        const float G = ch.m_fSlowEnv + ch.m_fEnv;
+        float G;
+        DemoGain_GainChange(ch.m_fSlowEnv, ch.m_fEnv, G);
         const float m0 = DemoGain_RaiseGainTap(meters.m_fTap[eMeterTap_GainL], G);
         meters.m_fTap[eMeterTap_GainL] = m0;
         meters.m_fTap[eMeterTap_GainR] = m0;
@@ -766,7 +742,7 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
 
     SDemoGain_Alg_State& state = *ioContext.m_pState;
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
-    const bool link = 0.5f < *ioContext.m_pLinkSw;
+    const bool link = DemoGain_IsLinked(ioContext);
     const float* const inL = ioContext.m_ppAudioIn[0];
     const float* const inR = ioContext.m_ppAudioIn[1];
     float* const outL = ioContext.m_ppAudioOut[0];
@@ -784,13 +760,14 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
         DemoGain_DetectorStep(block, chL, xL);
         DemoGain_DetectorStep(block, chR, xR);
 
-        const float sumL = chL.m_fSlowEnv + chL.m_fEnv;
-        const float sumR = chR.m_fSlowEnv + chR.m_fEnv;
+        float sumL, sumR;
+        DemoGain_GainChange(chL.m_fSlowEnv, chL.m_fEnv, sumL);
+        DemoGain_GainChange(chR.m_fSlowEnv, chR.m_fEnv, sumR);
         float GL = sumL;
         float GR2 = sumR;
         if (link)
         {
-            GL = (sumL + sumR) * 0.5f;
+            DemoGain_LinkedGainChange(sumL, sumR, GL);
             GR2 = GL;
         }
         meters.m_fTap[eMeterTap_GainL] = DemoGain_RaiseGainTap(meters.m_fTap[eMeterTap_GainL], GL);
@@ -854,7 +831,8 @@ SDemoGain_ChainKernel DemoGain_ChainKernelFor(EDemoGain_ChainIsa inIsa);
 extern const SDemoGain_ChainKernel kDemoGain_ChainKernel;
 
 // One block of one instance with a given variant (for tests and benchmarks; the variant must be supported).
-void DemoGain_ProcessBlockWith(EDemoGain_ChainIsa inIsa, int32_t inChannels, SDemoGain_Alg_Context& ioContext);
+void DemoGain_ProcessBlockWith(EDemoGain_ChainIsa inIsa, int32_t inChannels,
+                               SDemoGain_Alg_Context& ioContext);
 
 // ---------------------------------------------------------------------------------------------------------
 // Process functions

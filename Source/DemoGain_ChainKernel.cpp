@@ -11,6 +11,46 @@
 #include "FastChain/DemoGain_FastKernels.h"
 #endif
 
+#include <cstddef>
+
+// The host addresses the fields by number, so each member must sit exactly at its index.
+#define DEMOGAIN_CHECK_FIELD(member, index)                                                                  \
+    static_assert(offsetof(SDemoGain_Alg_Context, member) == static_cast<size_t>(index) * sizeof(void*),     \
+                  #member " is not at its field index")
+DEMOGAIN_CHECK_FIELD(m_pBypass, eAlgFieldID_Bypass);
+DEMOGAIN_CHECK_FIELD(m_pGainDB, eAlgFieldID_GainDB);
+DEMOGAIN_CHECK_FIELD(m_pGainLin, eAlgFieldID_GainLin);
+DEMOGAIN_CHECK_FIELD(m_pVolumeDB, eAlgFieldID_VolumeDB);
+DEMOGAIN_CHECK_FIELD(m_pVolumeLin, eAlgFieldID_VolumeLin);
+DEMOGAIN_CHECK_FIELD(m_pHP, eAlgFieldID_HP);
+DEMOGAIN_CHECK_FIELD(m_pBand, eAlgFieldID_Band);
+DEMOGAIN_CHECK_FIELD(m_pAtk, eAlgFieldID_Atk);
+DEMOGAIN_CHECK_FIELD(m_pRls, eAlgFieldID_Rls);
+DEMOGAIN_CHECK_FIELD(m_pASw, eAlgFieldID_ASw);
+DEMOGAIN_CHECK_FIELD(m_pUK, eAlgFieldID_UK);
+DEMOGAIN_CHECK_FIELD(m_pHot, eAlgFieldID_Hot);
+DEMOGAIN_CHECK_FIELD(m_pRatio, eAlgFieldID_Ratio);
+DEMOGAIN_CHECK_FIELD(m_pMix, eAlgFieldID_Mix);
+DEMOGAIN_CHECK_FIELD(m_pHSw, eAlgFieldID_HSw);
+DEMOGAIN_CHECK_FIELD(m_pLinkSw, eAlgFieldID_LinkSw);
+DEMOGAIN_CHECK_FIELD(m_pAttackCoef, eAlgFieldID_AttackCoef);
+DEMOGAIN_CHECK_FIELD(m_pReleaseCoef, eAlgFieldID_ReleaseCoef);
+DEMOGAIN_CHECK_FIELD(m_pSlowCoef, eAlgFieldID_SlowCoef);
+DEMOGAIN_CHECK_FIELD(m_pThreshold, eAlgFieldID_Threshold);
+DEMOGAIN_CHECK_FIELD(m_pCurveC0, eAlgFieldID_CurveC0);
+DEMOGAIN_CHECK_FIELD(m_pCurveC1, eAlgFieldID_CurveC1);
+DEMOGAIN_CHECK_FIELD(m_pCurveC2, eAlgFieldID_CurveC2);
+DEMOGAIN_CHECK_FIELD(m_pCurveC3, eAlgFieldID_CurveC3);
+DEMOGAIN_CHECK_FIELD(m_ppMeters, eAlgFieldID_Meters);
+DEMOGAIN_CHECK_FIELD(m_ppAudioIn, eAlgFieldID_AudioIn);
+DEMOGAIN_CHECK_FIELD(m_ppAudioOut, eAlgFieldID_AudioOut);
+DEMOGAIN_CHECK_FIELD(m_pBufferLength, eAlgFieldID_BufferLength);
+DEMOGAIN_CHECK_FIELD(m_pSampleRate, eAlgFieldID_SampleRate);
+DEMOGAIN_CHECK_FIELD(m_pState, eAlgFieldID_State);
+#undef DEMOGAIN_CHECK_FIELD
+static_assert(sizeof(SDemoGain_Alg_Context) == static_cast<size_t>(eAlgFieldID_Count) * sizeof(void*),
+              "the context must hold exactly one pointer per field");
+
 bool DemoGain_IsChainIsaSupported(EDemoGain_ChainIsa inIsa)
 {
     switch (inIsa)

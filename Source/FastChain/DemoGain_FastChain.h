@@ -82,17 +82,16 @@ inline void DemoGain_MendFirstFrames(const SDemoGain_BlockValues& inBlock,
     for (int32_t c = 0; c < kChannels; ++c)
     {
         const float(&det)[eDetSection_Count][eSectionHist_Count] = inChannels[c].m_fDet;
-        ioRing.m_fHpIn[c] =
-            hp[eSectionCoef_B0] * x[c] + hp[eSectionCoef_B1] * det[eDetSection_HighPass][eSectionHist_X1];
+        DemoGain_HighPassInput(hp[eSectionCoef_B0], hp[eSectionCoef_B1], x[c],
+                               det[eDetSection_HighPass][eSectionHist_X1], ioRing.m_fHpIn[c]);
         if constexpr (!kHPOn)
         {
             const float apX1 = det[eDetSection_AllPass][eSectionHist_X1];
             const float apX2 = det[eDetSection_AllPass][eSectionHist_X2];
-            ioRing.m_fApIn[c] =
-                (ap[eSectionCoef_B0] * x[c] + ap[eSectionCoef_B1] * apX1) + ap[eSectionCoef_B2] * apX2;
-            ioRing.m_fApIn[kChannels + c] =
-                (ap[eSectionCoef_B0] * x[kChannels + c] + ap[eSectionCoef_B1] * x[c]) +
-                ap[eSectionCoef_B2] * apX1;
+            DemoGain_AllPassInput(ap[eSectionCoef_B0], ap[eSectionCoef_B1], ap[eSectionCoef_B2], x[c], apX1,
+                                  apX2, ioRing.m_fApIn[c]);
+            DemoGain_AllPassInput(ap[eSectionCoef_B0], ap[eSectionCoef_B1], ap[eSectionCoef_B2],
+                                  x[kChannels + c], x[c], apX1, ioRing.m_fApIn[kChannels + c]);
         }
     }
 }
@@ -344,7 +343,7 @@ inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
-    const bool link = kChannels == 2 && 0.5f < *ioContext.m_pLinkSw;
+    const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
     if (block.m_bHPOn)
     {
         if (link)

@@ -152,7 +152,7 @@ struct SDemoGain_PipeState
     DemoGain_Lanes m_fApX1, m_fApX2, m_fApY1, m_fApY2; // all-pass history (x1, x2 kept with "HP" on)
     DemoGain_Lanes m_fEnv, m_fSlowEnv;
     DemoGain_Lanes m_fClipGain, m_fDCIn, m_fDCOut;
-    DemoGain_Lanes m_fGainTap; // taps 0 and 1
+    DemoGain_Lanes m_fGainTap;   // taps 0 and 1
     DemoGain_Lanes m_fLevels;    // the input (lane 0) and output (lane 1) level followers
     DemoGain_Lanes m_fLevelTaps; // taps 2 and 3, in the same lanes
 };
@@ -185,7 +185,32 @@ template <class TIsa>
     const Vf frac = inF - __builtin_convertvector(i, Vf);
     Vf value, step;
     TIsa::GatherPairs(inTable.m_Entry, i, value, step);
-    outValue = step * frac + value;
+    DemoGain_Interpolation(step, frac, value, outValue);
+}
+
+// The table part of a conversion on every lane, as the scalar functions do it: a lane inside the table
+// interpolates, a lane at or beyond one of its ends takes that end's value. Lanes outside the table read
+// entry 0 instead; their interpolation is not taken.
+template <class TIsa, bool kLinTodB>
+[[gnu::always_inline]] inline void DemoGain_TableLanes(const typename TIsa::Vf& inX, float inFloor,
+                                                       float inCeil, float inAtFloor, float inAtCeil,
+                                                       typename TIsa::Vf& outValue)
+{
+    using Vf = typename TIsa::Vf;
+    Vf xTable = inCeil > inX ? inX : inFloor;
+    xTable = xTable >= inFloor ? xTable : inFloor;
+    Vf position, interpolated;
+    if constexpr (kLinTodB)
+    {
+        DemoGain_LinTodBPosition(xTable, position);
+        DemoGain_Interpolate<TIsa>(kLinTodBPairs, position, interpolated);
+    }
+    else
+    {
+        DemoGain_dBToLinPosition(xTable, position);
+        DemoGain_Interpolate<TIsa>(kdBToLinPairs, position, interpolated);
+    }
+    outValue = inFloor > inX ? Vf{} + inAtFloor : (inCeil > inX ? interpolated : inAtCeil);
 }
 
 // LinTodB on every lane, as the scalar function does it. Levels above the table are rare, so the range
@@ -205,16 +230,12 @@ inline void DemoGain_LinTodBLanes(const typename TIsa::Vf& inE, typename TIsa::V
         for (Vf reducible = e <= FLT_MAX ? e : 0.0f; TIsa::AnyGreater(reducible, fCeilLin);
              reducible = e <= FLT_MAX ? e : 0.0f)
         {
-            acc = reducible > fCeilLin ? acc + 12.0f : acc;
-            e = reducible > fCeilLin ? e * 0.25f : e;
+            acc = reducible > fCeilLin ? acc + kDemoGain_ReductionDB : acc;
+            e = reducible > fCeilLin ? e * kDemoGain_ReductionLin : e;
         }
     }
-    // Lanes outside the table read entry 0 instead; their result is not taken.
-    Vf eTable = fCeilLin > e ? e : 0.0001f;
-    eTable = eTable >= 0.0001f ? eTable : 0.0001f;
-    Vf interpolated;
-    DemoGain_Interpolate<TIsa>(kLinTodBPairs, (eTable + (-0.0001f)) * kLinTodBDivide, interpolated);
-    const Vf r = 0.0001f > e ? Vf{} + -80.0f : (fCeilLin > e ? interpolated : 24.0f);
+    Vf r;
+    DemoGain_TableLanes<TIsa, true>(e, fFloorLin, fCeilLin, kDemoGain_FloorDB, kDemoGain_CeilDB, r);
     outDB = acc + r;
     if (over) outDB = inE > FLT_MAX ? inE : outDB;
 }
@@ -227,20 +248,18 @@ inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::V
     using Vf = typename TIsa::Vf;
     Vf g = inG;
     Vf mult = Vf{} + 1.0f;
-    const bool over = TIsa::AnyGreater(inG, 24.0f);
+    const bool over = TIsa::AnyGreater(inG, kDemoGain_CeilDB);
     if (over)
     {
-        for (Vf reducible = g; TIsa::AnyGreater(reducible, 24.0f); reducible = mult <= FLT_MAX ? g : 0.0f)
+        for (Vf reducible = g; TIsa::AnyGreater(reducible, kDemoGain_CeilDB);
+             reducible = mult <= FLT_MAX ? g : 0.0f)
         {
-            g = reducible > 24.0f ? g + (-12.0f) : g;
-            mult = reducible > 24.0f ? mult * 4.0f : mult;
+            g = reducible > kDemoGain_CeilDB ? g + (-kDemoGain_ReductionDB) : g;
+            mult = reducible > kDemoGain_CeilDB ? mult * kDemoGain_ReductionGain : mult;
         }
     }
-    Vf gTable = 24.0f > g ? g : -80.0f;
-    gTable = gTable >= -80.0f ? gTable : -80.0f;
-    Vf interpolated;
-    DemoGain_Interpolate<TIsa>(kdBToLinPairs, (gTable + 80.0f) * kdBToLinIndexScale, interpolated);
-    const Vf r = -80.0f > g ? Vf{} + 0.0001f : (24.0f > g ? interpolated : fCeilLin);
+    Vf r;
+    DemoGain_TableLanes<TIsa, false>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fFloorLin, fCeilLin, r);
     outLin = mult * r;
     if (over) outLin = mult > FLT_MAX ? mult : outLin;
 }
@@ -274,19 +293,24 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     DemoGain_LoadVector<TIsa>(x0, x);
     Vf x1;
     DemoGain_LoadVector<TIsa>(x0 - kChannels, x1);
-    const Vf hpIn = inBlock.m_fHP[eSectionCoef_B0] * x + inBlock.m_fHP[eSectionCoef_B1] * x1;
+    Vf hpIn;
+    DemoGain_HighPassInput(inBlock.m_fHP[eSectionCoef_B0], inBlock.m_fHP[eSectionCoef_B1], x, x1, hpIn);
     DemoGain_StoreVector<TIsa>(ioRing.m_fHpIn + k, hpIn);
     if constexpr (!kHPOn)
     {
         Vf x2;
         DemoGain_LoadVector<TIsa>(x0 - 2 * kChannels, x2);
-        const Vf apIn = (inBlock.m_fAP[eSectionCoef_B0] * x + inBlock.m_fAP[eSectionCoef_B1] * x1) +
-                        inBlock.m_fAP[eSectionCoef_B2] * x2;
+        Vf apIn;
+        DemoGain_AllPassInput(inBlock.m_fAP[eSectionCoef_B0], inBlock.m_fAP[eSectionCoef_B1],
+                              inBlock.m_fAP[eSectionCoef_B2], x, x1, x2, apIn);
         DemoGain_StoreVector<TIsa>(ioRing.m_fApIn + k, apIn);
     }
     // The previous input p is x1.
-    DemoGain_StoreVector<TIsa>(ioRing.m_fPM + k, x1 * inMix);
-    DemoGain_StoreVector<TIsa>(ioRing.m_fAX + k, DEMOGAIN_ABS_LANES(Vf, Vi, x) * 0.00016999245f);
+    Vf dry, inTerm;
+    DemoGain_DryPart(x1, inMix, dry);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fPM + k, dry);
+    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(Vf, Vi, x), inTerm);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fAX + k, inTerm);
 }
 
 // Stage A: detector signal, level estimate, level in dB and the gain curve.
@@ -300,26 +324,24 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     DemoGain_LoadVector<TIsa>((kHPOn ? ioRing.m_fS : ioRing.X()) + k, s);
     Vf ya;
     DemoGain_LoadVector<TIsa>(ioRing.m_fYa + k, ya);
-    const Vf d = (((s - ya) * inBlock.m_fKBand + (s + ya)) * 0.5f) * inBlock.m_fGain;
+    Vf d;
+    DemoGain_DetectorSignal(s, ya, inBlock.m_fKBand, inBlock.m_fGain, d);
 
     const Vf absD = DEMOGAIN_ABS_LANES(Vf, Vi, d);
-    const Vf u = d * d;
-    const Vf u2 = u * u;
-    const Vf t = (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + u * 1.6720511f;
-    const Vf e = 1.0f >= absD ? t + t : absD;
+    Vf polynomial;
+    DemoGain_LevelPolynomial<false>(d * d, polynomial);
+    const Vf e = 1.0f >= absD ? polynomial : absD;
 
     Vf L;
     DemoGain_LinTodBLanes<TIsa>(e, L);
 
     // Below the threshold the target is a constant; the curve is done only when some lane is above it.
-    Vf GR = Vf{} + -0.000001f;
+    Vf GR = Vf{} + kDemoGain_RestingTarget;
     if (TIsa::AnyGreater(L, inBlock.m_fThreshold))
     {
-        const Vf xc = (L - inBlock.m_fThreshold) * 0.022222223f;
-        const Vf q = xc * xc;
-        const Vf curve = ((((inBlock.m_fC3 * q + inBlock.m_fC2) * q + inBlock.m_fC1) * q + inBlock.m_fC0) *
-                          (xc * (-45.0f))) +
-                         (-0.000001f);
+        Vf xc, curve;
+        DemoGain_CurvePosition(L, inBlock.m_fThreshold, xc);
+        DemoGain_CurveValue(inBlock, xc, curve);
         GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop : (inBlock.m_fThreshold < L ? curve : GR);
     }
     DemoGain_StoreVector<TIsa>(ioRing.m_fGR + k, GR);
@@ -336,34 +358,37 @@ template <class TIsa, int32_t kChannels, class TRing>
     DemoGain_LoadVector<TIsa>(ioRing.m_fG + k, G);
     Vf p;
     DemoGain_LoadVector<TIsa>(ioRing.X() + k - kChannels, p);
-    DemoGain_StoreVector<TIsa>(ioRing.m_fV + k, G * (-0.03125f));
+    Vf meter;
+    DemoGain_GainMeterValue(G, meter);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fV + k, meter);
 
     Vf gl;
     DemoGain_dBToLinLanes<TIsa>(G, gl);
-    const Vf w = ((inBlock.m_fGain * p) * gl) * inBlock.m_fDrive;
+    Vf w;
+    DemoGain_DrivenSample(inBlock.m_fGain, p, gl, inBlock.m_fDrive, w);
 
     const Vf hw = inBlock.m_fH + w;
     const Vf absHW = DEMOGAIN_ABS_LANES(Vf, Vi, hw);
-    const Vf u = w * w;
-    const Vf u2 = u * u;
-    const Vf t =
-        (u2 * (-1.9086499f) + (u * 4.5072875f + (-3.7919977f))) * u2 + (u * 1.6720511f + 0.015623941f);
-    const Vf e2 = 1.0f >= absHW ? t + t : absHW;
+    Vf polynomial;
+    DemoGain_LevelPolynomial<true>(w * w, polynomial);
+    const Vf e2 = 1.0f >= absHW ? polynomial : absHW;
 
     // Most samples stay below the clipper's knee (e2 <= 0.5, f = 1); the curve and the division are done
     // only when some lane needs them (NaN counts as needing them, as it takes the division).
     Vf f = Vf{} + 1.0f;
-    if (TIsa::AnyNotAtMost(e2, 0.5f))
+    if (TIsa::AnyNotAtMost(e2, kDemoGain_ClipperKnee))
     {
-        const Vf r = ((e2 - 0.5f) + (e2 - 0.5f)) * 1.5707964f;
-        const Vf sh = (((r * (-0.554926f)) * r) * r + r * 1.55f) * 0.5f + 0.5f;
+        Vf sh;
+        DemoGain_ClipperCurve(e2, sh);
         const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
-        f = 0.5f >= e2 ? f : numerator / e2;
+        f = kDemoGain_ClipperKnee >= e2 ? f : numerator / e2;
     }
 
+    Vf recoveryTerm;
+    DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, recoveryTerm);
     DemoGain_StoreVector<TIsa>(ioRing.m_fW + k, w);
     DemoGain_StoreVector<TIsa>(ioRing.m_fF + k, f);
-    DemoGain_StoreVector<TIsa>(ioRing.m_fCF + k, inBlock.m_fOneMinusClipRelease * f);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fCF + k, recoveryTerm);
 }
 
 // Stage C: the clipped sample through the cubic shaper and the drive compensation.
@@ -382,7 +407,8 @@ template <class TIsa, int32_t kChannels, class TRing>
     const Vf signedOne =
         reinterpret_cast<Vf>((reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
     const Vf v = absW == INFINITY ? signedOne : w * z;
-    const Vf q = (((v * v) * v) * (-0.49611f) + v) * inBlock.m_fInvDrive;
+    Vf q;
+    DemoGain_Shaped(v, inBlock.m_fInvDrive, q);
     DemoGain_StoreVector<TIsa>(ioRing.m_fQ + k, q);
 }
 
@@ -397,12 +423,15 @@ template <class TIsa, int32_t kChannels, class TRing>
     DemoGain_LoadVector<TIsa>(ioRing.m_fO + k, o);
     Vf pm;
     DemoGain_LoadVector<TIsa>(ioRing.m_fPM + k, pm);
-    const Vf y = pm + inOneMinusMix * o;
+    Vf y;
+    DemoGain_Mixed(pm, inOneMinusMix, o, y);
     Vf x;
     DemoGain_LoadVector<TIsa>(ioRing.X() + k, x);
     const Vf out = inBlock.m_bBypass ? x : inBlock.m_fVol * y;
     DemoGain_StoreVector<TIsa>(ioRing.m_fOut + k, out);
-    DemoGain_StoreVector<TIsa>(ioRing.m_fAY + k, DEMOGAIN_ABS_LANES(Vf, Vi, y) * 0.00016999245f);
+    Vf outTerm;
+    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(Vf, Vi, y), outTerm);
+    DemoGain_StoreVector<TIsa>(ioRing.m_fAY + k, outTerm);
 }
 
 // ---- Serial stages, one frame each ----------------------------------------------------------------------
@@ -412,20 +441,22 @@ template <int32_t kChannels, bool kHPOn, class TRing>
 [[gnu::always_inline]] inline void
 DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
-    const DemoGain_Lanes yh =
-        (DemoGain_LoadLanes<kChannels>(ioRing.m_fHpIn + at) - inK.m_fHpA1 * io.m_fHpY1) * inK.m_fHpG;
+    DemoGain_Lanes yh;
+    DemoGain_HighPassOutput(DemoGain_LoadLanes<kChannels>(ioRing.m_fHpIn + at), inK.m_fHpA1, io.m_fHpY1,
+                            inK.m_fHpG, yh);
     io.m_fHpY1 = yh;
     DemoGain_Lanes apIn;
     if constexpr (kHPOn)
     {
-        apIn = (inK.m_fApB0 * yh + inK.m_fApB1 * io.m_fApX1) + inK.m_fApB2 * io.m_fApX2;
+        DemoGain_AllPassInput(inK.m_fApB0, inK.m_fApB1, inK.m_fApB2, yh, io.m_fApX1, io.m_fApX2, apIn);
         io.m_fApX2 = io.m_fApX1;
         io.m_fApX1 = yh;
         DemoGain_StoreLanes<kChannels>(ioRing.m_fS + at, yh);
     }
     else
         apIn = DemoGain_LoadLanes<kChannels>(ioRing.m_fApIn + at);
-    const DemoGain_Lanes ya = ((apIn - inK.m_fApA1 * io.m_fApY1) - inK.m_fApA2 * io.m_fApY2) * inK.m_fApG;
+    DemoGain_Lanes ya;
+    DemoGain_AllPassOutput(apIn, inK.m_fApA1, io.m_fApY1, inK.m_fApA2, io.m_fApY2, inK.m_fApG, ya);
     io.m_fApY2 = io.m_fApY1;
     io.m_fApY1 = ya;
     DemoGain_StoreLanes<kChannels>(ioRing.m_fYa + at, ya);
@@ -438,9 +469,10 @@ template <int32_t kChannels, bool kLink, class TRing>
 {
     const DemoGain_Lanes GR = DemoGain_LoadLanes<kChannels>(ioRing.m_fGR + at);
     const DemoGain_Lanes k = GR < io.m_fEnv ? inK.m_fAtk : inK.m_fRel;
-    io.m_fEnv = (io.m_fEnv - GR) * k + GR;
-    io.m_fSlowEnv = (io.m_fSlowEnv - GR) * inK.m_fSlowC + GR;
-    DemoGain_Lanes G = io.m_fSlowEnv + io.m_fEnv;
+    DemoGain_Envelope(io.m_fEnv, GR, k, io.m_fEnv);
+    DemoGain_Envelope(io.m_fSlowEnv, GR, inK.m_fSlowC, io.m_fSlowEnv);
+    DemoGain_Lanes G;
+    DemoGain_GainChange(io.m_fSlowEnv, io.m_fEnv, G);
     if constexpr (kChannels == 2)
     {
         if constexpr (kLink)
@@ -448,7 +480,8 @@ template <int32_t kChannels, bool kLink, class TRing>
             // Left plus right in both lanes, in that order. Written lane by lane: the same mean built with
             // vector shuffles came out wrong in the right lane of the AVX-512 variant (GCC 12), which the
             // bit-for-bit tests caught.
-            const float mean = (G[0] + G[1]) * 0.5f;
+            float mean;
+            DemoGain_LinkedGainChange(G[0], G[1], mean);
             G[0] = mean;
             G[1] = mean;
         }
@@ -463,7 +496,9 @@ template <int32_t kChannels, class TRing>
 {
     const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(ioRing.m_fF + at);
     const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(ioRing.m_fCF + at);
-    io.m_fClipGain = io.m_fClipGain < f ? inK.m_fClipRelease * io.m_fClipGain + cf : f;
+    DemoGain_Lanes recovered;
+    DemoGain_ClipperRecovery(inK.m_fClipRelease, io.m_fClipGain, cf, recovered);
+    io.m_fClipGain = io.m_fClipGain < f ? recovered : f;
     DemoGain_StoreLanes<kChannels>(ioRing.m_fZ + at, io.m_fClipGain);
 }
 
@@ -473,7 +508,7 @@ template <int32_t kChannels, class TRing>
                                                       SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
     const DemoGain_Lanes q = DemoGain_LoadLanes<kChannels>(ioRing.m_fQ + at);
-    io.m_fDCOut = io.m_fDCOut * inK.m_fDCCoef + (q - io.m_fDCIn);
+    DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
     io.m_fDCIn = q;
     DemoGain_StoreLanes<kChannels>(ioRing.m_fO + at, io.m_fDCOut);
 }
@@ -489,7 +524,6 @@ template <int32_t kChannels, class TRing>
     // (lanes 2 and 3 follow the input too, and nothing reads them).
     DemoGain_Lanes terms = DemoGain_Broadcast(inRing.m_fAX[at]);
     terms[1] = inRing.m_fAY[at];
-    io.m_fLevels = io.m_fLevels * 0.99983f + terms;
+    DemoGain_Follower(io.m_fLevels, terms, io.m_fLevels);
     io.m_fLevelTaps = io.m_fLevelTaps > io.m_fLevels ? io.m_fLevelTaps : io.m_fLevels;
 }
-
