@@ -1,5 +1,6 @@
 // An owning stand-in for what the host gives one instance of the chain: the thirty context fields, the
-// meter taps, the audio buffers and the private state. Shared by the chain tests and the benchmark.
+// meter taps, the audio buffers and the private state, and the named settings and test material the chain's
+// tests and benchmarks run it with.
 #pragma once
 
 #include "DemoGain_Alg.h"
@@ -32,8 +33,9 @@ struct Settings
     int32_t bypass = 0;
 };
 
-// Every switch on, a hot drive and a strong curve: the settings that take the most branches of the chain.
-inline Settings HotSettings(float ratio, float link)
+// Every switch on, a strong drive and a strong curve: the settings that take the most branches of the
+// chain, for the tests that compare paths.
+inline Settings EveryBranchSettings(float ratio, float link)
 {
     Settings s;
     s.gain = 0.8f;
@@ -48,6 +50,16 @@ inline Settings HotSettings(float ratio, float link)
     s.mix = 0.25f;
     s.hsw = 1.0f;
     s.link = link;
+    return s;
+}
+
+// A busier load for the benchmarks than the defaults: 12 dB more into the detector and the clipper (gain
+// 0.8) and the drive at 0.5, the other parameters at their defaults.
+inline Settings LoudSettings()
+{
+    Settings s;
+    s.gain = 0.8f;
+    s.hot = 0.5f;
     return s;
 }
 
