@@ -20,8 +20,8 @@
 
 namespace grolt::lv2
 {
-// URIs are part of saved sessions: never change them.
-inline constexpr const char* kUriBase = "https://orvane.example/plugins/grolt-s";
+// URIs are part of saved sessions: never change them (the build's GROLT_LV2_URI).
+inline constexpr const char* kUriBase = GROLT_LV2_URI_BASE;
 inline constexpr const char* kBundleName = "grolt-s.lv2";
 inline constexpr const char* kBinaryName = "grolt-s.so";
 inline constexpr const char* kPluginTurtle = "grolt-s.ttl";

@@ -5,6 +5,7 @@
 #   LV2_COMPARE         lv2-compare (compares sound files sample for sample)
 #   GROLT_LV2_PRELOAD   optional: sanitizer runtimes to preload into hosts that were not built with them
 #   GROLT_LV2_TTL       grolt-lv2-ttl (lists the presets), for the checks that load presets
+#   LV2_URI_BASE        the plug-ins' URI without its #mono or #stereo (the build's GROLT_LV2_URI)
 #   CI                  "true" on the CI machine, where a missing tool fails the check
 #
 # Every check records its result with pass or fail and ends with finish; exit status 77 tells ctest
@@ -13,7 +14,7 @@ set -euo pipefail
 
 : "${LV2_BUNDLE_PARENT:?}"
 BUNDLE="$LV2_BUNDLE_PARENT/grolt-s.lv2"
-URI_BASE="https://orvane.example/plugins/grolt-s"
+URI_BASE="${LV2_URI_BASE:?the plug-ins URI base}"
 URI_MONO="$URI_BASE#mono"
 URI_STEREO="$URI_BASE#stereo"
 
