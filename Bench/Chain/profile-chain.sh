@@ -38,6 +38,11 @@ if command -v perf >/dev/null && perf stat -x, -e instructions true 2>&1 | grep 
 
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
+# Callgrind counts inside the kernels only: each variant's mono and stereo block (a toggle per
+# function, so none of these may call another; the dispatch around them is not counted).
+COLLECT=(--toggle-collect='DemoGain_ProcessMono*' --toggle-collect='DemoGain_ProcessStereo*'
+    --toggle-collect='DemoGain_ProcessReference*')
+
 printf '| chain | settings | variant | ns/sample | block p5 | block p50 | cycles/sample | source of cycles | instructions/sample (callgrind) | callgrind variant |\n'
 printf '|---|---|---|---|---|---|---|---|---|---|\n'
 for channels in 1 2; do
@@ -60,7 +65,7 @@ for channels in 1 2; do
                 source="time x $(echo "$line" | field clock_ghz) GHz"
             fi
             cg=$OUT/cg.$channels.$loud.$variant
-            cgline=$(valgrind --tool=callgrind --toggle-collect='DemoGain_Process*' --callgrind-out-file="$cg" \
+            cgline=$(valgrind --tool=callgrind "${COLLECT[@]}" --callgrind-out-file="$cg" \
                 "$PROFILE" "${args[@]}" 2>/dev/null)
             ir=$(callgrind_annotate "$cg" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
             irs=$(awk -v i="$ir" -v s="$samples" 'BEGIN {printf "%.1f", i / s}')
@@ -77,7 +82,7 @@ echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f
 if [ "$ANNOTATE" = 1 ]; then
     echo
     echo "callgrind_annotate, mono default, the variant valgrind runs:"
-    valgrind --tool=callgrind --toggle-collect='DemoGain_Process*' --callgrind-out-file="$OUT/annotate" \
+    valgrind --tool=callgrind "${COLLECT[@]}" --callgrind-out-file="$OUT/annotate" \
         "$PROFILE" --channels 1 --seconds "$SECONDS_LEN" >/dev/null 2>&1
     callgrind_annotate --auto=yes "$OUT/annotate" 2>/dev/null | head -n 200
 fi
