@@ -54,20 +54,18 @@ template <class TIsa, int32_t kChannels, class TRing>
         DemoGain_StoreVector<TIsa>(x + at, v);
         return;
     }
+    // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
+    // values (nothing of the tail reaches the output or the state). The whole slot is cleared with one
+    // vector store per array, frame by frame it cost some 200 instructions a block; the frames then
+    // take their places (the serial stages write theirs later: no stage still reads this slot, whose
+    // last vector is a whole ring behind).
+    const typename TIsa::Vf zero{};
+    float* const slots[] = {x, ioRing.m_fS, ioRing.m_fYa, ioRing.m_fG, ioRing.m_fZ, ioRing.m_fO};
+    for (float* const slot : slots)
+        DemoGain_StoreVector<TIsa>(slot + at, zero);
     for (int32_t j = 0; j < inFrames; ++j)
         for (int32_t c = 0; c < kChannels; ++c)
             x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
-    // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
-    // values (nothing of the tail reaches the output or the state).
-    for (int32_t k = at + inFrames * kChannels; k < at + W; ++k)
-    {
-        x[k] = 0.0f;
-        ioRing.m_fS[k] = 0.0f;
-        ioRing.m_fYa[k] = 0.0f;
-        ioRing.m_fG[k] = 0.0f;
-        ioRing.m_fZ[k] = 0.0f;
-        ioRing.m_fO[k] = 0.0f;
-    }
 }
 
 // The first two frames of a block: the filters' input terms take the filters' own histories, which need
