@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # block-cost.sh - the chain's cost of one block of N frames, mono and stereo, for N from 1 to 4096,
-# fitted as a fixed part per call plus a part per frame (least squares over every N).
+# fitted as a fixed part per call plus a part per frame (least squares of relative errors).
 #
 #   instructions per call   callgrind, inside the kernel only (exact and repeatable; valgrind runs
 #                           the widest variant it emulates, named in the table)
@@ -36,10 +36,12 @@ COLLECT=(--toggle-collect='DemoGain_ProcessMono*' --toggle-collect='DemoGain_Pro
     --toggle-collect='DemoGain_ProcessReference*')
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
-# Least squares of y = fixed + perFrame * n over "n y" lines: prints "fixed perFrame".
+# Least squares of y = fixed + perFrame * n over "n y" lines, each weighted by 1 / y^2 (relative
+# errors: every block length counts alike, so the fixed part comes from the short blocks that show
+# it): prints "fixed perFrame".
 fit() {
-    awk '{ n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2 }
-         END { b = (n * sxy - sx * sy) / (n * sxx - sx * sx); a = (sy - b * sx) / n; printf "%.1f %.3f\n", a, b }'
+    awk '{ w = 1 / ($2 * $2); sw += w; sx += w * $1; sy += w * $2; sxx += w * $1 * $1; sxy += w * $1 * $2 }
+         END { b = (sw * sxy - sx * sy) / (sw * sxx - sx * sx); a = (sy - b * sx) / sw; printf "%.1f %.3f\n", a, b }'
 }
 
 for channels in 1 2; do
