@@ -28,8 +28,8 @@
 
 namespace grolt::lv2
 {
-// URIs are part of saved sessions: never change them.
-inline constexpr const char* kUriBase = "https://orvane.example/plugins/grolt-s";
+// URIs are part of saved sessions: never change them (the build's GROLT_LV2_URI).
+inline constexpr const char* kUriBase = GROLT_LV2_URI_BASE;
 inline constexpr const char* kBundleName = "grolt-s.lv2";
 inline constexpr const char* kBinaryName = "grolt-s.so";
 // The editor as an LV2 UI, one for both plug-ins, in a binary of its own.

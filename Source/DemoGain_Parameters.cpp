@@ -7,8 +7,8 @@
 #include "AAX_CParameter.h"
 #include "AAX_IController.h"
 #include "DemoGain_Alg.h"
+#include "DemoGain_Coefficients.h"
 
-#include <cmath>
 
 const SDemoGain_ParameterInfo kDemoGain_Parameters[kDemoGain_NumParameters] = {
     {cDemoGain_BypassID, "Master Bypass", true, 0.0f, 2},
@@ -63,50 +63,6 @@ const SPacketRegistration kPacketRegistrations[] = {
     {cDemoGain_LinkSwID, eAlgFieldID_LinkSw, EPacketBuilder::SingleValue},
 };
 
-// The eight gain curves: each coefficient is slope * m + offset, where m is
-// the shape value taken from attack and release.
-struct SCurveTerm
-{
-    float mSlope;
-    float mOffset;
-};
-
-const SCurveTerm kGainCurves[8][4] = {
-    {{-0.043988492f, -0.05987816f},
-     {-0.81804353f, 1.6369839f},
-     {1.962162f, -1.7847449f},
-     {-1.112896f, 0.71746075f}},
-    {{0.039812393f, 0.016881654f},
-     {1.6467217f, -0.2675606f},
-     {-2.6722722f, 1.1747508f},
-     {1.1952758f, -0.59919924f}},
-    {{-0.07969572f, -0.0008929357f},
-     {1.9000784f, -0.084337234f},
-     {-2.802293f, 0.8503855f},
-     {1.2028837f, -0.4429555f}},
-    {{-0.047351893f, -0.034703087f},
-     {1.7675618f, 0.28932056f},
-     {-2.6075072f, 0.26904505f},
-     {1.1363438f, -0.19598596f}},
-    {{-0.09856507f, -0.040035877f},
-     {1.6908981f, 0.2950281f},
-     {-2.4604607f, 0.4421936f},
-     {1.1004055f, -0.35637423f}},
-    {{-0.013766035f, -0.11097344f},
-     {1.0392646f, 1.4713398f},
-     {-1.7035922f, -1.2622818f},
-     {0.8287389f, 0.39486742f}},
-    {{-0.05280383f, -0.083658814f},
-     {0.70849943f, 0.6779145f},
-     {-0.9385789f, 0.20369117f},
-     {0.40077198f, -0.35370582f}},
-    {{-0.03532383f, -0.13036828f},
-     {0.7548269f, 1.6672131f},
-     {-1.2241096f, -1.4573376f},
-     {0.64564085f, 0.42183533f}},
-};
-
-constexpr float kThresholdDB = -30.0f;
 } // namespace
 
 AAX_IEffectParameters* AAX_CALLBACK DemoGain_Parameters::Create()
@@ -182,10 +138,9 @@ AAX_Result DemoGain_Parameters::UpdatePacket_DecibelAndLinear(AAX_CPacket& ioPac
     float value = 0.0f;
     if (!parameter || !parameter->GetValueAsFloat(&value)) return AAX_SUCCESS;
 
-    // 0..1 spans -20..+20 dB; the chain multiplies by the linear factor.
-    const float decibels = value * 40.0f + (-20.0f);
+    const float decibels = DemoGain_DecibelsFromParam(value);
     *ioPacket.GetPtr<float>() = decibels;
-    const float linear = exp10f(decibels * 0.05f);
+    const float linear = DemoGain_LinearFromDecibels(decibels);
     Controller()->PostPacket(inLinearField, &linear, sizeof linear);
     return AAX_SUCCESS;
 }
@@ -214,57 +169,22 @@ AAX_Result DemoGain_Parameters::UpdatePacket_TimeConsts(AAX_CPacket& ioPacket)
     AAX_IController* controller = Controller();
     float sampleRate = 0.0f;
     controller->GetSampleRate(&sampleRate);
-    // Time constants are defined at 48 kHz and scaled to the actual rate.
-    const float k = 48000.0f / sampleRate;
-
-    const float a4 = sqrtf(sqrtf(a));
-    const float attack = expf((0.050793156f * a4 + (-0.051293306f)) * k);
-
-    // Release shape 7.3841 r - 26.2 r^2 + 47.23 r^3 - 40.9175 r^4 + 13.495 r^5.
-    const float r2 = r * r;
-    const float shape = ((((-26.2f * r2) + 7.3841f * r) + (47.23f * r) * r2) + (-40.9175f * r2) * r2) +
-                        ((13.495f * r2) * r2) * r;
-    float releaseBase = 0.00087994337f * shape + 0.9991f;
-
-    const float m = 1.0f - (1.0f - r) * a;
-    float slowBase = 0.9999f;
-    float attackToSend = attack;
-
-    int32_t curve = static_cast<int32_t>(q * 7.0f + 0.5f);
-    if (curve < 1 || curve > 7) curve = 0;
-    float coefficients[4];
-    for (int i = 0; i < 4; ++i)
-        coefficients[i] = kGainCurves[curve][i].mSlope * m + kGainCurves[curve][i].mOffset;
-
-    // Curve 5 is the slow one; curve 7 takes its attack per sample, unscaled.
-    if (curve == 5)
-    {
-        releaseBase = 9.7990036e-5f * shape + 0.9999f;
-        slowBase = 0.99998f;
-    }
-    else if (curve == 7)
-        attackToSend = a4 * 0.399f + 0.6f;
-
-    if (0.5f < u) releaseBase = 0.99991f * releaseBase;
-
-    const float release = expf(logf(releaseBase) * k);
-    const float slow = expf(logf(slowBase) * k);
-    const float threshold = kThresholdDB;
+    const SDemoGain_TimeConsts tc = DemoGain_ComputeTimeConsts(a, r, q, u, sampleRate);
 
     const auto post = [controller](AAX_CFieldIndex inField, const float& inValue)
     { controller->PostPacket(inField, &inValue, sizeof inValue); };
-    post(eAlgFieldID_ReleaseCoef, release);
-    post(eAlgFieldID_SlowCoef, slow);
-    post(eAlgFieldID_Threshold, threshold);
-    post(eAlgFieldID_CurveC0, coefficients[0]);
-    post(eAlgFieldID_CurveC1, coefficients[1]);
-    post(eAlgFieldID_CurveC2, coefficients[2]);
-    post(eAlgFieldID_CurveC3, coefficients[3]);
+    post(eAlgFieldID_ReleaseCoef, tc.m_fRelease);
+    post(eAlgFieldID_SlowCoef, tc.m_fSlow);
+    post(eAlgFieldID_Threshold, tc.m_fThreshold);
+    post(eAlgFieldID_CurveC0, tc.m_fCurve[0]);
+    post(eAlgFieldID_CurveC1, tc.m_fCurve[1]);
+    post(eAlgFieldID_CurveC2, tc.m_fCurve[2]);
+    post(eAlgFieldID_CurveC3, tc.m_fCurve[3]);
     post(eAlgFieldID_Atk, a);
     post(eAlgFieldID_Rls, r);
     post(eAlgFieldID_Ratio, q);
     post(eAlgFieldID_UK, u);
 
-    *ioPacket.GetPtr<float>() = attackToSend;
+    *ioPacket.GetPtr<float>() = tc.m_fAttack;
     return AAX_SUCCESS;
 }

@@ -1,16 +1,15 @@
-# Adds every immediate subfolder of the current source folder that has a CMakeLists.txt,
-# in name order, so each room of the tree owns its own build file.
+# Adds the named subfolders of the current source folder, in the order given: a folder comes after the
+# folders whose targets it uses, so each room's build file sees what it needs when it is read.
 # GROLT_SKIP_SUBDIRS (e.g. "Tests/Chain;Bench/Chain") leaves folders out of a build.
 function(grolt_add_subdirectories)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
+  foreach(child IN LISTS ARGN)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${child})
     if(rel IN_LIST GROLT_SKIP_SUBDIRS)
       continue()
     endif()
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      message(FATAL_ERROR "${rel} has no CMakeLists.txt")
     endif()
+    add_subdirectory(${child})
   endforeach()
 endfunction()

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     CLI::App app{"Runs a fixed signal through one variant of the chain and prints its cost per sample"};
     std::string variant = "auto";
     int channels = 1;
-    bool hot = false;
+    bool loud = false;
     int block = 256;
     double seconds = 2.0;
     int repeats = 1;
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     app.add_option("--variant", variant, "reference, sse2, avx2, avx512 or auto (what the plug-in picks)")
         ->check(CLI::IsMember(kVariants));
     app.add_option("--channels", channels, "1 or 2")->check(CLI::Range(1, 2));
-    app.add_flag("--hot", hot, "hot settings: 12 dB more into the detector and the clipper, drive 0.5");
+    app.add_flag("--loud", loud, "LoudSettings: 12 dB more into the detector and the clipper, drive 0.5");
     app.add_option("--block", block, "frames per block")->check(CLI::Range(1, 1 << 20));
     app.add_option("--seconds", seconds, "length of the signal at 48 kHz")->check(CLI::Range(0.01, 600.0));
     app.add_option("--repeats", repeats, "passes over the signal; the best one counts")
@@ -81,12 +81,7 @@ int main(int argc, char** argv)
     }
     static const char* const kNames[] = {"reference", "sse2", "avx2", "avx512"};
 
-    Settings settings;
-    if (hot)
-    {
-        settings.gain = 0.8f;
-        settings.hot = 0.5f;
-    }
+    const Settings settings = loud ? grolt::chaintest::LoudSettings() : Settings{};
     const int frames = static_cast<int>(seconds * 48000.0);
     const std::vector<float> left = MakeTestSignal(frames, 3u);
     const std::vector<float> right = MakeTestSignal(frames, 8u);
@@ -152,9 +147,9 @@ int main(int argc, char** argv)
 
     const double channelSamples = static_cast<double>(frames) * channels;
     const double nsPerSample = best / channelSamples * 1e9;
-    std::printf("variant=%s channels=%d hot=%d block=%d channel_samples=%.0f ns_per_sample=%.3f "
+    std::printf("variant=%s channels=%d loud=%d block=%d channel_samples=%.0f ns_per_sample=%.3f "
                 "block_p5_ns=%.3f block_p50_ns=%.3f",
-                kNames[isa], channels, hot ? 1 : 0, block, channelSamples, nsPerSample, percentile(5),
+                kNames[isa], channels, loud ? 1 : 0, block, channelSamples, nsPerSample, percentile(5),
                 percentile(50));
     if (clock)
     {

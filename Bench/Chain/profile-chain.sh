@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # profile-chain.sh - instructions and cycles per sample of the real-time chain, figures that hold on a
-# noisy machine, for the mono and stereo chains at the default and the hot settings.
+# noisy machine, for the mono and stereo chains at the default and the loud settings (LoudSettings in ChainInstance.h).
 #
 #   instructions per sample  callgrind (exact and repeatable); valgrind runs the widest variant it
 #                            emulates, so the table names the variant it counted
@@ -38,13 +38,18 @@ if command -v perf >/dev/null && perf stat -x, -e instructions true 2>&1 | grep 
 
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
+# Callgrind counts inside the kernels only: each variant's mono and stereo block (a toggle per
+# function, so none of these may call another; the dispatch around them is not counted).
+COLLECT=(--toggle-collect='DemoGain_ProcessMono*' --toggle-collect='DemoGain_ProcessStereo*'
+    --toggle-collect='DemoGain_ProcessReference*')
+
 printf '| chain | settings | variant | ns/sample | block p5 | block p50 | cycles/sample | source of cycles | instructions/sample (callgrind) | callgrind variant |\n'
 printf '|---|---|---|---|---|---|---|---|---|---|\n'
 for channels in 1 2; do
-    for hot in 0 1; do
-        hotflag=(); [ "$hot" = 1 ] && hotflag=(--hot)
+    for loud in 0 1; do
+        loudflag=(); [ "$loud" = 1 ] && loudflag=(--loud)
         for variant in reference auto; do
-            args=(--variant "$variant" --channels "$channels" "${hotflag[@]}" --seconds "$SECONDS_LEN")
+            args=(--variant "$variant" --channels "$channels" "${loudflag[@]}" --seconds "$SECONDS_LEN")
             line=$("$PROFILE" "${args[@]}" --repeats 5 --clock)
             ns=$(echo "$line" | field ns_per_sample)
             p5=$(echo "$line" | field block_p5_ns)
@@ -59,13 +64,13 @@ for channels in 1 2; do
                 cycles=$(echo "$line" | field cycles_per_sample)
                 source="time x $(echo "$line" | field clock_ghz) GHz"
             fi
-            cg=$OUT/cg.$channels.$hot.$variant
-            cgline=$(valgrind --tool=callgrind --toggle-collect='DemoGain_Process*' --callgrind-out-file="$cg" \
+            cg=$OUT/cg.$channels.$loud.$variant
+            cgline=$(valgrind --tool=callgrind "${COLLECT[@]}" --callgrind-out-file="$cg" \
                 "$PROFILE" "${args[@]}" 2>/dev/null)
             ir=$(callgrind_annotate "$cg" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
             irs=$(awk -v i="$ir" -v s="$samples" 'BEGIN {printf "%.1f", i / s}')
             printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$([ "$channels" = 1 ] && echo mono || echo stereo)" \
-                "$([ "$hot" = 1 ] && echo hot || echo default)" "$name" "$ns" "$p5" "$p50" "$cycles" "$source" "$irs" \
+                "$([ "$loud" = 1 ] && echo loud || echo default)" "$name" "$ns" "$p5" "$p50" "$cycles" "$source" "$irs" \
                 "$(echo "$cgline" | field variant)"
         done
     done
@@ -77,7 +82,7 @@ echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f
 if [ "$ANNOTATE" = 1 ]; then
     echo
     echo "callgrind_annotate, mono default, the variant valgrind runs:"
-    valgrind --tool=callgrind --toggle-collect='DemoGain_Process*' --callgrind-out-file="$OUT/annotate" \
+    valgrind --tool=callgrind "${COLLECT[@]}" --callgrind-out-file="$OUT/annotate" \
         "$PROFILE" --channels 1 --seconds "$SECONDS_LEN" >/dev/null 2>&1
     callgrind_annotate --auto=yes "$OUT/annotate" 2>/dev/null | head -n 200
 fi

@@ -78,8 +78,8 @@ export LV2_PATH=$BUNDLE_DIR:${LV2_PATH:-/usr/lib/lv2:/usr/local/lib/lv2}
 PLUGINS=$(cat <<'EOF'
 SWH amp (host cost, mono)|http://plugin.org.uk/swh-plugins/amp|1|overhead|gain 0
 SWH matrixStMS (host cost, stereo)|http://plugin.org.uk/swh-plugins/matrixStMS|2|overhead|
-Grolt-S mono (ours)|https://orvane.example/plugins/grolt-s#mono|1|ours|
-Grolt-S stereo (ours)|https://orvane.example/plugins/grolt-s#stereo|2|ours|
+Grolt-S mono (ours)|@OURS@#mono|1|ours|
+Grolt-S stereo (ours)|@OURS@#stereo|2|ours|
 x42 dpl limiter mono|http://gareus.org/oss/lv2/dpl#mono|1|peer|gain 6 threshold -3 release 0.05
 x42 dpl limiter stereo|http://gareus.org/oss/lv2/dpl#stereo|2|peer|gain 6 threshold -3 release 0.05
 SWH SC4|http://plugin.org.uk/swh-plugins/sc4|2|peer|attack 10 release 100 threshold -30 ratio 4 knee 3 makeup_gain 0
@@ -95,6 +95,11 @@ Calf Mono Compressor|http://calf.sourceforge.net/plugins/MonoCompressor|1|peer|t
 Calf Compressor|http://calf.sourceforge.net/plugins/Compressor|2|peer|threshold 0.0316 ratio 4 attack 10 release 100
 EOF
 )
+
+# Our URI as the built bundle declares it (written once, in the build), never a copy here.
+OURS=$(sed -n 's/^<\(.*\)#mono>.*/\1/p' "$BUNDLE_DIR/grolt-s.lv2/manifest.ttl" | head -n 1)
+[ -n "$OURS" ] || { echo "no plug-in URI in $BUNDLE_DIR/grolt-s.lv2/manifest.ttl (build the LV2 bundle)" >&2; exit 1; }
+PLUGINS=${PLUGINS//@OURS@/$OURS}
 
 median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 

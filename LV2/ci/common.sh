@@ -5,16 +5,29 @@
 #   LV2_COMPARE         lv2-compare (compares sound files sample for sample)
 #   GROLT_LV2_PRELOAD   optional: sanitizer runtimes to preload into hosts that were not built with them
 #   GROLT_LV2_TTL       grolt-lv2-ttl (lists the presets), for the checks that load presets
+#   LV2_URI_BASE        the plug-ins' URI without its #mono or #stereo (the build's GROLT_LV2_URI)
+#   CI                  "true" on the CI machine, where a missing tool fails the check
+#
+# Every check records its result with pass or fail and ends with finish; exit status 77 tells ctest
+# the check was skipped.
 set -euo pipefail
 
 : "${LV2_BUNDLE_PARENT:?}"
 BUNDLE="$LV2_BUNDLE_PARENT/grolt-s.lv2"
-URI_BASE="https://orvane.example/plugins/grolt-s"
+URI_BASE="${LV2_URI_BASE:?the plug-ins URI base}"
 URI_MONO="$URI_BASE#mono"
 URI_STEREO="$URI_BASE#stereo"
 
-need() {
-  command -v "$1" >/dev/null 2>&1 || { echo "FAIL: $1 is missing: install the Debian package $2" >&2; exit 1; }
+# A tool the check needs. On CI a missing one fails the check; elsewhere (a developer without, say,
+# Ardour) the check is skipped, saying what to install.
+need() { # COMMAND PACKAGE
+  command -v "$1" >/dev/null 2>&1 && return 0
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $1 is missing: install the Debian package $2" >&2
+    exit 1
+  fi
+  echo "skipped: $1 is missing: install the Debian package $2"
+  exit 77
 }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/grolt-lv2.XXXXXX")
@@ -143,14 +156,26 @@ reference() { # IN OUT SETTINGS
 
 PASSED=0
 FAILED=0
+
+# The one way a check records a result.
+pass() { # NAME
+  PASSED=$((PASSED + 1))
+  echo "ok   $1"
+}
+
+fail() { # NAME [LOG]
+  FAILED=$((FAILED + 1))
+  echo "FAIL $1"
+  if [ -n "${2:-}" ] && [ -f "$2" ]; then sed 's/^/     /' "$2"; fi
+  return 0
+}
+
+# A host's render against grolt's, sample for sample.
 check() { # NAME REFERENCE OUTPUT SHIFT
   if "$LV2_COMPARE" --shift "$4" "$2" "$3" >"$WORK/compare.log" 2>&1; then
-    PASSED=$((PASSED + 1))
-    echo "ok   $1"
+    pass "$1"
   else
-    FAILED=$((FAILED + 1))
-    echo "FAIL $1"
-    sed 's/^/     /' "$WORK/compare.log"
+    fail "$1" "$WORK/compare.log"
   fi
 }
 
@@ -166,18 +191,6 @@ CASES=(
   "Gain=0.55 Atk=0.7 Rls=0.6 Ratio=0.14285715 HP=1 Band=1 UK=1 Mix=0.2 Volume=0.45 Hot=0.05"
   "enabled=0 Gain=0.75 Ratio=1"
 )
-
-pass() { # NAME
-  PASSED=$((PASSED + 1))
-  echo "ok   $1"
-}
-
-fail() { # NAME [LOG]
-  FAILED=$((FAILED + 1))
-  echo "FAIL $1"
-  if [ -n "${2:-}" ] && [ -f "$2" ]; then sed 's/^/     /' "$2"; fi
-  return 0
-}
 
 # "SYMBOL VALUE KIND" for every control input of the plug-in, in index order: the case's
 # values over the defaults, as port values; KIND is 1 for a toggle, 2 for an integer, else 0.

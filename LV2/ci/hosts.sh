@@ -62,9 +62,7 @@ run_case() { # NAME URI IN SETTINGS [BLOCK]
   reference "$in" "$WORK/ref.wav" "$settings"
   rm -f "$WORK/out.wav"
   if ! render "$uri" "$in" "$WORK/out.wav" "$settings" "$block"; then
-    FAILED=$((FAILED + 1))
-    echo "FAIL $name: the host failed"
-    sed 's/^/     /' "$WORK/host.log"
+    fail "$name: the host failed" "$WORK/host.log"
     return
   fi
   check "$name" "$WORK/ref.wav" "$WORK/out.wav" "$(shift_for "$settings")"
@@ -97,9 +95,7 @@ if [ "$which_host" = presets ]; then
         ! grep -qi 'preset.*not found\|unknown preset' "$WORK/host.log"; then
         check "preset $slug ($label), $variant" "$WORK/ref.wav" "$WORK/out.wav" 0
       else
-        FAILED=$((FAILED + 1))
-        echo "FAIL preset $slug ($label), $variant: lv2file failed"
-        sed 's/^/     /' "$WORK/host.log"
+        fail "preset $slug ($label), $variant: lv2file failed" "$WORK/host.log"
       fi
     done
   done <"$WORK/presets.tsv"

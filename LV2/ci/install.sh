@@ -13,9 +13,9 @@ need lv2apply lilv-utils
 
 prefix="$WORK/prefix"
 if ! "$cmake_command" --install "$build_dir" --component lv2 --prefix "$prefix" >"$WORK/install.log" 2>&1; then
-  cat "$WORK/install.log"
-  echo "0 passed, 1 failed"
-  exit 1
+  fail "cmake --install puts the bundle under the prefix" "$WORK/install.log"
+  finish
+  exit
 fi
 export LV2_PATH="$WORK/vocabulary:$prefix/lib/lv2"
 
@@ -24,12 +24,10 @@ listed() {
   grep -qxF "$URI_MONO" "$WORK/ls.txt" && grep -qxF "$URI_STEREO" "$WORK/ls.txt"
 }
 if [ -f "$prefix/lib/lv2/grolt-s.lv2/grolt-s.so" ] && listed; then
-  PASSED=$((PASSED + 1))
-  echo "ok   installed under <prefix>/lib/lv2 and listed by lv2ls"
+  pass "installed under <prefix>/lib/lv2 and listed by lv2ls"
 else
-  FAILED=$((FAILED + 1))
-  echo "FAIL the installed bundle is missing or not listed"
-  find "$prefix" | sed 's/^/     /'
+  find "$prefix" >"$WORK/found.txt"
+  fail "the installed bundle is missing or not listed" "$WORK/found.txt"
 fi
 
 make_signals
@@ -40,8 +38,6 @@ for setting in $(in_units "$URI_STEREO" "$settings"); do args+=(-c "${setting%%=
 if host lv2apply -i "$WORK/stereo.wav" -o "$WORK/out.wav" "${args[@]}" "$URI_STEREO" >"$WORK/host.log" 2>&1; then
   check "the installed stereo plug-in renders like grolt render" "$WORK/ref.wav" "$WORK/out.wav" 0
 else
-  FAILED=$((FAILED + 1))
-  echo "FAIL lv2apply could not run the installed plug-in"
-  sed 's/^/     /' "$WORK/host.log"
+  fail "lv2apply could not run the installed plug-in" "$WORK/host.log"
 fi
 finish

@@ -16,12 +16,9 @@ expect() { # NAME COMMAND...
   local name=$1
   shift
   if "$@" >"$WORK/expect.log" 2>&1; then
-    PASSED=$((PASSED + 1))
-    echo "ok   $name"
+    pass "$name"
   else
-    FAILED=$((FAILED + 1))
-    echo "FAIL $name"
-    sed 's/^/     /' "$WORK/expect.log"
+    fail "$name" "$WORK/expect.log"
   fi
 }
 

@@ -4,6 +4,11 @@
 // NaN), every block length from 1 to 70 and some long ones, mono and stereo, all switches and all curves.
 #include "ChainInstance.h"
 
+// The chain's header (and so everything but the fast chain's own units) builds without x86 intrinsics.
+#if defined(_IMMINTRIN_H_INCLUDED) || defined(__IMMINTRIN_H)
+#error "DemoGain_Alg.h must not pull in the x86 intrinsics"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -17,7 +22,7 @@ namespace
 {
 
 using grolt::chaintest::ChainInstance;
-using grolt::chaintest::HotSettings;
+using grolt::chaintest::EveryBranchSettings;
 using grolt::chaintest::MakeTestSignal;
 using grolt::chaintest::Settings;
 
@@ -230,7 +235,7 @@ TEST_P(FastChain, EveryBlockLengthFromOneToSeventyAndLongBlocks)
         for (bool hot : {false, true})
         {
             SCOPED_TRACE(std::string(channels == 1 ? "mono" : "stereo") + (hot ? ", hot" : ", defaults"));
-            ChainPair pair(GetParam(), channels, hot ? HotSettings(0.5f, 1.0f) : Settings{}, 48000.0f);
+            ChainPair pair(GetParam(), channels, hot ? EveryBranchSettings(0.5f, 1.0f) : Settings{}, 48000.0f);
             // 1 + 2 + ... + 70 = 2485 frames, then long blocks, one longer than any chunk pipeline
             const std::vector<float> left = MakeSignal(Signal::Music, 2485, 3u);
             const std::vector<float> right = MakeSignal(Signal::Music, 2485, 8u);
@@ -277,15 +282,15 @@ std::vector<SignalCase> SignalCases()
         {"MusicDefaults", Signal::Music, Signal::Music, defaults, 48000.0f},
         {"NoiseDefaults", Signal::Noise, Signal::Silence, defaults, 48000.0f},
         {"SilenceFromReset", Signal::Silence, Signal::Silence, defaults, 48000.0f},
-        {"SquareHotLinked", Signal::Square, Signal::Noise, HotSettings(0.5f, 1.0f), 48000.0f},
+        {"SquareHotLinked", Signal::Square, Signal::Noise, EveryBranchSettings(0.5f, 1.0f), 48000.0f},
         {"SquareAtFullGain", Signal::Square, Signal::Square, loud, 44100.0f},
         {"FarOverRangeSquare", Signal::HotSquare, Signal::Music, loud, 48000.0f},
-        {"Impulses", Signal::Impulses, Signal::Impulses, HotSettings(0.0f, 0.0f), 96000.0f},
+        {"Impulses", Signal::Impulses, Signal::Impulses, EveryBranchSettings(0.0f, 0.0f), 96000.0f},
         {"Denormals", Signal::Denormals, Signal::Denormals, defaults, 48000.0f},
-        {"DenormalsHot", Signal::Denormals, Signal::Silence, HotSettings(1.0f, 1.0f), 22050.0f},
-        {"NonFinite", Signal::NonFinite, Signal::Music, HotSettings(0.5f, 0.0f), 48000.0f},
-        {"NonFiniteLinked", Signal::NonFinite, Signal::NonFinite, HotSettings(0.5f, 1.0f), 48000.0f},
-        {"BypassOn", Signal::Music, Signal::Noise, Bypassed(HotSettings(0.5f, 1.0f)), 48000.0f},
+        {"DenormalsHot", Signal::Denormals, Signal::Silence, EveryBranchSettings(1.0f, 1.0f), 22050.0f},
+        {"NonFinite", Signal::NonFinite, Signal::Music, EveryBranchSettings(0.5f, 0.0f), 48000.0f},
+        {"NonFiniteLinked", Signal::NonFinite, Signal::NonFinite, EveryBranchSettings(0.5f, 1.0f), 48000.0f},
+        {"BypassOn", Signal::Music, Signal::Noise, Bypassed(EveryBranchSettings(0.5f, 1.0f)), 48000.0f},
         {"BypassOnDefaults", Signal::Noise, Signal::Music, Bypassed(defaults), 44100.0f},
         {"HighPassOnly", Signal::Music, Signal::Music, With(defaults, &Settings::hp, 1.0f), 48000.0f},
         {"BandOnly", Signal::Noise, Signal::Noise, With(defaults, &Settings::band, 1.0f), 48000.0f},
@@ -295,8 +300,8 @@ std::vector<SignalCase> SignalCases()
         {"AllDryLoudVolume", Signal::Noise, Signal::Noise,
          With(With(defaults, &Settings::mix, 1.0f), &Settings::volume, 1.0f), 48000.0f},
         {"LowestDrive", Signal::Square, Signal::Music, With(defaults, &Settings::hot, 0.0f), 48000.0f},
-        {"At192k", Signal::Music, Signal::Noise, HotSettings(0.25f, 1.0f), 192000.0f},
-        {"At8k", Signal::Music, Signal::Noise, HotSettings(0.75f, 0.0f), 8000.0f},
+        {"At192k", Signal::Music, Signal::Noise, EveryBranchSettings(0.25f, 1.0f), 192000.0f},
+        {"At8k", Signal::Music, Signal::Noise, EveryBranchSettings(0.75f, 0.0f), 8000.0f},
     };
 }
 
@@ -339,7 +344,7 @@ TEST_P(FastChain, AllEightCurvesLinkedAndNot)
         for (float link : {0.0f, 1.0f})
         {
             SCOPED_TRACE("curve " + std::to_string(curve) + (link > 0.5f ? ", linked" : ", unlinked"));
-            Settings s = HotSettings(static_cast<float>(curve) / 7.0f, link);
+            Settings s = EveryBranchSettings(static_cast<float>(curve) / 7.0f, link);
             s.hp = curve % 2 ? 1.0f : 0.0f;
             ChainPair pair(GetParam(), 2, s, curve % 3 ? 48000.0f : 44100.0f);
             pair.Run(left, right, {512, 333, 4096});
@@ -381,7 +386,7 @@ TEST_P(FastChain, UnusualStateRecords)
         for (int channels : {1, 2})
         {
             SCOPED_TRACE(std::string(poke.name) + (channels == 1 ? ", mono" : ", stereo"));
-            ChainPair pair(GetParam(), channels, HotSettings(0.5f, channels == 2 ? 1.0f : 0.0f), 48000.0f);
+            ChainPair pair(GetParam(), channels, EveryBranchSettings(0.5f, channels == 2 ? 1.0f : 0.0f), 48000.0f);
             pair.Reference().State().*poke.member = poke.value;
             pair.Fast().State().*poke.member = poke.value;
             pair.Run(signal, signal, {100, 1, 31, 568});
@@ -420,7 +425,7 @@ TEST_P(FastChain, InPlaceBuffersGiveTheSameResult)
     {
         const std::vector<float> left = MakeSignal(Signal::Music, 1500, 11u);
         const std::vector<float> right = MakeSignal(Signal::Noise, 1500, 12u);
-        ChainInstance ref(channels, HotSettings(0.5f, 1.0f)), fast(channels, HotSettings(0.5f, 1.0f));
+        ChainInstance ref(channels, EveryBranchSettings(0.5f, 1.0f)), fast(channels, EveryBranchSettings(0.5f, 1.0f));
         ref.Prepare(left, right);
         DemoGain_ProcessBlockWith(eChainIsa_Reference, channels, ref.Context());
         fast.Prepare(left, right);
@@ -462,14 +467,23 @@ INSTANTIATE_TEST_SUITE_P(Chain, FastChain, testing::Values(eChainIsa_Sse2, eChai
 // ---- the choice made at load time
 // --------------------------------------------------------------------------
 
-TEST(FastChainChoice, TheProcessFunctionsRunTheWidestVariantThisProcessorHas)
+TEST(FastChainChoice, TheProcessFunctionsRunTheWidestVariantThisBuildAndProcessorHave)
 {
-    EDemoGain_ChainIsa widest = eChainIsa_Sse2;
-    for (EDemoGain_ChainIsa isa : {eChainIsa_Avx2, eChainIsa_Avx512})
+    EDemoGain_ChainIsa widest = eChainIsa_Reference;
+    for (EDemoGain_ChainIsa isa : {eChainIsa_Sse2, eChainIsa_Avx2, eChainIsa_Avx512})
         if (DemoGain_IsChainIsaSupported(isa)) widest = isa;
     EXPECT_EQ(kDemoGain_ChainKernel.m_eIsa, widest);
-    EXPECT_TRUE(DemoGain_IsChainIsaSupported(eChainIsa_Sse2));
     EXPECT_TRUE(DemoGain_IsChainIsaSupported(eChainIsa_Reference));
+#if GROLT_TEST_FAST_CHAIN
+    // SSE2 is the x86-64 baseline, so a build with the fast chain always runs a fast variant.
+    EXPECT_TRUE(DemoGain_IsChainIsaSupported(eChainIsa_Sse2));
+#else
+    EXPECT_EQ(widest, eChainIsa_Reference);
+#endif
+    // A variant the build or the processor lacks gives the reference, never a missing function.
+    const SDemoGain_ChainKernel fallback = DemoGain_ChainKernelFor(eChainIsa_Count);
+    EXPECT_EQ(fallback.m_eIsa, eChainIsa_Reference);
+    EXPECT_EQ(fallback.m_pMono, &DemoGain_ProcessReferenceMonoBlock);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace
 {
 
 using grolt::chaintest::ChainInstance;
-using grolt::chaintest::HotSettings;
+using grolt::chaintest::EveryBranchSettings;
 using grolt::chaintest::MakeTestSignal;
 using grolt::chaintest::Settings;
 
@@ -92,11 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
     Chain, Golden,
     testing::Values(
         GoldenCase{"MonoDefaults", 1, Settings{}, 48000.0f, 0xf97f5ad023bc950dull},
-        GoldenCase{"MonoHot", 1, HotSettings(1.0f, 0.0f), 48000.0f, 0xcb17a4f1c086a53dull},
-        GoldenCase{"MonoHotAt44100", 1, HotSettings(0.5f, 0.0f), 44100.0f, 0x094bb4d2ae7a85baull},
+        GoldenCase{"MonoHot", 1, EveryBranchSettings(1.0f, 0.0f), 48000.0f, 0xcb17a4f1c086a53dull},
+        GoldenCase{"MonoHotAt44100", 1, EveryBranchSettings(0.5f, 0.0f), 44100.0f, 0x094bb4d2ae7a85baull},
         GoldenCase{"StereoDefaults", 2, Settings{}, 48000.0f, 0x8f94de397a67fb2cull},
-        GoldenCase{"StereoHotLinked", 2, HotSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x9aaee0d30e4380c5ull},
-        GoldenCase{"StereoHotUnlinked", 2, HotSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull}),
+        GoldenCase{"StereoHotLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x9aaee0d30e4380c5ull},
+        GoldenCase{"StereoHotUnlinked", 2, EveryBranchSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 } // namespace

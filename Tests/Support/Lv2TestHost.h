@@ -23,7 +23,8 @@
 
 namespace grolt::lv2test
 {
-inline const std::string kUriBase = "https://orvane.example/plugins/grolt-s";
+// The build's GROLT_LV2_URI.
+inline const std::string kUriBase = GROLT_LV2_URI_BASE;
 
 inline std::string pluginUri(int channels)
 {

@@ -1,8 +1,10 @@
 // An owning stand-in for what the host gives one instance of the chain: the thirty context fields, the
-// meter taps, the audio buffers and the private state. Shared by the chain tests and the benchmark.
+// meter taps, the audio buffers and the private state, and the named settings and test material the chain's
+// tests and benchmarks run it with.
 #pragma once
 
 #include "DemoGain_Alg.h"
+#include "DemoGain_Coefficients.h"
 
 #include <cmath>
 #include <cstdint>
@@ -31,8 +33,9 @@ struct Settings
     int32_t bypass = 0;
 };
 
-// Every switch on, a hot drive and a strong curve: the settings that take the most branches of the chain.
-inline Settings HotSettings(float ratio, float link)
+// Every switch on, a strong drive and a strong curve: the settings that take the most branches of the
+// chain, for the tests that compare paths.
+inline Settings EveryBranchSettings(float ratio, float link)
 {
     Settings s;
     s.gain = 0.8f;
@@ -50,71 +53,14 @@ inline Settings HotSettings(float ratio, float link)
     return s;
 }
 
-struct TimeConsts
+// A busier load for the benchmarks than the defaults: 12 dB more into the detector and the clipper (gain
+// 0.8) and the drive at 0.5, the other parameters at their defaults.
+inline Settings LoudSettings()
 {
-    float attack;
-    float release;
-    float slow;
-    float threshold;
-    float c[4];
-};
-
-// The coefficient arithmetic of the parameter side, so the fixture can fill the fields the way the packet
-// handlers would without a parameter object.
-inline float LinearFromParam(float v)
-{
-    const float dB = v * 40.0f + (-20.0f);
-    return exp10f(dB * 0.05f);
-}
-
-inline TimeConsts ComputeTimeConsts(float a, float r, float q, float u, float sampleRate)
-{
-    static constexpr float kCurveSlope[8][4] = {
-        {-0.043988492f, -0.81804353f, 1.962162f, -1.112896f},
-        {0.039812393f, 1.6467217f, -2.6722722f, 1.1952758f},
-        {-0.07969572f, 1.9000784f, -2.802293f, 1.2028837f},
-        {-0.047351893f, 1.7675618f, -2.6075072f, 1.1363438f},
-        {-0.09856507f, 1.6908981f, -2.4604607f, 1.1004055f},
-        {-0.013766035f, 1.0392646f, -1.7035922f, 0.8287389f},
-        {-0.05280383f, 0.70849943f, -0.9385789f, 0.40077198f},
-        {-0.03532383f, 0.7548269f, -1.2241096f, 0.64564085f},
-    };
-    static constexpr float kCurveOffset[8][4] = {
-        {-0.05987816f, 1.6369839f, -1.7847449f, 0.71746075f},
-        {0.016881654f, -0.2675606f, 1.1747508f, -0.59919924f},
-        {-0.0008929357f, -0.084337234f, 0.8503855f, -0.4429555f},
-        {-0.034703087f, 0.28932056f, 0.26904505f, -0.19598596f},
-        {-0.040035877f, 0.2950281f, 0.4421936f, -0.35637423f},
-        {-0.11097344f, 1.4713398f, -1.2622818f, 0.39486742f},
-        {-0.083658814f, 0.6779145f, 0.20369117f, -0.35370582f},
-        {-0.13036828f, 1.6672131f, -1.4573376f, 0.42183533f},
-    };
-    const float k = 48000.0f / sampleRate;
-    const float a4 = sqrtf(sqrtf(a));
-    float attack = expf((0.050793156f * a4 + (-0.051293306f)) * k);
-    const float r2 = r * r;
-    const float P = ((((-26.2f * r2) + 7.3841f * r) + (47.23f * r) * r2) + (-40.9175f * r2) * r2) +
-                    ((13.495f * r2) * r2) * r;
-    float Rb = 0.00087994337f * P + 0.9991f;
-    const float m = 1.0f - (1.0f - r) * a;
-    float E = 0.9999f;
-    int n = static_cast<int>(q * 7.0f + 0.5f);
-    if (n < 1 || n > 7) n = 0;
-    if (n == 5)
-    {
-        Rb = 9.7990036e-5f * P + 0.9999f;
-        E = 0.99998f;
-    }
-    if (n == 7) attack = a4 * 0.399f + 0.6f;
-    if (0.5f < u) Rb = 0.99991f * Rb;
-    TimeConsts tc{};
-    tc.attack = attack;
-    tc.release = expf(logf(Rb) * k);
-    tc.slow = expf(logf(E) * k);
-    tc.threshold = -30.0f;
-    for (int j = 0; j < 4; ++j)
-        tc.c[j] = kCurveSlope[n][j] * m + kCurveOffset[n][j];
-    return tc;
+    Settings s;
+    s.gain = 0.8f;
+    s.hot = 0.5f;
+    return s;
 }
 
 class ChainInstance
@@ -158,10 +104,10 @@ public:
     {
         m_settings = s;
         m_bypass = s.bypass;
-        m_fields[eAlgFieldID_GainDB] = s.gain * 40.0f + (-20.0f);
-        m_fields[eAlgFieldID_GainLin] = LinearFromParam(s.gain);
-        m_fields[eAlgFieldID_VolumeDB] = s.volume * 40.0f + (-20.0f);
-        m_fields[eAlgFieldID_VolumeLin] = LinearFromParam(s.volume);
+        m_fields[eAlgFieldID_GainDB] = DemoGain_DecibelsFromParam(s.gain);
+        m_fields[eAlgFieldID_GainLin] = DemoGain_LinearFromDecibels(m_fields[eAlgFieldID_GainDB]);
+        m_fields[eAlgFieldID_VolumeDB] = DemoGain_DecibelsFromParam(s.volume);
+        m_fields[eAlgFieldID_VolumeLin] = DemoGain_LinearFromDecibels(m_fields[eAlgFieldID_VolumeDB]);
         m_fields[eAlgFieldID_HP] = s.hp;
         m_fields[eAlgFieldID_Band] = s.band;
         m_fields[eAlgFieldID_Atk] = s.atk;
@@ -173,13 +119,14 @@ public:
         m_fields[eAlgFieldID_Mix] = s.mix;
         m_fields[eAlgFieldID_HSw] = s.hsw;
         m_fields[eAlgFieldID_LinkSw] = s.link;
-        const TimeConsts tc = ComputeTimeConsts(s.atk, s.rls, s.ratio, s.uk, m_sampleRate);
-        m_fields[eAlgFieldID_AttackCoef] = tc.attack;
-        m_fields[eAlgFieldID_ReleaseCoef] = tc.release;
-        m_fields[eAlgFieldID_SlowCoef] = tc.slow;
-        m_fields[eAlgFieldID_Threshold] = tc.threshold;
+        // The packet handlers' own arithmetic, so the chain's tests run on the plug-in's coefficients.
+        const SDemoGain_TimeConsts tc = DemoGain_ComputeTimeConsts(s.atk, s.rls, s.ratio, s.uk, m_sampleRate);
+        m_fields[eAlgFieldID_AttackCoef] = tc.m_fAttack;
+        m_fields[eAlgFieldID_ReleaseCoef] = tc.m_fRelease;
+        m_fields[eAlgFieldID_SlowCoef] = tc.m_fSlow;
+        m_fields[eAlgFieldID_Threshold] = tc.m_fThreshold;
         for (int j = 0; j < 4; ++j)
-            m_fields[eAlgFieldID_CurveC0 + j] = tc.c[j];
+            m_fields[eAlgFieldID_CurveC0 + j] = tc.m_fCurve[j];
     }
 
     void Reset() { DemoGain_InitAlgState(m_state, m_sampleRate); }

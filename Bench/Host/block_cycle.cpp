@@ -1,0 +1,111 @@
+// Cost of one call of N frames, for N from 1 to 4096, mono and stereo, fitted as a fixed part per call
+// plus a part per frame: the chain alone (the process function on one context, as the chain's tests
+// drive it) and our host's whole block cycle (Instance::process: pending automation, coefficient
+// generation, packet delivery, the taps, the process function), with the plug-in module loaded as the
+// host loads it. Each figure is the median over many calls of the best of several passes; the machine
+// is shared, so read the fit, not single rows. Instruction counts of the chain alone: block-cost.sh.
+#include "ChainInstance.h"
+#include "grolt/host/Instance.h"
+#include "grolt/host/Module.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds of one call: the best over passes of the mean over the calls of one pass (a pass is
+// enough calls for some 20 ms of work, so the clock's own cost does not count).
+double NsPerCall(const std::function<void()>& call, int frames, int passes)
+{
+    const int calls = std::max(16, 960000 / std::max(frames, 1) / 10);
+    for (int i = 0; i < calls / 4; ++i)
+        call();
+    double best = 1e30;
+    for (int p = 0; p < passes; ++p)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < calls; ++i)
+            call();
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+        best = std::min(best, ns);
+    }
+    return best;
+}
+
+struct Fit
+{
+    double fixed;
+    double perFrame;
+};
+
+// Least squares of relative errors (each point weighted by 1 / y^2): every block length counts alike,
+// so the long blocks' noise does not swamp the fixed part, which only the short blocks show.
+Fit LeastSquares(const std::vector<int>& n, const std::vector<double>& y)
+{
+    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < n.size(); ++i)
+    {
+        const double w = 1.0 / (y[i] * y[i]);
+        sw += w;
+        sx += w * n[i];
+        sy += w * y[i];
+        sxx += w * static_cast<double>(n[i]) * n[i];
+        sxy += w * n[i] * y[i];
+    }
+    const double b = (sw * sxy - sx * sy) / (sw * sxx - sx * sx);
+    return {(sy - b * sx) / sw, b};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Cost of one call of N frames: the chain alone and the host's block cycle"};
+    std::string bundle = GROLT_BUNDLE_DIR;
+    int passes = 5;
+    app.add_option("--bundle", bundle, "the plug-in bundle");
+    app.add_option("--passes", passes, "timed passes per figure; the best counts")->check(CLI::Range(1, 100));
+    CLI11_PARSE(app, argc, argv);
+
+    const std::vector<int> kBlocks = {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 4096};
+    const std::vector<float> material = grolt::chaintest::MakeTestSignal(4096 + 131, 3u);
+    const std::span<const float> left(material.data(), 4096), right(material.data() + 131, 4096);
+
+    grolt::host::Module module(bundle);
+    for (int channels : {1, 2})
+    {
+        std::printf("\n%s, default settings\n\n", channels == 1 ? "mono" : "stereo");
+        std::printf("| frames per call | chain ns per call | chain ns per frame | host cycle ns per call | "
+                    "host cycle ns per frame |\n|---|---|---|---|---|\n");
+        std::vector<double> chain, host;
+        for (int n : kBlocks)
+        {
+            grolt::chaintest::ChainInstance instance(channels);
+            instance.Prepare(left.first(static_cast<size_t>(n)), right.first(static_cast<size_t>(n)));
+            chain.push_back(NsPerCall([&instance] { instance.Run(); }, n, passes));
+
+            grolt::host::Instance hostInstance(module.effect(),
+                                               grolt::host::chooseComponent(module.effect(), channels),
+                                               48000.0f, 4096, module.keepAlive());
+            for (int c = 0; c < channels; ++c)
+                std::copy_n((c == 0 ? left : right).data(), n, hostInstance.input(c));
+            host.push_back(NsPerCall([&hostInstance, n] { hostInstance.process(n); }, n, passes));
+            std::printf("| %d | %.1f | %.2f | %.1f | %.2f |\n", n, chain.back(), chain.back() / n, host.back(),
+                        host.back() / n);
+        }
+        const Fit c = LeastSquares(kBlocks, chain), h = LeastSquares(kBlocks, host);
+        std::printf("\nfitted: chain %.0f ns per call + %.2f ns per frame; host cycle %.0f ns per call + %.2f ns "
+                    "per frame (the cycle's own part: %.0f ns per call)\n",
+                    c.fixed, c.perFrame, h.fixed, h.perFrame, h.fixed - c.fixed);
+    }
+    return 0;
+}

@@ -1,0 +1,359 @@
+// The fast chain's pipeline: one block of one instance through the stages of DemoGain_FastStages.h, for
+// any instruction set's traits. Each instruction set's unit instantiates it once for mono and once for
+// stereo.
+#pragma once
+
+#include "DemoGain_FastStages.h"
+
+// ---- The pipeline --------------------------------------------------------------------------------------
+
+// Everything one block of one instance needs besides the ring and the running state.
+template <int32_t kChannels> struct SDemoGain_PipeBlock
+{
+    const float* m_pIn[kChannels];
+    float* m_pOut[kChannels];
+    float m_fMix;
+    float m_fOneMinusMix;
+};
+
+// Where frame f of the block sits in the ring.
+template <int32_t kWidth, int32_t kChannels>
+[[gnu::always_inline]] inline int32_t DemoGain_RingFrame(int32_t f)
+{
+    constexpr int32_t kVectorFrames = kWidth / kChannels;
+    return ((f / kVectorFrames) & (kDemoGain_RingVectors - 1)) * kWidth + (f % kVectorFrames) * kChannels;
+}
+
+// Copies vector u of the input into the ring, frames interleaved. The later stages read this copy, so the
+// host may hand the same buffer for input and output. Slot 0 first refreshes the lead with the ring's last
+// two frames, the history the stages read behind it (at the start of a block the lead already holds it).
+template <class TIsa, int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_LoadInput(const SDemoGain_PipeBlock<kChannels>& inBlock,
+                                                      int32_t u, int32_t inFrames, TRing& ioRing)
+{
+    constexpr int32_t W = TIsa::kWidth;
+    constexpr int32_t kVectorFrames = W / kChannels;
+    const int32_t at = (u & (kDemoGain_RingVectors - 1)) * W;
+    float* const x = ioRing.X();
+    if (at == 0 && u > 0)
+        for (int32_t i = 0; i < 2 * kChannels; ++i)
+            x[i - 2 * kChannels] = x[TRing::kSize - 2 * kChannels + i];
+    if (inFrames == kVectorFrames)
+    {
+        typename TIsa::Vf v;
+        if constexpr (kChannels == 2)
+        {
+            // Two half vectors, one per channel, interleaved frame by frame.
+            typename TIsa::Vh left, right;
+            __builtin_memcpy(&left, inBlock.m_pIn[0] + u * kVectorFrames, sizeof left);
+            __builtin_memcpy(&right, inBlock.m_pIn[1] + u * kVectorFrames, sizeof right);
+            TIsa::Interleave(left, right, v);
+        }
+        else
+            __builtin_memcpy(&v, inBlock.m_pIn[0] + u * kVectorFrames, sizeof v);
+        DemoGain_StoreVector<TIsa>(x + at, v);
+        return;
+    }
+    // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
+    // values (nothing of the tail reaches the output or the state). The whole slot is cleared with one
+    // vector store per array, frame by frame it cost some 200 instructions a block; the frames then
+    // take their places (the serial stages write theirs later: no stage still reads this slot, whose
+    // last vector is a whole ring behind).
+    const typename TIsa::Vf zero{};
+    float* const slots[] = {x, ioRing.m_fS, ioRing.m_fYa, ioRing.m_fG, ioRing.m_fZ, ioRing.m_fO};
+    for (float* const slot : slots)
+        DemoGain_StoreVector<TIsa>(slot + at, zero);
+    for (int32_t j = 0; j < inFrames; ++j)
+        for (int32_t c = 0; c < kChannels; ++c)
+            x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
+}
+
+// The first two frames of a block: the filters' input terms take the filters' own histories, which need
+// not be the previous input (a reset clears them all, but the state record is the host's memory).
+template <int32_t kChannels, bool kHPOn, class TRing>
+inline void DemoGain_MendFirstFrames(const SDemoGain_BlockValues& inBlock,
+                                     const SDemoGain_ChannelState (&inChannels)[kChannels], TRing& ioRing)
+{
+    const float* const hp = inBlock.m_fHP;
+    const float* const ap = inBlock.m_fAP;
+    const float* const x = ioRing.X();
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        const float(&det)[eDetSection_Count][eSectionHist_Count] = inChannels[c].m_fDet;
+        DemoGain_HighPassInput(hp[eSectionCoef_B0], hp[eSectionCoef_B1], x[c],
+                               det[eDetSection_HighPass][eSectionHist_X1], ioRing.m_fHpIn[c]);
+        if constexpr (!kHPOn)
+        {
+            const float apX1 = det[eDetSection_AllPass][eSectionHist_X1];
+            const float apX2 = det[eDetSection_AllPass][eSectionHist_X2];
+            DemoGain_AllPassInput(ap[eSectionCoef_B0], ap[eSectionCoef_B1], ap[eSectionCoef_B2], x[c], apX1,
+                                  apX2, ioRing.m_fApIn[c]);
+            DemoGain_AllPassInput(ap[eSectionCoef_B0], ap[eSectionCoef_B1], ap[eSectionCoef_B2],
+                                  x[kChannels + c], x[c], apX1, ioRing.m_fApIn[kChannels + c]);
+        }
+    }
+}
+
+// Writes vector u's output samples (stage D has finished it) to the host's buffers.
+template <class TIsa, int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_StoreOutput(const SDemoGain_PipeBlock<kChannels>& inBlock,
+                                                        int32_t u, int32_t inFrames, const TRing& inRing)
+{
+    constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
+    const float* const out = inRing.m_fOut + (u & (kDemoGain_RingVectors - 1)) * TIsa::kWidth;
+    if (inFrames == kVectorFrames)
+    {
+        typename TIsa::Vf v;
+        DemoGain_LoadVector<TIsa>(out, v);
+        if constexpr (kChannels == 2)
+        {
+            typename TIsa::Vh left, right;
+            TIsa::Deinterleave(v, left, right);
+            __builtin_memcpy(inBlock.m_pOut[0] + u * kVectorFrames, &left, sizeof left);
+            __builtin_memcpy(inBlock.m_pOut[1] + u * kVectorFrames, &right, sizeof right);
+        }
+        else
+            __builtin_memcpy(inBlock.m_pOut[0] + u * kVectorFrames, &v, sizeof v);
+        return;
+    }
+    for (int32_t j = 0; j < inFrames; ++j)
+        for (int32_t c = 0; c < kChannels; ++c)
+            inBlock.m_pOut[c][u * kVectorFrames + j] = out[j * kChannels + c];
+}
+
+template <int32_t kChannels>
+inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
+                              const SDemoGain_ChannelState (&inChannels)[kChannels],
+                              SDemoGain_PipeState& outPipe)
+{
+    outPipe = SDemoGain_PipeState{};
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        const SDemoGain_ChannelState& ch = inChannels[c];
+        outPipe.m_fHpY1[c] = ch.m_fDet[eDetSection_HighPass][eSectionHist_Y1];
+        outPipe.m_fApX1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X1];
+        outPipe.m_fApX2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X2];
+        outPipe.m_fApY1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1];
+        outPipe.m_fApY2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2];
+        outPipe.m_fEnv[c] = ch.m_fEnv;
+        outPipe.m_fSlowEnv[c] = ch.m_fSlowEnv;
+        outPipe.m_fClipGain[c] = ch.m_fClipGain;
+        outPipe.m_fDCIn[c] = ch.m_fDCIn;
+        outPipe.m_fDCOut[c] = ch.m_fDCOut;
+        outPipe.m_fGainTap[c] = inMeters.m_fTap[eMeterTap_GainL + c];
+    }
+    outPipe.m_fLevels[0] = inMeters.m_fInLevel;
+    outPipe.m_fLevels[1] = inMeters.m_fOutLevel;
+    outPipe.m_fLevelTaps[0] = inMeters.m_fTap[eMeterTap_InLevel];
+    outPipe.m_fLevelTaps[1] = inMeters.m_fTap[eMeterTap_OutLevel];
+}
+
+// inLast holds the block's last two input frames, [0] the one before the last; with "HP" off the
+// all-pass's input history is that input (or, after a one-frame block, its old x1 and the one new frame).
+template <int32_t kChannels, bool kHPOn>
+inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (&inLast)[2][kChannels],
+                                int32_t inFrames, SDemoGain_ChannelState (&ioChannels)[kChannels],
+                                SDemoGain_Meters& outMeters)
+{
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        SDemoGain_ChannelState& ch = ioChannels[c];
+        float(&hp)[eSectionHist_Count] = ch.m_fDet[eDetSection_HighPass];
+        float(&ap)[eSectionHist_Count] = ch.m_fDet[eDetSection_AllPass];
+        const float last = inLast[1][c];
+        hp[eSectionHist_X1] = last;
+        hp[eSectionHist_Y1] = inPipe.m_fHpY1[c];
+        if constexpr (kHPOn)
+        {
+            ap[eSectionHist_X1] = inPipe.m_fApX1[c];
+            ap[eSectionHist_X2] = inPipe.m_fApX2[c];
+        }
+        else
+        {
+            ap[eSectionHist_X2] = inFrames >= 2 ? inLast[0][c] : ap[eSectionHist_X1];
+            ap[eSectionHist_X1] = last;
+        }
+        ap[eSectionHist_Y1] = inPipe.m_fApY1[c];
+        ap[eSectionHist_Y2] = inPipe.m_fApY2[c];
+        ch.m_fEnv = inPipe.m_fEnv[c];
+        ch.m_fSlowEnv = inPipe.m_fSlowEnv[c];
+        ch.m_fClipGain = inPipe.m_fClipGain[c];
+        ch.m_fDCIn = inPipe.m_fDCIn[c];
+        ch.m_fDCOut = inPipe.m_fDCOut[c];
+        ch.m_fPrevIn = last;
+    }
+    // In mono the reference writes the left value into tap 1 as well.
+    outMeters.m_fTap[eMeterTap_GainL] = inPipe.m_fGainTap[0];
+    outMeters.m_fTap[eMeterTap_GainR] = inPipe.m_fGainTap[kChannels - 1];
+    outMeters.m_fTap[eMeterTap_InLevel] = inPipe.m_fLevelTaps[0];
+    outMeters.m_fTap[eMeterTap_OutLevel] = inPipe.m_fLevelTaps[1];
+    outMeters.m_fInLevel = inPipe.m_fLevels[0];
+    outMeters.m_fOutLevel = inPipe.m_fLevels[1];
+}
+
+template <int32_t kChannels>
+inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues& inBlock,
+                                                    const SDemoGain_ChannelState (&inChannels)[kChannels])
+{
+    SDemoGain_PipeConsts k;
+    k.m_fHpG = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_G]);
+    k.m_fHpA1 = DemoGain_Broadcast(inBlock.m_fHP[eSectionCoef_A1]);
+    k.m_fApB0 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_B0]);
+    k.m_fApB1 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_B1]);
+    k.m_fApB2 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_B2]);
+    k.m_fApG = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_G]);
+    k.m_fApA1 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A1]);
+    k.m_fApA2 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A2]);
+    k.m_fAtk = DemoGain_Broadcast(inBlock.m_fAtk);
+    k.m_fRel = DemoGain_Broadcast(inBlock.m_fRel);
+    k.m_fSlowC = DemoGain_Broadcast(inBlock.m_fSlowC);
+    k.m_fClipRelease = DemoGain_Broadcast(inBlock.m_fClipRelease);
+    // Each lane takes its own channel's pole.
+    k.m_fDCCoef = DemoGain_Broadcast(inChannels[0].m_fDCCoef);
+    k.m_fDCCoef[kChannels - 1] = inChannels[kChannels - 1].m_fDCCoef;
+    return k;
+}
+
+// One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
+template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink>
+inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
+                                         const SDemoGain_BlockValues& inValues, int32_t inFrames)
+{
+    constexpr int32_t W = TIsa::kWidth;
+    constexpr int32_t kVectorFrames = W / kChannels;
+    constexpr int32_t R = kDemoGain_RingVectors;
+    using Ring = SDemoGain_PipeRing<R * W>;
+
+    SDemoGain_Alg_State& state = *ioContext.m_pState;
+    float* const taps = ioContext.m_ppMeters[0];
+
+    SDemoGain_ChannelState channels[kChannels];
+    for (int32_t c = 0; c < kChannels; ++c)
+        channels[c] = DemoGain_LoadChannel(state, c);
+    SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
+    SDemoGain_PipeState pipe;
+    DemoGain_LoadPipe<kChannels>(meters, channels, pipe);
+    const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(inValues, channels);
+
+    SDemoGain_PipeBlock<kChannels> block{};
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        block.m_pIn[c] = ioContext.m_ppAudioIn[c];
+        block.m_pOut[c] = ioContext.m_ppAudioOut[c];
+    }
+    // Mix is the same value at every sample of the block.
+    block.m_fMix = *ioContext.m_pMix;
+    block.m_fOneMinusMix = 1.0f - block.m_fMix;
+
+    Ring ring;
+    // Frame -1 is the previous input; frame -2 is read only where the first frames are mended.
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        ring.X()[c - 2 * kChannels] = 0.0f;
+        ring.X()[c - kChannels] = channels[c].m_fPrevIn;
+    }
+    const int32_t vectors = (inFrames + kVectorFrames - 1) / kVectorFrames;
+    const int32_t fullVectors = inFrames / kVectorFrames;
+    const auto framesOf = [inFrames](int32_t v)
+    {
+        const int32_t left = inFrames - v * kVectorFrames;
+        return v < 0 || left <= 0 ? 0 : (left < kVectorFrames ? left : kVectorFrames);
+    };
+    DemoGain_LoadInput<TIsa, kChannels>(block, 0, framesOf(0), ring);
+    DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
+    DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
+
+    constexpr int32_t L = kDemoGain_PipeLag;
+    for (int32_t u = 0; u < vectors + kDemoGain_PipeDepth; ++u)
+    {
+        // Where each stage's vector sits in the ring (vector u - s for stage s + 1).
+        const int32_t at0 = (u & (R - 1)) * W, at1 = ((u - L) & (R - 1)) * W,
+                      at2 = ((u - 2 * L) & (R - 1)) * W, at3 = ((u - 3 * L) & (R - 1)) * W,
+                      at4 = ((u - 4 * L) & (R - 1)) * W;
+        const bool next = u + 1 < vectors;
+        if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
+
+        if (u >= kDemoGain_PipeDepth && u < fullVectors)
+        {
+            // The usual case, every stage on a whole vector: the five recursions one frame each in turn.
+            // Unrolled, the filters' histories move by renaming instead of copies.
+#pragma GCC unroll 16
+            for (int32_t j = 0; j < W; j += kChannels)
+            {
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
+                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
+                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
+                DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+            }
+            DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
+            DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
+            DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
+            DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
+            DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, kVectorFrames, ring);
+        }
+        else
+        {
+            // Filling or draining, or a short last vector: each stage on the frames it has, in a loop of
+            // its own. The stages of one step are independent, so the processor still overlaps the loops,
+            // and no frame tests every stage (for blocks of 16 to 64 frames, 2 to 12 % faster).
+            const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),
+                          n3 = framesOf(u - 3 * L), n4 = framesOf(u - 4 * L);
+            for (int32_t f = 0; f < n0; ++f)
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + f * kChannels);
+            for (int32_t f = 0; f < n1; ++f)
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + f * kChannels);
+            for (int32_t f = 0; f < n2; ++f)
+                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + f * kChannels);
+            for (int32_t f = 0; f < n3; ++f)
+                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + f * kChannels);
+            for (int32_t f = 0; f < n4; ++f)
+                DemoGain_Followers<kChannels>(pipe, ring, at4 + f * kChannels);
+            if (n0) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
+            if (n1) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
+            if (n2) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
+            if (n3)
+            {
+                DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
+                DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, n3, ring);
+            }
+        }
+        if (next)
+            DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring,
+                                                        ((u + 1) & (R - 1)) * W);
+    }
+
+    float last[2][kChannels];
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        last[1][c] = ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
+        last[0][c] = inFrames >= 2 ? ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
+    }
+    DemoGain_UnloadPipe<kChannels, kHPOn>(pipe, last, inFrames, channels, meters);
+    for (int32_t c = 0; c < kChannels; ++c)
+        DemoGain_StoreChannel(channels[c], state, c);
+    DemoGain_StoreMeters(meters, state, taps);
+}
+
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    const int32_t n = *ioContext.m_pBufferLength;
+    if (n <= 0) return;
+    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
+    if (block.m_bHPOn)
+    {
+        if (link)
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2>(ioContext, block, n);
+        else
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false>(ioContext, block, n);
+    }
+    else
+    {
+        if (link)
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2>(ioContext, block, n);
+        else
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false>(ioContext, block, n);
+    }
+}

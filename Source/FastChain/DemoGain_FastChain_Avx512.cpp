@@ -1,0 +1,65 @@
+// The fast chain for AVX-512: sixteen lanes. Only the functions marked for AVX-512 use its instructions,
+// so the rest of this unit runs anywhere.
+#include "DemoGain_FastChain.h"
+#include "DemoGain_FastKernels.h"
+
+namespace
+{
+#define DEMOGAIN_TARGET_AVX512 "avx512f,avx512vl,avx512dq,avx512bw"
+
+struct SDemoGain_IsaAvx512
+{
+    static constexpr int32_t kWidth = 16;
+    using Vf = float __attribute__((vector_size(64)));
+    using Vi = int32_t __attribute__((vector_size(64)));
+    using Vh = float __attribute__((vector_size(32)));
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void Interleave(const Vh& inLeft,
+                                                                           const Vh& inRight, Vf& outV)
+    {
+        outV = __builtin_shufflevector(inLeft, inRight, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void Deinterleave(const Vf& inV, Vh& outLeft,
+                                                                             Vh& outRight)
+    {
+        outLeft = __builtin_shufflevector(inV, inV, 0, 2, 4, 6, 8, 10, 12, 14);
+        outRight = __builtin_shufflevector(inV, inV, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void
+    GatherPairs(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
+    {
+        using Half = int32_t __attribute__((vector_size(32)));
+        const Half low = __builtin_shufflevector(inIndex, inIndex, 0, 1, 2, 3, 4, 5, 6, 7);
+        const Half high = __builtin_shufflevector(inIndex, inIndex, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i a = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(0xff),
+                                                      reinterpret_cast<__m256i>(low), inTable, 8);
+        const __m512i b = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(0xff),
+                                                      reinterpret_cast<__m256i>(high), inTable, 8);
+        const Vf va = reinterpret_cast<Vf>(a), vb = reinterpret_cast<Vf>(b);
+        outValue = __builtin_shufflevector(va, vb, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        outStep = __builtin_shufflevector(va, vb, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static bool AnyGreater(const Vf& inValue, float inLimit)
+    {
+        return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(inValue), _mm512_set1_ps(inLimit), _CMP_GT_OQ) !=
+               0;
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static bool AnyNotAtMost(const Vf& inValue, float inLimit)
+    {
+        return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(inValue), _mm512_set1_ps(inLimit), _CMP_NLE_UQ) !=
+               0;
+    }
+};
+} // namespace
+
+// flatten pulls every helper into the one function, compiled for this instruction set.
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten)) void
+DemoGain_ProcessMonoAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
+}
+
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten)) void
+DemoGain_ProcessStereoAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
+}

@@ -1,0 +1,52 @@
+// The fast chain for SSE2, the x86-64 baseline: four lanes.
+#include "DemoGain_FastChain.h"
+#include "DemoGain_FastKernels.h"
+
+namespace
+{
+struct SDemoGain_IsaSse2
+{
+    static constexpr int32_t kWidth = 4;
+    using Vf = float __attribute__((vector_size(16)));
+    using Vi = int32_t __attribute__((vector_size(16)));
+    using Vh =
+        float __attribute__((vector_size(8))); // half a vector: one channel's frames of a stereo vector
+    static void Interleave(const Vh& inLeft, const Vh& inRight, Vf& outV)
+    {
+        outV = __builtin_shufflevector(inLeft, inRight, 0, 2, 1, 3);
+    }
+    static void Deinterleave(const Vf& inV, Vh& outLeft, Vh& outRight)
+    {
+        outLeft = __builtin_shufflevector(inV, inV, 0, 2);
+        outRight = __builtin_shufflevector(inV, inV, 1, 3);
+    }
+    static void GatherPairs(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
+    {
+        for (int32_t l = 0; l < kWidth; ++l)
+        {
+            outValue[l] = inTable[inIndex[l]].m_fValue;
+            outStep[l] = inTable[inIndex[l]].m_fStep;
+        }
+    }
+    static bool AnyGreater(const Vf& inValue, float inLimit)
+    {
+        return _mm_movemask_ps(_mm_cmpgt_ps(reinterpret_cast<__m128>(inValue), _mm_set1_ps(inLimit))) != 0;
+    }
+    // Whether some lane is not at most the limit (above it, or NaN).
+    static bool AnyNotAtMost(const Vf& inValue, float inLimit)
+    {
+        return _mm_movemask_ps(_mm_cmpnle_ps(reinterpret_cast<__m128>(inValue), _mm_set1_ps(inLimit))) != 0;
+    }
+};
+} // namespace
+
+// flatten pulls every helper into the one function, compiled for this instruction set.
+[[gnu::flatten]] void DemoGain_ProcessMonoSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 1>(ioContext);
+}
+
+[[gnu::flatten]] void DemoGain_ProcessStereoSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 2>(ioContext);
+}
