@@ -271,18 +271,31 @@ state_ports() { # STATE_TTL
 
 # A JACK server of the check's own: dummy driver, a name no other run uses, no real-time
 # scheduling (which root would otherwise ask for), and no client starts a server by itself.
-# Clients get five seconds to answer, not half a second: a busy test machine is slow.
+# Clients get five seconds to answer, not half a second: a busy test machine is slow. JACK
+# serves a few servers per machine at most; while other checks hold them all, this one waits
+# for a free one (up to two minutes) instead of failing.
 start_jack() {
   need jackd jackd2
   need jack_lsp jackd2
   export JACK_DEFAULT_SERVER="grolt-lv2-$$" JACK_NO_START_SERVER=1
-  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -t 5000 -d dummy -r 48000 -p 256 >"$WORK/jackd.log" 2>&1 &
-  local pid=$! i
-  BACKGROUND+=("$pid")
-  for i in $(seq 100); do
-    timeout -k 1 2 jack_lsp >/dev/null 2>&1 && return 0
-    alive "$pid" || break
-    sleep 0.1
+  local pid i attempt
+  for attempt in $(seq 120); do
+    jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -t 5000 -d dummy -r 48000 -p 256 >"$WORK/jackd.log" 2>&1 &
+    pid=$!
+    for i in $(seq 100); do
+      if timeout -k 1 2 jack_lsp >/dev/null 2>&1; then
+        BACKGROUND+=("$pid")
+        return 0
+      fi
+      alive "$pid" || break
+      sleep 0.1
+    done
+    if alive "$pid" || ! grep -q 'Too many servers' "$WORK/jackd.log"; then
+      BACKGROUND+=("$pid")
+      break
+    fi
+    wait "$pid" 2>/dev/null || true
+    sleep 1
   done
   echo "FAIL: the JACK server did not start" >&2
   cat "$WORK/jackd.log" >&2
