@@ -3,6 +3,7 @@
 // effect from the module's description, hands the LV2 control values to the parameters
 // with UpdateParameterNormalizedValue and lets the host cycle generate and deliver the
 // coefficients before the component's process function runs on the LV2 host's buffers.
+#include "InlineDisplay.h"
 #include "PortLayout.h"
 
 #include "AAX_IString.h"
@@ -77,7 +78,9 @@ class Plugin
 public:
     Plugin(int32_t channels, double sampleRate, const std::filesystem::path& bundle,
            const LV2_Feature* const* features)
-        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE))
+        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE)),
+          mDisplay(channels, sampleRate,
+                   static_cast<const LV2_Inline_Display*>(findFeature(features, GROLT_INLINEDISPLAY__queue_draw)))
     {
         const host::EffectDescription& effect = mModule->effect();
         const host::ComponentDescription& component = host::chooseComponent(effect, channels);
@@ -184,7 +187,7 @@ public:
             done += uint32_t(n);
         }
 
-        writeOutputs();
+        writeOutputs(frames);
     }
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle)
@@ -303,23 +306,34 @@ private:
         }
     }
 
-    void writeOutputs()
+    void writeOutputs(uint32_t frames)
     {
         host::Controller& controller = mInstance->controller();
+        // The meters as the mixer-strip display shows them: reductions, then input and output.
+        float reductions[kMaxChannels] = {};
+        float levels[2] = {kLevelFloorDB, kLevelFloorDB};
+        int reductionCount = 0;
+        int levelCount = 0;
         for (const Port* port : mMeters)
         {
             auto* out = static_cast<float*>(mPortData[port->index]);
             float tap = 0.0f;
             controller.GetCurrentMeterValue(port->meterID, &tap);
-            if (!out) continue;
+            float value = 0.0f;
             if (port->scale == MeterScale::GainReduction)
-                *out = tap * kGainTapFullScaleDB;
+            {
+                value = tap * kGainTapFullScaleDB;
+                if (reductionCount < kMaxChannels) reductions[reductionCount++] = value;
+            }
             else
             {
                 const float dB = tap > 0.0f ? 20.0f * std::log10(tap) : kLevelFloorDB;
-                *out = dB > kLevelFloorDB ? dB : kLevelFloorDB;
+                value = dB > kLevelFloorDB ? dB : kLevelFloorDB;
+                if (levelCount < 2) levels[levelCount++] = value;
             }
+            if (out) *out = value;
         }
+        mDisplay.publish(reductions, std::min(reductionCount, mChannels), levels[0], levels[1], frames);
         for (const Port& port : mLayout.ports)
             if (port.kind == PortKind::Latency && mPortData[port.index])
                 *static_cast<float*>(mPortData[port.index]) = float(kChainLatency);
@@ -341,6 +355,10 @@ private:
     std::atomic_flag mBusy = ATOMIC_FLAG_INIT;
     LV2_URID mChunkKey = 0;
     LV2_URID mChunkType = 0;
+    InlineDisplay mDisplay;
+
+public:
+    InlineDisplay& display() { return mDisplay; }
 };
 
 Plugin* plugin(LV2_Handle handle)
@@ -361,6 +379,14 @@ LV2_State_Status restoreState(LV2_Handle handle, LV2_State_Retrieve_Function ret
 }
 
 const LV2_State_Interface kStateInterface = {saveState, restoreState};
+
+// The host's display thread.
+LV2_Inline_Display_Image_Surface* renderDisplay(LV2_Handle handle, uint32_t width, uint32_t maxHeight)
+{
+    return handle ? plugin(handle)->display().render(width, maxHeight) : nullptr;
+}
+
+const LV2_Inline_Display_Interface kDisplayInterface = {renderDisplay};
 
 LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features)
@@ -420,6 +446,7 @@ void cleanup(LV2_Handle handle)
 const void* extensionData(const char* uri)
 {
     if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &kStateInterface;
+    if (uri && std::strcmp(uri, GROLT_INLINEDISPLAY__interface) == 0) return &kDisplayInterface;
     return nullptr;
 }
 
