@@ -156,12 +156,15 @@ Time X11Clipboard::serverTime(Clock::time_point deadline)
 
 bool X11Clipboard::own(std::string text)
 {
-    mText = std::move(text);
     const Time now = serverTime(Clock::now() + std::chrono::milliseconds(500));
     XSetSelectionOwner(mDisplay, mAtoms.clipboard, mWindow, now);
-    mOwned = XGetSelectionOwner(mDisplay, mAtoms.clipboard) == mWindow;
+    const bool owned = XGetSelectionOwner(mDisplay, mAtoms.clipboard) == mWindow;
+    // Another UI of the process may read these from its own thread (fetch).
+    std::lock_guard lock(gRegistryMutex);
+    mText = std::move(text);
+    mOwned = owned;
     mOwnedSince = now;
-    return mOwned;
+    return owned;
 }
 
 bool X11Clipboard::handleEvent(const XEvent& event)
@@ -180,7 +183,11 @@ bool X11Clipboard::handleOwnEvent(const XEvent& event)
     }
     if (event.type == SelectionClear && event.xselectionclear.window == mWindow)
     {
-        if (event.xselectionclear.selection == mAtoms.clipboard) mOwned = false;
+        if (event.xselectionclear.selection == mAtoms.clipboard)
+        {
+            std::lock_guard lock(gRegistryMutex);
+            mOwned = false;
+        }
         return true;
     }
     return false;

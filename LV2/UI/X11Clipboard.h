@@ -44,7 +44,8 @@ public:
     // Takes CLIPBOARD and serves `text` (UTF-8) from now on. False when the server did not
     // make this window the owner.
     bool own(std::string text);
-    // Whether this clipboard holds CLIPBOARD, as far as the events handled so far tell.
+    // Whether this clipboard holds CLIPBOARD, as far as the events handled so far tell, and
+    // the text it serves then.
     bool owns() const { return mOwned; }
     const std::string& ownText() const { return mText; }
 
@@ -83,6 +84,8 @@ private:
     Window mWindow = 0;
     Atoms mAtoms{};
     XExtCodes* mCodes = nullptr;
+    // Written on this clipboard's thread under the process's clipboard lock, which a read by
+    // another clipboard of the process takes too.
     std::string mText;
     bool mOwned = false;
     Time mOwnedSince = 0;

@@ -310,6 +310,24 @@ TEST_F(DesktopClipboard, CopyOwnsTheClipboardAndServesThePresetText)
     EXPECT_TRUE(Shows("Preset to Clipboard"));
 }
 
+TEST_F(DesktopClipboard, TextBeyondAsciiGoesOutInEachTargetsEncodingAndComesBack)
+{
+    Bridge();
+    lv2::X11Clipboard& clipboard = mBridge->clipboard();
+    const std::string text = "Gr\xC3\xB6lt \xE2\x9C\x93 \xFF";
+    ASSERT_TRUE(clipboard.own(text));
+    EXPECT_EQ(Run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"}), text);
+    // Latin-1 for STRING: what it has no letter for becomes '?', as do broken sequences.
+    EXPECT_EQ(Run({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}), "Gr\xF6lt ? ?");
+
+    Child xclip({"xclip", "-i", "-selection", "clipboard", "-quiet"}, text, false);
+    ASSERT_TRUE(PumpUntil([&] { return ClipboardOwner() != clipboard.window() || xclip.poll(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !clipboard.owns(); })) << "the loss of the selection was not noticed";
+    const lv2::X11Clipboard::Fetched fetched = clipboard.fetch(5s);
+    EXPECT_EQ(fetched.outcome, lv2::X11Clipboard::Fetched::Outcome::Text);
+    EXPECT_EQ(fetched.text, text);
+}
+
 TEST_F(DesktopClipboard, PasteSetsEveryParameterFromAnotherProgramsText)
 {
     Bridge();
