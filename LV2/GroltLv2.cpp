@@ -187,7 +187,8 @@ public:
             done += uint32_t(n);
         }
 
-        writeOutputs(frames);
+        writeOutputs();
+        publishDisplay(frames);
     }
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle)
@@ -273,6 +274,29 @@ private:
         std::atomic_flag& mFlag;
     };
 
+    // The mixer-strip display gets the taps the outputs were just made from (a second read in
+    // the same cycle gives the same value): the reductions by channel, then input and output.
+    void publishDisplay(uint32_t frames)
+    {
+        host::Controller& controller = mInstance->controller();
+        float reductions[kMaxChannels] = {};
+        float levels[2] = {};
+        int reductionCount = 0;
+        int levelCount = 0;
+        for (const Port* port : mMeters)
+        {
+            float tap = 0.0f;
+            controller.GetCurrentMeterValue(port->meterID, &tap);
+            if (port->scale == MeterScale::GainReduction)
+            {
+                if (reductionCount < kMaxChannels) reductions[reductionCount++] = tap;
+            }
+            else if (levelCount < 2)
+                levels[levelCount++] = tap;
+        }
+        mDisplay.publish(reductions, std::min(reductionCount, mChannels), levels[0], levels[1], frames);
+    }
+
     bool belongsHere(const host::ChunkHeader& header) const
     {
         const host::NativeRegistration* native = mInstance->component().native();
@@ -306,34 +330,23 @@ private:
         }
     }
 
-    void writeOutputs(uint32_t frames)
+    void writeOutputs()
     {
         host::Controller& controller = mInstance->controller();
-        // The meters as the mixer-strip display shows them: reductions, then input and output.
-        float reductions[kMaxChannels] = {};
-        float levels[2] = {kLevelFloorDB, kLevelFloorDB};
-        int reductionCount = 0;
-        int levelCount = 0;
         for (const Port* port : mMeters)
         {
             auto* out = static_cast<float*>(mPortData[port->index]);
             float tap = 0.0f;
             controller.GetCurrentMeterValue(port->meterID, &tap);
-            float value = 0.0f;
+            if (!out) continue;
             if (port->scale == MeterScale::GainReduction)
-            {
-                value = tap * kGainTapFullScaleDB;
-                if (reductionCount < kMaxChannels) reductions[reductionCount++] = value;
-            }
+                *out = tap * kGainTapFullScaleDB;
             else
             {
                 const float dB = tap > 0.0f ? 20.0f * std::log10(tap) : kLevelFloorDB;
-                value = dB > kLevelFloorDB ? dB : kLevelFloorDB;
-                if (levelCount < 2) levels[levelCount++] = value;
+                *out = dB > kLevelFloorDB ? dB : kLevelFloorDB;
             }
-            if (out) *out = value;
         }
-        mDisplay.publish(reductions, std::min(reductionCount, mChannels), levels[0], levels[1], frames);
         for (const Port& port : mLayout.ports)
             if (port.kind == PortKind::Latency && mPortData[port.index])
                 *static_cast<float*>(mPortData[port.index]) = float(kChainLatency);

@@ -1,5 +1,7 @@
 #include "InlineDisplay.h"
 
+#include "PortLayout.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -14,13 +16,13 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free);
 // Larger widths than any mixer strip are drawn at this width.
 constexpr uint32_t kMaxWidth = 2048;
 
-uint8_t leds(float value, float floor, float step, int count)
+// How many of the rising thresholds the tap reaches; NaN reaches none.
+template <int N> uint8_t leds(float tap, const float (&thresholds)[N])
 {
-    // NaN counts as nothing lit.
-    const float position = (value - floor) / step + 0.5f;
-    if (!(position >= 1.0f)) return 0;
-    if (position >= float(count)) return uint8_t(count);
-    return uint8_t(position);
+    int lit = 0;
+    while (lit < N && tap >= thresholds[lit])
+        ++lit;
+    return uint8_t(lit);
 }
 
 struct Colour
@@ -63,18 +65,18 @@ void drawRow(cairo_t* cr, double x, double y, double width, double height, int l
     cairo_fill(cr);
 }
 
-struct Layout
+struct Rows
 {
     int margin, rowHeight, gap, rows;
 };
 
 // Rows of 8 pixels with 3 between them, shrunk to what the height allows. Level rows go first
 // when there is no room for every row at two pixels or more.
-Layout layoutFor(int reductionRows, int height)
+Rows rowsFor(int reductionRows, int height)
 {
     const int all = reductionRows + 2;
     const auto needed = [](int rows, int margin, int row, int gap) { return 2 * margin + rows * row + (rows - 1) * gap; };
-    Layout layout{3, 8, 3, all};
+    Rows layout{3, 8, 3, all};
     if (needed(all, 3, 8, 3) <= height) return layout;
     for (const int rows : {all, reductionRows})
     {
@@ -97,6 +99,11 @@ InlineDisplay::InlineDisplay(int channels, double sampleRate, const LV2_Inline_D
     mMinFramesBetweenRequests = frames >= 1.0 && frames < 1e12 ? uint64_t(frames) : 1;
     // The first change may be asked for at once.
     mFramesSinceRequest = mMinFramesBetweenRequests;
+    // Each LED lights from half a step below its value.
+    for (int i = 0; i < kReductionLeds; ++i)
+        mReductionThresholds[i] = (float(i) + 0.5f) * kReductionStepDB / kGainTapFullScaleDB;
+    for (int i = 0; i < kLevelLeds; ++i)
+        mLevelThresholds[i] = std::pow(10.0f, (kLevelFloorDB + (float(i) + 0.5f) * kLevelStepDB) / 20.0f);
 }
 
 InlineDisplay::~InlineDisplay()
@@ -104,14 +111,14 @@ InlineDisplay::~InlineDisplay()
     if (mSurface) cairo_surface_destroy(mSurface);
 }
 
-InlineDisplay::Picture InlineDisplay::quantize(const float* reductionDB, int reductions, float inputDB,
-                                               float outputDB)
+InlineDisplay::Picture InlineDisplay::quantize(const float* reductionTaps, int reductions, float inputTap,
+                                               float outputTap) const
 {
     Picture picture;
     for (int c = 0; c < std::min(reductions, 2); ++c)
-        picture.reduction[c] = leds(reductionDB[c], 0.0f, kReductionStepDB, kReductionLeds);
-    picture.input = leds(inputDB, kLevelFloorDB, kLevelStepDB, kLevelLeds);
-    picture.output = leds(outputDB, kLevelFloorDB, kLevelStepDB, kLevelLeds);
+        picture.reduction[c] = leds(reductionTaps[c], mReductionThresholds);
+    picture.input = leds(inputTap, mLevelThresholds);
+    picture.output = leds(outputTap, mLevelThresholds);
     return picture;
 }
 
@@ -131,10 +138,10 @@ InlineDisplay::Picture InlineDisplay::unpack(uint32_t bits)
     return picture;
 }
 
-void InlineDisplay::publish(const float* reductionDB, int reductions, float inputDB, float outputDB,
+void InlineDisplay::publish(const float* reductionTaps, int reductions, float inputTap, float outputTap,
                             uint32_t frames)
 {
-    const uint32_t bits = pack(quantize(reductionDB, reductions, inputDB, outputDB));
+    const uint32_t bits = pack(quantize(reductionTaps, reductions, inputTap, outputTap));
     mPublished.store(bits, std::memory_order_relaxed);
     if (mFramesSinceRequest < mMinFramesBetweenRequests) mFramesSinceRequest += frames;
     if (!mQueueDraw || bits == mRequested || mFramesSinceRequest < mMinFramesBetweenRequests) return;
@@ -145,7 +152,7 @@ void InlineDisplay::publish(const float* reductionDB, int reductions, float inpu
 
 int InlineDisplay::naturalHeight() const
 {
-    const Layout layout = layoutFor(mChannels, 1 << 20);
+    const Rows layout = rowsFor(mChannels, 1 << 20);
     return 2 * layout.margin + layout.rows * layout.rowHeight + (layout.rows - 1) * layout.gap;
 }
 
@@ -171,7 +178,7 @@ LV2_Inline_Display_Image_Surface* InlineDisplay::render(uint32_t width, uint32_t
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgb(cr, kBackground.r, kBackground.g, kBackground.b);
     cairo_paint(cr);
-    const Layout layout = layoutFor(mChannels, h);
+    const Rows layout = rowsFor(mChannels, h);
     const double inner = std::max(1, w - 2 * layout.margin);
     for (int row = 0; row < layout.rows; ++row)
     {

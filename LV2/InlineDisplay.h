@@ -44,16 +44,17 @@ public:
     InlineDisplay(const InlineDisplay&) = delete;
     InlineDisplay& operator=(const InlineDisplay&) = delete;
 
-    // Audio thread, after each block of `frames`: the meters in dB as the ports carry them
-    // (reduction per channel; input and output level in dBFS). Asks for a redraw when the
-    // picture changed and the last request is far enough behind.
-    void publish(const float* reductionDB, int reductions, float inputDB, float outputDB, uint32_t frames);
+    // Audio thread, after each block of `frames`: the meter taps as the chain gives them (the
+    // reduction of each channel in dB over the taps' full scale; the input and output level,
+    // linear). Asks for a redraw when the picture changed and the last request is far enough
+    // behind. No allocation, no lock, no system call.
+    void publish(const float* reductionTaps, int reductions, float inputTap, float outputTap, uint32_t frames);
 
     // Display thread: the picture at this width and at most this height, in memory this
     // object owns until the next render or its destruction. Null when either is 0.
     LV2_Inline_Display_Image_Surface* render(uint32_t width, uint32_t maxHeight);
 
-    static Picture quantize(const float* reductionDB, int reductions, float inputDB, float outputDB);
+    Picture quantize(const float* reductionTaps, int reductions, float inputTap, float outputTap) const;
     // The height a picture takes when the host allows as much as it likes.
     int naturalHeight() const;
 
@@ -63,6 +64,9 @@ private:
 
     const int mChannels;
     const LV2_Inline_Display* const mQueueDraw;
+    // The tap at which each LED lights, rising: the audio thread counts, it never takes a log.
+    float mReductionThresholds[kReductionLeds] = {};
+    float mLevelThresholds[kLevelLeds] = {};
     // Written by the audio thread, read by the display thread.
     std::atomic<uint32_t> mPublished{0};
     // The audio thread's.
