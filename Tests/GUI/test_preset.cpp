@@ -233,7 +233,7 @@ TEST_F(PresetButtons, AnEmptyPasteboardChangesNothing)
 }
 
 // A desktop clipboard behind the pasteboard, as the LV2 editor window's host installs it.
-class DesktopClipboard : public PresetButtons
+class PasteboardBackend : public PresetButtons
 {
 protected:
     void SetUp() override
@@ -247,10 +247,10 @@ protected:
         PresetButtons::TearDown();
     }
 
-    static void Changed(void* inCtx) { static_cast<DesktopClipboard*>(inCtx)->mDesktop = Clipboard(); }
+    static void Changed(void* inCtx) { static_cast<PasteboardBackend*>(inCtx)->mDesktop = Clipboard(); }
     static int32_t Fetch(void* inCtx)
     {
-        auto* const self = static_cast<DesktopClipboard*>(inCtx);
+        auto* const self = static_cast<PasteboardBackend*>(inCtx);
         if (self->mUnreadable) return -1;
         if (self->mDesktop)
             SetClipboard(*self->mDesktop);
@@ -263,7 +263,7 @@ protected:
     bool mUnreadable = false;
 };
 
-TEST_F(DesktopClipboard, CopyReachesTheDesktopAndPasteReadsItBack)
+TEST_F(PasteboardBackend, CopyReachesTheDesktopAndPasteReadsItBack)
 {
     for (const Field& field : kFields)
         SetParameter(field.id, field.value);
@@ -280,7 +280,7 @@ TEST_F(DesktopClipboard, CopyReachesTheDesktopAndPasteReadsItBack)
     EXPECT_EQ(Pending(), PastedRequests());
 }
 
-TEST_F(DesktopClipboard, AnUnreadableClipboardFailsAndAnEmptyOneChangesNothing)
+TEST_F(PasteboardBackend, AnUnreadableClipboardFailsAndAnEmptyOneChangesNothing)
 {
     SetClipboard(PresetText("Grolt-S", "030001", kPastedValues));
     mUnreadable = true;
