@@ -147,10 +147,17 @@ bool X11Clipboard::trapsError(Display* display, int extension, uint16_t serial)
 
 Time X11Clipboard::serverTime(Clock::time_point deadline)
 {
+    // Reports of earlier changes (the answers of earlier reads) carry older times, and a
+    // selection taken with a time before its current holder's is not taken: drop them first.
+    XSync(mDisplay, False);
+    XEvent event;
+    EventMatch match{mWindow, PropertyNotify};
+    while (XCheckIfEvent(mDisplay, &event, &matchesEvent, reinterpret_cast<XPointer>(&match)))
+    {
+    }
     // Appending nothing to a property of our window makes the server report the time.
     unsigned char nothing = 0;
     XChangeProperty(mDisplay, mWindow, mAtoms.property, XA_STRING, 8, PropModeAppend, &nothing, 0);
-    XEvent event;
     return waitFor(PropertyNotify, &event, deadline) ? event.xproperty.time : CurrentTime;
 }
 

@@ -328,6 +328,26 @@ TEST_F(DesktopClipboard, TextBeyondAsciiGoesOutInEachTargetsEncodingAndComesBack
     EXPECT_EQ(fetched.text, text);
 }
 
+TEST_F(DesktopClipboard, ACopyAfterAnotherProgramTookTheClipboardTakesItBack)
+{
+    Bridge();
+    lv2::X11Clipboard& clipboard = mBridge->clipboard();
+    Child first({"xclip", "-i", "-selection", "clipboard", "-quiet"}, "first", false);
+    ASSERT_TRUE(PumpUntil([&] { return ClipboardOwner() != None || first.poll(); }));
+    ASSERT_EQ(clipboard.fetch(5s).text, "first");
+    // The read left reports of changes to our window in the queue; nobody handles them before
+    // another program takes the clipboard and the editor copies.
+    const Window firstOwner = ClipboardOwner();
+    Child second({"xclip", "-i", "-selection", "clipboard", "-quiet"}, "second", false);
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (ClipboardOwner() == firstOwner && !second.poll() && Clock::now() < deadline)
+        ::poll(nullptr, 0, 20);
+    ASSERT_NE(ClipboardOwner(), firstOwner);
+
+    EXPECT_TRUE(clipboard.own("ours"));
+    EXPECT_EQ(ClipboardOwner(), clipboard.window());
+}
+
 TEST_F(DesktopClipboard, PasteSetsEveryParameterFromAnotherProgramsText)
 {
     Bridge();
