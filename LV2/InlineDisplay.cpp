@@ -2,7 +2,7 @@
 
 #include "PortLayout.h"
 
-#include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,20 +25,34 @@ template <int N> uint8_t leds(float tap, const float (&thresholds)[N])
     return uint8_t(lit);
 }
 
+// Opaque colours as premultiplied ARGB32, the picture's format.
 struct Colour
 {
-    double r, g, b;
+    uint16_t r, g, b;
 };
-constexpr Colour kBackground{0.10, 0.10, 0.11};
-constexpr Colour kUnlit{0.22, 0.22, 0.24};
-constexpr Colour kReduction{0.95, 0.45, 0.10};
-constexpr Colour kLevel{0.30, 0.80, 0.35};
-constexpr Colour kLevelHigh{0.95, 0.80, 0.20};
+constexpr Colour rgb(double r, double g, double b)
+{
+    return {uint16_t(r * 65535.0 + 0.5), uint16_t(g * 65535.0 + 0.5), uint16_t(b * 65535.0 + 0.5)};
+}
+constexpr Colour kBackground = rgb(0.10, 0.10, 0.11);
+constexpr Colour kUnlit = rgb(0.22, 0.22, 0.24);
+constexpr Colour kReduction = rgb(0.95, 0.45, 0.10);
+constexpr Colour kLevel = rgb(0.30, 0.80, 0.35);
+constexpr Colour kLevelHigh = rgb(0.95, 0.80, 0.20);
+
+// Fills the rectangle, its edges rounded to whole pixels.
+void fill(pixman_image_t* image, Colour colour, double x, double y, double width, double height)
+{
+    const pixman_color_t c{colour.r, colour.g, colour.b, 0xFFFF};
+    const pixman_box32_t box{int32_t(std::lround(x)), int32_t(std::lround(y)), int32_t(std::lround(x + width)),
+                             int32_t(std::lround(y + height))};
+    if (box.x2 > box.x1 && box.y2 > box.y1) pixman_image_fill_boxes(PIXMAN_OP_SRC, image, &c, 1, &box);
+}
 
 // One row of LEDs in the rectangle, `lit` of `count` from the left or from the right. Where
 // the row is too narrow for separate LEDs, it is a bar of the same proportion.
-void drawRow(cairo_t* cr, double x, double y, double width, double height, int lit, int count, bool fromRight,
-             Colour colour, int highFrom = -1)
+void drawRow(pixman_image_t* image, double x, double y, double width, double height, int lit, int count,
+             bool fromRight, Colour colour, int highFrom = -1)
 {
     const double gap = width >= 3.0 * count ? 1.0 : 0.0;
     const double led = (width - gap * (count - 1)) / count;
@@ -50,19 +64,13 @@ void drawRow(cairo_t* cr, double x, double y, double width, double height, int l
             const int slot = fromRight ? count - 1 - i : i;
             const bool on = i < lit;
             const Colour c = !on ? kUnlit : (highFrom >= 0 && i >= highFrom ? kLevelHigh : colour);
-            cairo_set_source_rgb(cr, c.r, c.g, c.b);
-            cairo_rectangle(cr, x + slot * (led + gap), y, led, height);
-            cairo_fill(cr);
+            fill(image, c, x + slot * (led + gap), y, led, height);
         }
         return;
     }
-    cairo_set_source_rgb(cr, kUnlit.r, kUnlit.g, kUnlit.b);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_fill(cr);
+    fill(image, kUnlit, x, y, width, height);
     const double on = width * lit / count;
-    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-    cairo_rectangle(cr, fromRight ? x + width - on : x, y, on, height);
-    cairo_fill(cr);
+    fill(image, colour, fromRight ? x + width - on : x, y, on, height);
 }
 
 struct Rows
@@ -106,10 +114,7 @@ InlineDisplay::InlineDisplay(int channels, double sampleRate, const LV2_Inline_D
         mLevelThresholds[i] = std::pow(10.0f, (kLevelFloorDB + (float(i) + 0.5f) * kLevelStepDB) / 20.0f);
 }
 
-InlineDisplay::~InlineDisplay()
-{
-    if (mSurface) cairo_surface_destroy(mSurface);
-}
+InlineDisplay::~InlineDisplay() = default;
 
 InlineDisplay::Picture InlineDisplay::quantize(const float* reductionTaps, int reductions, float inputTap,
                                                float outputTap) const
@@ -161,43 +166,33 @@ LV2_Inline_Display_Image_Surface* InlineDisplay::render(uint32_t width, uint32_t
     if (width == 0 || maxHeight == 0) return nullptr;
     const int w = int(std::min(width, kMaxWidth));
     const int h = std::min(int(std::min<uint32_t>(maxHeight, 1u << 20)), naturalHeight());
-    if (!mSurface || cairo_image_surface_get_width(mSurface) != w || cairo_image_surface_get_height(mSurface) != h)
-    {
-        if (mSurface) cairo_surface_destroy(mSurface);
-        mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(mSurface) != CAIRO_STATUS_SUCCESS)
-        {
-            cairo_surface_destroy(mSurface);
-            mSurface = nullptr;
-            return nullptr;
-        }
-    }
+    const int stride = 4 * w;
+    // The memory the host reads stays until the next render at another size.
+    mPixels.resize(size_t(w) * size_t(h));
+    pixman_image_t* const image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, mPixels.data(), stride);
+    if (!image) return nullptr;
 
     const Picture picture = unpack(mPublished.load(std::memory_order_relaxed));
-    cairo_t* const cr = cairo_create(mSurface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_source_rgb(cr, kBackground.r, kBackground.g, kBackground.b);
-    cairo_paint(cr);
+    fill(image, kBackground, 0, 0, w, h);
     const Rows layout = rowsFor(mChannels, h);
     const double inner = std::max(1, w - 2 * layout.margin);
     for (int row = 0; row < layout.rows; ++row)
     {
         const double y = layout.margin + row * (layout.rowHeight + layout.gap);
         if (row < mChannels)
-            drawRow(cr, layout.margin, y, inner, layout.rowHeight, picture.reduction[row], kReductionLeds, true,
+            drawRow(image, layout.margin, y, inner, layout.rowHeight, picture.reduction[row], kReductionLeds, true,
                     kReduction);
         else
             // The last two LEDs (-6 to 0 dBFS) warn.
-            drawRow(cr, layout.margin, y, inner, layout.rowHeight, row == mChannels ? picture.input : picture.output,
-                    kLevelLeds, false, kLevel, kLevelLeds - 2);
+            drawRow(image, layout.margin, y, inner, layout.rowHeight,
+                    row == mChannels ? picture.input : picture.output, kLevelLeds, false, kLevel, kLevelLeds - 2);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(mSurface);
+    pixman_image_unref(image);
 
-    mImage.data = cairo_image_surface_get_data(mSurface);
+    mImage.data = reinterpret_cast<unsigned char*>(mPixels.data());
     mImage.width = w;
     mImage.height = h;
-    mImage.stride = cairo_image_surface_get_stride(mSurface);
+    mImage.stride = stride;
     return &mImage;
 }
 } // namespace grolt::lv2

@@ -4,15 +4,15 @@
 // Threads: the audio thread publishes the meters of every block (publish, lock-free, no
 // allocation, no system call; its request to redraw is the host's real-time-safe queue_draw);
 // the host's display thread draws (render), reading only what the audio thread published. Each
-// side's other state is its own.
+// side's other state is its own. The drawing is pixman's rectangle fills: the plug-in binary
+// links no window system (cairo would bring in X11's libraries).
 #pragma once
 
 #include "InlineDisplayExtension.h"
 
 #include <atomic>
 #include <cstdint>
-
-typedef struct _cairo_surface cairo_surface_t;
+#include <vector>
 
 namespace grolt::lv2
 {
@@ -74,7 +74,7 @@ private:
     uint64_t mFramesSinceRequest = 0;
     uint64_t mMinFramesBetweenRequests = 1;
     // The display thread's.
-    cairo_surface_t* mSurface = nullptr;
+    std::vector<uint32_t> mPixels;
     LV2_Inline_Display_Image_Surface mImage{};
 };
 } // namespace grolt::lv2
