@@ -5,6 +5,7 @@
 // coefficients before the component's process function runs on the LV2 host's buffers.
 #include "InlineDisplay.h"
 #include "PortLayout.h"
+#include "SharedModule.h"
 
 #include "AAX_IString.h"
 #include "grolt/host/Chunk.h"
@@ -39,20 +40,6 @@ using host::Module;
 // Longer host blocks are cut into pieces of this size; the instance's buffers are this long.
 constexpr int32_t kMaxBlock = 4096;
 constexpr int32_t kMaxChannels = 2;
-
-// One loaded module per module file, shared by every LV2 instance of the process: the
-// module's start-up and shutdown then run once, not once per instance.
-std::shared_ptr<Module> sharedModule(const std::filesystem::path& bundle)
-{
-    static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<Module>> modules;
-    const std::string key = std::filesystem::weakly_canonical(bundle).string();
-    std::lock_guard lock(mutex);
-    if (auto module = modules[key].lock()) return module;
-    auto module = std::make_shared<Module>(bundle);
-    modules[key] = module;
-    return module;
-}
 
 const void* findFeature(const LV2_Feature* const* features, const char* uri)
 {
@@ -321,8 +308,7 @@ private:
             control.lastBits = bits;
             if (adopt || std::isnan(value)) continue;
             const bool enabled = control.port->kind == PortKind::Enabled;
-            // The parameters clamp what is out of range; the bypass is on where "enabled" is not.
-            const double normalized = enabled ? (value > 0.0f ? 0.0 : 1.0) : double(value);
+            const double normalized = portToNormalized(*control.port, value);
             if (parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), normalized,
                                                           AAX_eUpdateSource_Automation) == AAX_SUCCESS &&
                 enabled)
@@ -338,14 +324,7 @@ private:
             auto* out = static_cast<float*>(mPortData[port->index]);
             float tap = 0.0f;
             controller.GetCurrentMeterValue(port->meterID, &tap);
-            if (!out) continue;
-            if (port->scale == MeterScale::GainReduction)
-                *out = tap * kGainTapFullScaleDB;
-            else
-            {
-                const float dB = tap > 0.0f ? 20.0f * std::log10(tap) : kLevelFloorDB;
-                *out = dB > kLevelFloorDB ? dB : kLevelFloorDB;
-            }
+            if (out) *out = meterTapToPort(*port, tap);
         }
         for (const Port& port : mLayout.ports)
             if (port.kind == PortKind::Latency && mPortData[port.index])
@@ -456,10 +435,27 @@ void cleanup(LV2_Handle handle)
     delete plugin(handle);
 }
 
+// The UI binary's way to the module this binary loaded (SharedModule.h). Any thread.
+std::shared_ptr<Module> acquireModule(const char* lv2BundlePath)
+{
+    if (!lv2BundlePath || !*lv2BundlePath) return nullptr;
+    try
+    {
+        return sharedModule(std::filesystem::path(lv2BundlePath) / GROLT_LV2_MODULE_BUNDLE);
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+
+const SharedModuleAccess kSharedModuleAccess = {kSharedModuleVersion, acquireModule};
+
 const void* extensionData(const char* uri)
 {
     if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &kStateInterface;
     if (uri && std::strcmp(uri, GROLT_INLINEDISPLAY__interface) == 0) return &kDisplayInterface;
+    if (uri && std::strcmp(uri, kSharedModuleUri) == 0) return &kSharedModuleAccess;
     return nullptr;
 }
 

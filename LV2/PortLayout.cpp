@@ -76,9 +76,43 @@ std::string pluginName(const host::EffectDescription& effect, int32_t channels)
     return base + (channels == 1 ? " Mono" : " Stereo");
 }
 
+std::string uiUri()
+{
+    return std::string(kUriBase) + "#ui";
+}
+
 std::string chunkKeyUri()
 {
     return std::string(kUriBase) + "#chunk";
+}
+
+float normalizedToPort(const Port& port, double normalized)
+{
+    if (port.kind == PortKind::Enabled) return normalized > 0.5 ? 0.0f : 1.0f;
+    if (std::isnan(normalized)) return port.defaultValue;
+    return float(std::clamp(normalized, 0.0, 1.0));
+}
+
+double portToNormalized(const Port& port, float portValue)
+{
+    if (std::isnan(portValue)) return double(portValue);
+    if (port.kind == PortKind::Enabled) return portValue > 0.0f ? 0.0 : 1.0;
+    return std::clamp(double(portValue), 0.0, 1.0);
+}
+
+float meterTapToPort(const Port& port, float tap)
+{
+    if (port.scale == MeterScale::GainReduction) return tap * kGainTapFullScaleDB;
+    const float dB = tap > 0.0f ? 20.0f * std::log10(tap) : kLevelFloorDB;
+    return dB > kLevelFloorDB ? dB : kLevelFloorDB;
+}
+
+float meterPortToTap(const Port& port, float portValue)
+{
+    if (std::isnan(portValue)) return 0.0f;
+    if (port.scale == MeterScale::GainReduction) return portValue / kGainTapFullScaleDB;
+    if (portValue <= kLevelFloorDB) return 0.0f;
+    return std::pow(10.0f, std::min(portValue, kLevelTopDB) / 20.0f);
 }
 
 bool isValidSymbol(std::string_view text)

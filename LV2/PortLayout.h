@@ -24,6 +24,8 @@ namespace grolt::lv2
 inline constexpr const char* kUriBase = "https://orvane.example/plugins/grolt-s";
 inline constexpr const char* kBundleName = "grolt-s.lv2";
 inline constexpr const char* kBinaryName = "grolt-s.so";
+// The editor as an LV2 UI, one for both plug-ins, in a binary of its own.
+inline constexpr const char* kUiBinaryName = "grolt-s-ui.so";
 inline constexpr const char* kPluginTurtle = "grolt-s.ttl";
 inline constexpr const char* kPresetTurtle = "presets.ttl";
 
@@ -97,8 +99,21 @@ struct Layout
 // "https://orvane.example/plugins/grolt-s#mono" or "#stereo".
 std::string pluginUri(int32_t channels);
 std::string pluginName(const host::EffectDescription& effect, int32_t channels);
+// "https://orvane.example/plugins/grolt-s#ui".
+std::string uiUri();
 // The URI under which the plug-in stores its chunk in the host's state.
 std::string chunkKeyUri();
+
+// The one road between a control port's value and its parameter's normalized value (0 to 1),
+// both ways, for the plug-in binary and the UI alike. The "enabled" port is the master bypass
+// the other way round; a parameter port carries the normalized value itself, clamped.
+float normalizedToPort(const Port& port, double normalized);
+// NaN stays NaN, so callers can refuse it.
+double portToNormalized(const Port& port, float portValue);
+
+// A meter tap (as the controller reports it) as its port's value in dB, and back.
+float meterTapToPort(const Port& port, float tap);
+float meterPortToTap(const Port& port, float portValue);
 
 // A valid LV2 symbol ([A-Za-z_][A-Za-z0-9_]*) made from any text.
 bool isValidSymbol(std::string_view text);

@@ -74,7 +74,9 @@ const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\
                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                               "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                              "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n"
                               "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                               "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
                               "@prefix xsd:  <http://www.w3.org/2001/XMLSchema#> .\n\n";
@@ -196,6 +198,7 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
         << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
     out << "    lv2:optionalFeature urid:map , idpy:queue_draw ;\n";
     out << "    lv2:extensionData state:interface , idpy:interface ;\n";
+    out << "    ui:ui " << uri(uiUri()) << " ;\n";
     out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";
     out << "    pg:mainOutput " << uri(groupUri(channels, false)) << " ;\n";
     out << "    lv2:port\n";
@@ -204,6 +207,50 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
         writePort(out, variant.layout.ports[i], channels);
         out << (i + 1 < variant.layout.ports.size() ? " ,\n" : " .\n\n");
     }
+}
+
+// What the UI asks of a host and offers it. Hosts read these from the UI's own description.
+struct UiFeature
+{
+    const char* property;
+    const char* value;
+};
+const UiFeature kUiFeatures[] = {
+    // The editor lives in the host's window and draws on the host's idle calls.
+    {"lv2:requiredFeature", "ui:parent"},
+    {"lv2:requiredFeature", "ui:idleInterface"},
+    {"lv2:extensionData", "ui:idleInterface"},
+    // Its size is the editor's, told once; the user cannot resize it and it never resizes itself.
+    {"lv2:optionalFeature", "ui:resize"},
+    {"lv2:optionalFeature", "ui:fixedSize"},
+    {"lv2:optionalFeature", "ui:noUserResize"},
+    // Gestures on the controls, for hosts that record automation by touch.
+    {"lv2:optionalFeature", "ui:touch"},
+    // The host's scale for high-resolution screens.
+    {"lv2:optionalFeature", "urid:map"},
+    {"lv2:optionalFeature", "opts:options"},
+    {"opts:supportedOption", "ui:scaleFactor"},
+};
+
+// One UI for both plug-ins; the meters of each reach it as port notifications.
+void writeUi(std::ostream& out, const std::vector<Variant>& variants)
+{
+    out << uri(uiUri()) << "\n    a ui:X11UI ;\n";
+    out << "    rdfs:comment \"The plug-in's own editor: knobs, switches, gain-reduction meters, automatic volume "
+           "and preset copy and paste. Fixed size.\" ;\n";
+    for (const UiFeature& feature : kUiFeatures)
+        out << "    " << feature.property << " " << feature.value << " ;\n";
+    bool first = true;
+    out << "    ui:portNotification";
+    for (const Variant& variant : variants)
+        for (const Port& port : variant.layout.ports)
+        {
+            if (port.kind != PortKind::Meter) continue;
+            out << (first ? "\n" : " ,\n") << "        [ ui:plugin " << uri(variant.uri) << " ; lv2:symbol "
+                << quoted(port.symbol) << " ; ui:protocol ui:floatProtocol ]";
+            first = false;
+        }
+    out << " .\n\n";
 }
 
 struct PresetValues
@@ -290,6 +337,8 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
             manifest << (i ? " , " : "") << uri(variants[i].uri);
         manifest << " ;\n    rdfs:seeAlso <" << kPresetTurtle << "> .\n\n";
     }
+    manifest << uri(uiUri()) << "\n    a ui:X11UI ;\n    ui:binary <" << kUiBinaryName
+             << "> ;\n    rdfs:seeAlso <" << kPluginTurtle << "> .\n\n";
     writeFile(*outDir / "manifest.ttl", manifest.str());
 
     std::ostringstream plugins;
@@ -306,6 +355,7 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     plugins << "idpy:queue_draw\n    a lv2:Feature .\n\nidpy:interface\n    a lv2:ExtensionData .\n\n";
     for (const Variant& variant : variants)
         writePlugin(plugins, variant, module.description());
+    writeUi(plugins, variants);
     writeFile(*outDir / kPluginTurtle, plugins.str());
 
     std::ostringstream presetText;

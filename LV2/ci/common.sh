@@ -272,10 +272,12 @@ start_jack() {
 }
 
 # An X server of the check's own on a free display, reachable through its local socket only.
-start_x() {
+# Further arguments go to Xvfb (-dpi 192 for a high-resolution screen).
+start_x() { # [XVFB ARGS...]
   need Xvfb xvfb
   need xdotool xdotool
-  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  rm -f "$WORK/display"
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1600x1000x24 "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   local pid=$! i
   BACKGROUND+=("$pid")
   for i in $(seq 100); do
@@ -290,4 +292,54 @@ start_x() {
   echo "FAIL: Xvfb did not start" >&2
   cat "$WORK/xvfb.log" >&2
   exit 1
+}
+
+# xdotool, given up after five seconds (--sync waits for the X server as long as it takes).
+xdo() { timeout -k 1 5 xdotool "$@"; }
+
+# The first visible window whose name matches, once the process shows it.
+wait_window() { # PATTERN PID
+  local i window
+  for i in $(seq 150); do
+    window=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    if [ -n "$window" ]; then
+      echo "$window"
+      return 0
+    fi
+    alive "$2" || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Saves the state of a running jalv.gtk3 (process PID, main window WINDOW) into DIR through
+# File > Save: Ctrl+S, the folder typed into the dialog, Return. Fails when no dialog opens.
+save_dialog() { # WINDOW PID DIR
+  local window=$1 pid=$2 dir=$3 dialog attempt i
+  xdo windowfocus --sync "$window" key ctrl+s >/dev/null 2>&1 || true
+  if ! dialog=$(wait_window '^Save State' "$pid"); then
+    return 1
+  fi
+  # Without a window manager the dialog gets the focus from us. It takes keys only once it
+  # has settled, and the completion of the typed path must settle before Return saves, so
+  # give both time, and type the path again (replacing what is there) while the dialog stays
+  # open.
+  for attempt in 0.3 0.6 1 1.5; do
+    xdo windowfocus --sync "$dialog" >/dev/null 2>&1 || true
+    sleep "$attempt"
+    xdo key ctrl+a >/dev/null 2>&1 || true
+    xdo type --delay 5 "$dir" >/dev/null 2>&1 || true
+    sleep "$attempt"
+    xdo key Return >/dev/null 2>&1 || true
+    for i in $(seq 15); do
+      [ -s "$dir/state.ttl" ] && [ -s "$dir/manifest.ttl" ] && break 2
+      sleep 0.1
+    done
+    xdo search --onlyvisible --name '^Save State' >/dev/null 2>&1 || break
+  done
+  for i in $(seq 50); do
+    [ -s "$dir/state.ttl" ] && [ -s "$dir/manifest.ttl" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }

@@ -63,24 +63,6 @@ console() { # NAME URI COMMANDS [JALV ARGS...]
   return "$status"
 }
 
-# xdotool, given up after five seconds (--sync waits for the X server as long as it takes).
-xdo() { timeout -k 1 5 xdotool "$@"; }
-
-# The first visible window whose name matches, once the process shows it.
-wait_window() { # PATTERN PID
-  local i window
-  for i in $(seq 150); do
-    window=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    if [ -n "$window" ]; then
-      echo "$window"
-      return 0
-    fi
-    alive "$2" || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
 # Starts jalv.gtk3 with ARGS, saves its state into DIR through File > Save (Ctrl+S, the
 # folder typed into the dialog, Return) and quits it.
 gtk_save() { # NAME DIR URI [JALV.GTK3 ARGS...]
@@ -101,33 +83,9 @@ gtk_save() { # NAME DIR URI [JALV.GTK3 ARGS...]
     stop "$pid"
     return 1
   fi
-  xdo windowfocus --sync "$window" key ctrl+s >/dev/null 2>&1 || true
-  if ! dialog=$(wait_window '^Save State' "$pid"); then
-    echo "jalv.gtk3 opened no Save State dialog" >>"$log"
-    stop "$pid"
-    return 1
+  if ! save_dialog "$window" "$pid" "$dir"; then
+    echo "jalv.gtk3 saved no state" >>"$log"
   fi
-  # Without a window manager the dialog gets the focus from us. It takes keys only once it
-  # has settled, and the completion of the typed path must settle before Return saves, so
-  # give both time, and type the path again (replacing what is there) while the dialog stays
-  # open.
-  for attempt in 0.3 0.6 1 1.5; do
-    xdo windowfocus --sync "$dialog" >/dev/null 2>&1 || true
-    sleep "$attempt"
-    xdo key ctrl+a >/dev/null 2>&1 || true
-    xdo type --delay 5 "$dir" >/dev/null 2>&1 || true
-    sleep "$attempt"
-    xdo key Return >/dev/null 2>&1 || true
-    for i in $(seq 15); do
-      [ -s "$dir/state.ttl" ] && [ -s "$dir/manifest.ttl" ] && break 2
-      sleep 0.1
-    done
-    xdo search --onlyvisible --name '^Save State' >/dev/null 2>&1 || break
-  done
-  for i in $(seq 50); do
-    [ -s "$dir/state.ttl" ] && [ -s "$dir/manifest.ttl" ] && break
-    sleep 0.1
-  done
   stop "$pid"
   [ -s "$dir/state.ttl" ] || { echo "no state saved in $dir" >>"$log"; return 1; }
 }

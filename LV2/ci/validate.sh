@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the bundle's metadata with the tools LV2 hosts rely on:
 #   sord_validate against the schemas of lv2-dev, lv2info (nothing on stderr, every port
-#   listed with its range, default and properties), and the binary's exported symbols.
+#   listed with its range, default and properties, the UI), the binaries' exported symbols,
+#   and that the plug-in binary needs no window system.
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
 . "$HERE/common.sh"
@@ -9,6 +10,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 need sord_validate sordi
 need lv2info lilv-utils
 need nm binutils
+need readelf binutils
 
 expect() { # NAME COMMAND...
   local name=$1
@@ -39,6 +41,23 @@ exports() {
   [ "$symbols" = lv2_descriptor ]
 }
 expect "grolt-s.so exports lv2_descriptor only" exports
+
+ui_exports() {
+  local symbols
+  symbols=$(nm -D --defined-only "$BUNDLE/grolt-s-ui.so" | awk '{print $3}')
+  echo "exported: $symbols"
+  [ "$symbols" = lv2ui_descriptor ]
+}
+expect "grolt-s-ui.so exports lv2ui_descriptor only" ui_exports
+
+# The plug-in binary runs in hosts without a display (and on servers): no window system in it.
+no_window_system() {
+  local needed
+  needed=$(readelf -d "$BUNDLE/grolt-s.so" | awk '/NEEDED/ {print $NF}')
+  echo "needed: $needed"
+  ! echo "$needed" | grep -qiE 'libX|xcb|cairo|gtk|gdk'
+}
+expect "grolt-s.so needs no X11, cairo or toolkit library" no_window_system
 
 listed() {
   grep -qxF "$1" <(host lv2ls)
@@ -75,10 +94,19 @@ port_table() { # URI AUDIO_PORTS
   grep -q 'Designation: http://lv2plug.in/ns/lv2core#enabled' "$WORK/info.txt" || { echo "no lv2:enabled port"; return 1; }
 }
 
+# The editor is offered as an X11 UI in its own binary.
+lists_ui() { # URI
+  host lv2info "$1" >"$WORK/info.txt" 2>&1
+  grep -A3 "$URI_BASE#ui" "$WORK/info.txt"
+  grep -A1 "$URI_BASE#ui" "$WORK/info.txt" | grep -q 'Class: *http://lv2plug.in/ns/extensions/ui#X11UI' &&
+    grep -A2 "$URI_BASE#ui" "$WORK/info.txt" | grep -q 'Binary: .*/grolt-s-ui.so'
+}
+
 for variant in mono stereo; do
   uri=$([ $variant = mono ] && echo "$URI_MONO" || echo "$URI_STEREO")
   audio=$([ $variant = mono ] && echo 2 || echo 4)
   expect "lv2info $variant: nothing on stderr" quiet_lv2info "$uri"
+  expect "lv2info $variant: lists the X11 UI in grolt-s-ui.so" lists_ui "$uri"
   expect "lv2info $variant: every port with range, default and properties" port_table "$uri" "$audio"
 done
 finish

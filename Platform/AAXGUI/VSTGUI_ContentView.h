@@ -18,6 +18,8 @@ public:
     ~VSTGUI_ContentView() override;
 
     AAX_IEffectParameters* getParameters() const { return m_pParameters; }
+    // Marks the region in the native view too, so a host window redraws only what changed.
+    void invalidRect(const VSTGUI::CRect& inRect) override;
 
 private:
     // Turns the native view's events into the frame's mouse calls.

@@ -90,6 +90,37 @@ public:
     cairo_surface_t* BackingSurface() const { return m_pBacking; }
     double BackingScale() const { return m_dBackingScale; }
 
+    // The part of the view waiting to be drawn again, in view points, as the attached frame
+    // marks it whenever something in it changes. A host that keeps the pixels between draws
+    // redraws only this; it clears the mark once it has drawn.
+    void SetNeedsDisplayInRect(double inLeft, double inTop, double inRight, double inBottom)
+    {
+        if (!(inRight > inLeft) || !(inBottom > inTop)) return;
+        if (!m_bNeedsDisplay)
+        {
+            m_dNeedsDisplay[0] = inLeft;
+            m_dNeedsDisplay[1] = inTop;
+            m_dNeedsDisplay[2] = inRight;
+            m_dNeedsDisplay[3] = inBottom;
+            m_bNeedsDisplay = true;
+            return;
+        }
+        if (inLeft < m_dNeedsDisplay[0]) m_dNeedsDisplay[0] = inLeft;
+        if (inTop < m_dNeedsDisplay[1]) m_dNeedsDisplay[1] = inTop;
+        if (inRight > m_dNeedsDisplay[2]) m_dNeedsDisplay[2] = inRight;
+        if (inBottom > m_dNeedsDisplay[3]) m_dNeedsDisplay[3] = inBottom;
+    }
+    bool NeedsDisplay() const { return m_bNeedsDisplay; }
+    // Left, top, right, bottom of the marked part; false (and nothing written) when none is.
+    bool GetNeedsDisplayRect(double outRect[4]) const
+    {
+        if (!m_bNeedsDisplay) return false;
+        for (int i = 0; i < 4; ++i)
+            outRect[i] = m_dNeedsDisplay[i];
+        return true;
+    }
+    void ClearNeedsDisplay() { m_bNeedsDisplay = false; }
+
     // One sink at a time; attaching another replaces it. Detaching a sink that is not the
     // current one changes nothing.
     void AttachEventSink(NSViewEventSink* inSink)
@@ -140,6 +171,8 @@ private:
     double m_dHeight = 0.;
     cairo_surface_t* m_pBacking = nullptr;
     double m_dBackingScale = 1.;
+    bool m_bNeedsDisplay = false;
+    double m_dNeedsDisplay[4] = {0., 0., 0., 0.};
     NSViewEventSink* m_pSink = nullptr;
     NSViewAccessibility* m_pAccessibility = nullptr;
     int32_t m_nAttachCount = 0;

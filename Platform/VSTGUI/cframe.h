@@ -63,8 +63,9 @@ public:
     // Draws the background and every child that meets the rectangle, clipped to it.
     virtual void drawRect(CDrawContext* inContext, const CRect& inUpdateRect);
 
-    // Region waiting for a redraw, as the children's invalid() reported it.
-    void invalidRect(const CRect& inRect);
+    // Region waiting for a redraw, as the children's invalid() reported it. A frame that lives
+    // in a native view also tells the view (see VSTGUI_ContentView).
+    virtual void invalidRect(const CRect& inRect);
     void invalid() override;
     const CRect& getInvalidRect() const { return m_InvalidRect; }
     bool hasInvalidRect() const { return !m_InvalidRect.isEmpty(); }

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -194,6 +195,41 @@ CairoSurface EditorWindow::render(double scale)
     mView.SetBacking(nullptr, 1.);
     cairo_surface_flush(surface.get());
     return surface;
+}
+
+PixelRect EditorWindow::drawChanges(cairo_surface_t* surface, double scale, bool everything)
+{
+    if (!surface || !(scale > 0.)) return {};
+    const int surfaceWidth = cairo_image_surface_get_width(surface);
+    const int surfaceHeight = cairo_image_surface_get_height(surface);
+    double rect[4] = {0., 0., width(), height()};
+    if (!everything && !mView.GetNeedsDisplayRect(rect)) return {};
+    mView.ClearNeedsDisplay();
+    const int left = std::max(0, static_cast<int>(std::floor(rect[0] * scale)));
+    const int top = std::max(0, static_cast<int>(std::floor(rect[1] * scale)));
+    const int right = std::min(surfaceWidth, static_cast<int>(std::ceil(rect[2] * scale)));
+    const int bottom = std::min(surfaceHeight, static_cast<int>(std::ceil(rect[3] * scale)));
+    if (right <= left || bottom <= top) return {};
+
+    // Cleared first, as render() starts from a clear image: the result must not depend on
+    // what was drawn there before.
+    cairo_t* const cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+
+    mView.SetBacking(surface, scale);
+    AAX_Rect area;
+    area.left = static_cast<float>(left / scale);
+    area.top = static_cast<float>(top / scale);
+    area.width = static_cast<float>((right - left) / scale);
+    area.height = static_cast<float>((bottom - top) / scale);
+    mGui.Draw(&area);
+    mView.SetBacking(nullptr, 1.);
+    // Whatever the draw itself marked is drawn already.
+    mView.ClearNeedsDisplay();
+    return {left, top, right - left, bottom - top};
 }
 
 void EditorWindow::writePNG(const std::filesystem::path& path, double scale)

@@ -72,6 +72,17 @@ struct CairoSurfaceDeleter
 };
 using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
+// A rectangle of backing pixels.
+struct PixelRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const PixelRect&) const = default;
+};
+
 class EditorWindow
 {
 public:
@@ -141,6 +152,12 @@ public:
 
     // Draws the whole view into a new ARGB32 image of (size x scale) pixels.
     CairoSurface render(double scale = 1.);
+    // For a window that keeps its pixels between draws: draws into `surface` (an image of
+    // size x scale pixels, kept by the caller) the part of the view the editor marked as changed
+    // since the last draw, or all of it with `everything`, and clears the mark. The part is
+    // widened to whole pixels, so the result equals render(scale) pixel for pixel. Returns the
+    // pixels drawn (empty when nothing changed).
+    PixelRect drawChanges(cairo_surface_t* surface, double scale, bool everything = false);
     // Renders and writes a PNG file; throws std::runtime_error when that fails.
     void writePNG(const std::filesystem::path& path, double scale = 1.);
 

@@ -1,0 +1,100 @@
+#include "InputMapping.h"
+
+#include "NSView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace grolt::lv2::ui
+{
+int32_t toolkitModifiers(unsigned state)
+{
+    int32_t bits = 0;
+    if (state & xinput::kShiftMask) bits |= kNSViewShift;
+    if (state & xinput::kControlMask) bits |= kNSViewControl;
+    if (state & xinput::kMod1Mask) bits |= kNSViewAlt;
+    if (state & xinput::kMod4Mask) bits |= kNSViewApple;
+    return bits;
+}
+
+int32_t toolkitHeldButtons(unsigned state)
+{
+    int32_t bits = 0;
+    if (state & xinput::kButton1Mask) bits |= kNSViewLeftButton;
+    if (state & xinput::kButton2Mask) bits |= kNSViewMiddleButton;
+    if (state & xinput::kButton3Mask) bits |= kNSViewRightButton;
+    return bits;
+}
+
+int32_t toolkitButton(unsigned button)
+{
+    switch (button)
+    {
+    case xinput::kButton1:
+        return kNSViewLeftButton;
+    case xinput::kButton2:
+        return kNSViewMiddleButton;
+    case xinput::kButton3:
+        return kNSViewRightButton;
+    default:
+        return 0;
+    }
+}
+
+int32_t pressButtons(unsigned button, unsigned state)
+{
+    return toolkitButton(button) | toolkitModifiers(state);
+}
+
+int32_t releaseButtons(unsigned button, unsigned state)
+{
+    return toolkitButton(button) | toolkitModifiers(state);
+}
+
+int32_t motionButtons(unsigned state)
+{
+    return toolkitHeldButtons(state) | toolkitModifiers(state);
+}
+
+bool DoubleClicks::press(unsigned button, uint32_t timeMilliseconds, int x, int y)
+{
+    // X times are 32-bit milliseconds and wrap; the difference does the right thing.
+    const bool isDouble = mHavePrevious && button == mButton &&
+                          uint32_t(timeMilliseconds - mTime) <= kMaxMilliseconds &&
+                          std::abs(x - mX) <= kMaxDistance && std::abs(y - mY) <= kMaxDistance;
+    mHavePrevious = !isDouble;
+    mButton = button;
+    mTime = timeMilliseconds;
+    mX = x;
+    mY = y;
+    return isDouble;
+}
+
+namespace
+{
+bool usable(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) && *value > 0.0;
+}
+
+double fromDpi(double dpi)
+{
+    return std::clamp(std::round(dpi / 96.0 * 2.0) / 2.0, kMinScale, kMaxScale);
+}
+} // namespace
+
+double chooseScale(const ScaleHints& hints)
+{
+    if (usable(hints.hostScale)) return std::clamp(*hints.hostScale, kMinScale, kMaxScale);
+    if (usable(hints.resourceDpi)) return fromDpi(*hints.resourceDpi);
+    if (usable(hints.screenDpi)) return fromDpi(*hints.screenDpi);
+    return kMinScale;
+}
+
+std::optional<double> screenDpi(int pixels, int millimetres)
+{
+    if (pixels <= 0 || millimetres <= 0) return std::nullopt;
+    return double(pixels) * 25.4 / double(millimetres);
+}
+} // namespace grolt::lv2::ui

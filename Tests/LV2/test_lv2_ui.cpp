@@ -1,0 +1,408 @@
+// The LV2 UI's logic without X: how X input becomes the toolkit's mouse events, which drawing
+// scale it picks, and the traffic between the host's ports and the editor (gestures, no echoes,
+// meters, automatic volume, drawing only what changed).
+#include "EditorBridge.h"
+#include "InputMapping.h"
+#include "PortLayout.h"
+
+#include "NSView.h"
+#include "PlatformExports.h"
+#include "grolt/host/Module.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace grolt::lv2::ui
+{
+namespace
+{
+using namespace xinput;
+
+TEST(Lv2UiInput, XButtonsAndModifiersBecomeTheToolkitsBits)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t got;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"left press", pressButtons(kButton1, 0), kNSViewLeftButton},
+        {"middle press", pressButtons(kButton2, 0), kNSViewMiddleButton},
+        {"right press", pressButtons(kButton3, 0), kNSViewRightButton},
+        {"wheel: no button", pressButtons(4, 0), 0},
+        {"shift-press", pressButtons(kButton1, kShiftMask), kNSViewLeftButton | kNSViewShift},
+        {"ctrl-press", pressButtons(kButton1, kControlMask), kNSViewLeftButton | kNSViewControl},
+        {"alt-press (the reset click)", pressButtons(kButton1, kMod1Mask), kNSViewLeftButton | kNSViewAlt},
+        {"super-press", pressButtons(kButton1, kMod4Mask), kNSViewLeftButton | kNSViewApple},
+        // A press's state holds the buttons down before it: only the pressed one counts.
+        {"left press with right held", pressButtons(kButton1, kButton3Mask), kNSViewLeftButton},
+        // A release's state still holds the released button; the toolkit wants that button.
+        {"left release", releaseButtons(kButton1, kButton1Mask), kNSViewLeftButton},
+        {"left release, ctrl", releaseButtons(kButton1, kButton1Mask | kControlMask),
+         kNSViewLeftButton | kNSViewControl},
+        {"drag with left", motionButtons(kButton1Mask), kNSViewLeftButton},
+        {"ctrl-drag (fine)", motionButtons(kButton1Mask | kControlMask), kNSViewLeftButton | kNSViewControl},
+        {"move without buttons", motionButtons(kShiftMask), kNSViewShift},
+        {"lock keys mean nothing", motionButtons(kButton1Mask | (1u << 1) | (1u << 4)), kNSViewLeftButton},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(Lv2UiInput, DoubleClicksNeedTheSameButtonSoonAndClose)
+{
+    struct Press
+    {
+        unsigned button;
+        uint32_t time;
+        int x, y;
+        bool isDouble;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Press> presses;
+    };
+    const Case cases[] = {
+        {"quick second press", {{1, 1000, 10, 10, false}, {1, 1300, 11, 9, true}}},
+        {"too slow", {{1, 1000, 10, 10, false}, {1, 1401, 10, 10, false}}},
+        {"too far", {{1, 1000, 10, 10, false}, {1, 1100, 15, 10, false}}},
+        {"other button", {{1, 1000, 10, 10, false}, {3, 1100, 10, 10, false}}},
+        {"a third press starts afresh", {{1, 0, 5, 5, false}, {1, 100, 5, 5, true}, {1, 200, 5, 5, false},
+                                         {1, 300, 5, 5, true}}},
+        {"across the X clock's wrap", {{1, 0xFFFFFF00u, 5, 5, false}, {1, 0x40u, 5, 5, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        DoubleClicks clicks;
+        for (size_t i = 0; i < c.presses.size(); ++i)
+        {
+            const Press& p = c.presses[i];
+            EXPECT_EQ(clicks.press(p.button, p.time, p.x, p.y), p.isDouble) << c.what << ", press " << i;
+        }
+    }
+}
+
+TEST(Lv2UiScale, TheHostsFactorFirstThenTheServersDpi)
+{
+    struct Case
+    {
+        const char* what;
+        ScaleHints hints;
+        double want;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, 1.0},
+        {"host factor as given", {2.0, 96.0, 96.0}, 2.0},
+        {"host factor 1.25 is not rounded", {1.25, {}, {}}, 1.25},
+        {"host factor clamped above", {8.0, {}, {}}, 4.0},
+        {"host factor clamped below", {0.5, 192.0, {}}, 1.0},
+        {"unusable host factor", {std::nan(""), 192.0, {}}, 2.0},
+        {"Xft.dpi 192", {{}, 192.0, 96.0}, 2.0},
+        {"Xft.dpi 144", {{}, 144.0, {}}, 1.5},
+        {"Xft.dpi before the screen's size", {{}, 96.0, 192.0}, 1.0},
+        {"a screen of 100 dpi draws at 1", {{}, {}, 100.0}, 1.0},
+        {"a screen of 192 dpi draws at 2", {{}, {}, 192.0}, 2.0},
+        {"zero dpi means nothing", {{}, 0.0, {}}, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(chooseScale(c.hints), c.want) << c.what;
+    EXPECT_FALSE(screenDpi(1024, 0));
+    EXPECT_NEAR(*screenDpi(1920, 254), 192.0, 1e-9);
+}
+
+// What the bridge sent to the host, in order: "w INDEX VALUE", "t INDEX 1|0".
+class RecordingSink final : public PortSink
+{
+public:
+    struct Event
+    {
+        char kind;
+        uint32_t index;
+        float value;
+    };
+    void writePort(uint32_t index, float value) override { events.push_back({'w', index, value}); }
+    void touchPort(uint32_t index, bool grabbed) override { events.push_back({'t', index, grabbed ? 1.0f : 0.0f}); }
+    bool hasTouch() const override { return touch; }
+
+    std::vector<Event> writesTo(uint32_t index) const
+    {
+        std::vector<Event> found;
+        for (const Event& event : events)
+            if (event.kind == 'w' && event.index == index) found.push_back(event);
+        return found;
+    }
+
+    bool touch = true;
+    std::vector<Event> events;
+};
+
+// One module for the whole program: its toolkit keeps fonts for as long as it is loaded.
+std::shared_ptr<host::Module> testModule()
+{
+    static const auto module =
+        std::make_shared<host::Module>(std::string(GROLT_LV2_BUNDLE_DIR) + "/" + GROLT_LV2_MODULE_BUNDLE);
+    return module;
+}
+
+class Lv2UiBridge : public ::testing::Test
+{
+protected:
+    void SetUp() override { bridge = std::make_unique<EditorBridge>(testModule(), 2, sink); }
+
+    const Port& port(const char* symbol) const
+    {
+        const Port* found = bridge->layout().find(symbol);
+        EXPECT_NE(found, nullptr) << symbol;
+        return *found;
+    }
+    NSViewAccessibility& face() { return *bridge->window().nativeView().Accessibility(); }
+    float control(const char* id)
+    {
+        float value = -1.0f;
+        EXPECT_TRUE(face().NSViewAccessibilityGetValue(id, &value)) << id;
+        return value;
+    }
+    // The middle of a control, in view points.
+    std::pair<double, double> centre(const char* id)
+    {
+        double rect[4] = {};
+        EXPECT_TRUE(face().NSViewAccessibilityGetFrame(id, rect)) << id;
+        return {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+    }
+    // A left-button drag upwards by `points` in steps, with extra modifier bits.
+    void dragUp(const char* id, double points, int32_t modifiers = 0)
+    {
+        const auto [x, y] = centre(id);
+        bridge->mouseDown(x, y, kNSViewLeftButton | modifiers);
+        for (int step = 1; step <= 4; ++step)
+            bridge->mouseMoved(x, y - points * step / 4, kNSViewLeftButton | modifiers);
+        bridge->mouseUp(x, y - points, kNSViewLeftButton | modifiers);
+    }
+    double parameter(const char* id) { return bridge->instance().parameterValue(id); }
+
+    RecordingSink sink;
+    std::unique_ptr<EditorBridge> bridge;
+};
+
+TEST_F(Lv2UiBridge, ADragIsOneGestureWritingTheParameterAtEveryMove)
+{
+    const Port& gain = port("Gain");
+    const double before = parameter("Gain");
+    dragUp("Gain", 40);
+    const double after = parameter("Gain");
+    ASSERT_GT(after, before);
+
+    std::vector<RecordingSink::Event> gainEvents;
+    for (const auto& event : sink.events)
+        if (event.index == gain.index) gainEvents.push_back(event);
+    ASSERT_GE(gainEvents.size(), 4u);
+    EXPECT_EQ(gainEvents.front().kind, 't');
+    EXPECT_EQ(gainEvents.front().value, 1.0f);
+    EXPECT_EQ(gainEvents.back().kind, 't');
+    EXPECT_EQ(gainEvents.back().value, 0.0f);
+    // Inside: writes only, rising, the last one the parameter's value through the port mapping.
+    float previous = -1.0f;
+    for (size_t i = 1; i + 1 < gainEvents.size(); ++i)
+    {
+        EXPECT_EQ(gainEvents[i].kind, 'w');
+        EXPECT_GT(gainEvents[i].value, previous);
+        previous = gainEvents[i].value;
+    }
+    EXPECT_EQ(previous, normalizedToPort(gain, after));
+    EXPECT_FLOAT_EQ(control("Gain"), float(after));
+}
+
+TEST_F(Lv2UiBridge, CtrlDragIsTheFineDrag)
+{
+    const double start = parameter("Gain");
+    dragUp("Gain", 40);
+    const double plain = parameter("Gain") - start;
+    bridge->portEvent(port("Gain").index, normalizedToPort(port("Gain"), start));
+    ASSERT_DOUBLE_EQ(parameter("Gain"), start);
+    dragUp("Gain", 40, toolkitModifiers(kControlMask));
+    const double fine = parameter("Gain") - start;
+    EXPECT_GT(fine, 0.0);
+    EXPECT_LT(fine, plain / 2);
+}
+
+TEST_F(Lv2UiBridge, HostValuesMoveTheControlsAndAreNeverWrittenBack)
+{
+    struct Case
+    {
+        const char* symbol;
+        double normalized;
+    };
+    const Case cases[] = {{"Gain", 0.8}, {"Ratio", 1.0}, {"HSw", 1.0}, {"Mix", 0.25}, {"Volume", 0.3}};
+    for (const Case& c : cases)
+    {
+        const Port& p = port(c.symbol);
+        const float sent = normalizedToPort(p, c.normalized);
+        bridge->portEvent(p.index, sent);
+        EXPECT_DOUBLE_EQ(parameter(c.symbol), portToNormalized(p, sent)) << c.symbol;
+        EXPECT_FLOAT_EQ(control(c.symbol), float(c.normalized)) << c.symbol;
+    }
+    bridge->tick();
+    bridge->flush();
+    EXPECT_TRUE(sink.events.empty());
+    // The master bypass has no control; the "enabled" port still reaches its parameter.
+    bridge->portEvent(port("enabled").index, 0.0f);
+    EXPECT_DOUBLE_EQ(parameter(port("enabled").parameterID.c_str()), 1.0);
+    EXPECT_TRUE(sink.events.empty());
+}
+
+TEST_F(Lv2UiBridge, TheHostsEchoAndItsValuesDuringADragChangeNothing)
+{
+    const Port& gain = port("Gain");
+    const auto [x, y] = centre("Gain");
+    bridge->mouseDown(x, y, kNSViewLeftButton);
+    bridge->mouseMoved(x, y - 30, kNSViewLeftButton);
+    const double held = parameter("Gain");
+    const size_t events = sink.events.size();
+    // A stale value from the host while the user holds the knob, then the echo of the last write.
+    bridge->portEvent(gain.index, normalizedToPort(gain, 0.1));
+    bridge->portEvent(gain.index, sink.writesTo(gain.index).back().value);
+    EXPECT_DOUBLE_EQ(parameter("Gain"), held);
+    EXPECT_FLOAT_EQ(control("Gain"), float(held));
+    EXPECT_EQ(sink.events.size(), events);
+    bridge->mouseUp(x, y - 30, kNSViewLeftButton);
+    EXPECT_EQ(sink.events.back().kind, 't');
+    EXPECT_EQ(sink.writesTo(gain.index).size(), 1u);
+    // Let go, the host's value counts again.
+    bridge->portEvent(gain.index, normalizedToPort(gain, 0.1));
+    EXPECT_DOUBLE_EQ(parameter("Gain"), portToNormalized(gain, normalizedToPort(gain, 0.1)));
+}
+
+TEST_F(Lv2UiBridge, ClosingDuringADragEndsTheGesture)
+{
+    const uint32_t gain = port("Gain").index;
+    const auto [x, y] = centre("Gain");
+    bridge->mouseDown(x, y, kNSViewLeftButton);
+    bridge->mouseMoved(x, y - 20, kNSViewLeftButton);
+    ASSERT_EQ(sink.events.front().kind, 't');
+    bridge.reset();
+    EXPECT_EQ(sink.events.back().kind, 't');
+    EXPECT_EQ(sink.events.back().index, gain);
+    EXPECT_EQ(sink.events.back().value, 0.0f);
+}
+
+TEST_F(Lv2UiBridge, WithoutTouchOnlyWritesGo)
+{
+    sink.touch = false;
+    dragUp("Gain", 20);
+    ASSERT_FALSE(sink.events.empty());
+    for (const auto& event : sink.events)
+        EXPECT_EQ(event.kind, 'w');
+}
+
+TEST_F(Lv2UiBridge, MeterNotificationsLightTheLedsAndOnlyTheirPartIsDrawn)
+{
+    const double scale = 2.0;
+    const int width = int(std::ceil(bridge->window().width() * scale));
+    const int height = int(std::ceil(bridge->window().height() * scale));
+    cairo_surface_t* kept = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    bridge->window().drawChanges(kept, scale, true);
+    bridge->tick();
+    // The meters are redrawn at every tick, nothing else.
+    const host::PixelRect idle = bridge->window().drawChanges(kept, scale);
+    EXPECT_FALSE(idle.empty());
+    EXPECT_LT(idle.width * idle.height, width * height / 4);
+    cairo_surface_flush(kept);
+    std::vector<unsigned char> dark(cairo_image_surface_get_data(kept),
+                                    cairo_image_surface_get_data(kept) + size_t(height) * size_t(cairo_image_surface_get_stride(kept)));
+
+    bridge->portEvent(port("GRL").index, 12.0f);
+    bridge->portEvent(port("GRR").index, 6.0f);
+    bridge->tick();
+    EXPECT_FALSE(bridge->window().drawChanges(kept, scale).empty());
+    cairo_surface_flush(kept);
+    EXPECT_NE(std::memcmp(dark.data(), cairo_image_surface_get_data(kept), dark.size()), 0);
+
+    // Knobs and the switch moved by the host: what was drawn piece by piece equals a fresh
+    // picture of the whole editor. (Meters that fall draw a step further at every draw, so they
+    // are left standing here.)
+    for (int settle = 0; settle < 100; ++settle)
+    {
+        bridge->tick();
+        bridge->window().drawChanges(kept, scale);
+    }
+    bridge->portEvent(port("Gain").index, normalizedToPort(port("Gain"), 0.9));
+    bridge->portEvent(port("Ratio").index, normalizedToPort(port("Ratio"), 1.0));
+    bridge->tick();
+    const host::PixelRect moved = bridge->window().drawChanges(kept, scale);
+    EXPECT_FALSE(moved.empty());
+    EXPECT_LT(moved.width * moved.height, width * height);
+    host::CairoSurface whole = bridge->window().render(scale);
+    cairo_surface_flush(kept);
+    cairo_surface_flush(whole.get());
+    int differing = 0;
+    for (int row = 0; row < height; ++row)
+        differing += std::memcmp(cairo_image_surface_get_data(kept) + row * cairo_image_surface_get_stride(kept),
+                                 cairo_image_surface_get_data(whole.get()) + row * cairo_image_surface_get_stride(whole.get()),
+                                 size_t(width) * 4) != 0;
+    EXPECT_EQ(differing, 0) << "rows differ after drawing " << moved.x << "," << moved.y << " " << moved.width
+                            << "x" << moved.height;
+    cairo_surface_destroy(kept);
+    EXPECT_TRUE(sink.events.empty());
+}
+
+TEST_F(Lv2UiBridge, AutoVolumeWritesVolumeLikeAUserEdit)
+{
+    const Port& volume = port("Volume");
+    bridge->portEvent(port("ASw").index, normalizedToPort(port("ASw"), 1.0));
+    dragUp("Gain", 40);
+    // The Gain move lowered Volume at once, each value a gesture of its own.
+    std::vector<RecordingSink::Event> volumeEvents;
+    for (const auto& event : sink.events)
+        if (event.index == volume.index) volumeEvents.push_back(event);
+    ASSERT_GE(volumeEvents.size(), 3u);
+    EXPECT_LT(sink.writesTo(volume.index).back().value, normalizedToPort(volume, 0.5));
+    for (size_t i = 0; i + 2 < volumeEvents.size(); i += 3)
+    {
+        EXPECT_EQ(volumeEvents[i].kind, 't');
+        EXPECT_EQ(volumeEvents[i + 1].kind, 'w');
+        EXPECT_EQ(volumeEvents[i + 2].kind, 't');
+    }
+
+    // Level notifications as audio would send them (input louder than output): the measurement
+    // series ramps Volume up over the following ticks.
+    // The editor's clock steps 50 ms a tick here, so the test does not wait for real time.
+    const auto setTickSource = reinterpret_cast<ACFSetTickSourceProc>(testModule()->symbol("ACFSetTickSource"));
+    ASSERT_NE(setTickSource, nullptr);
+    static uint32_t clock = 0;
+    setTickSource([](void*) { return clock; }, nullptr);
+    const size_t writesBefore = sink.writesTo(volume.index).size();
+    const float lowered = sink.writesTo(volume.index).back().value;
+    for (int tick = 0; tick < 200 && sink.writesTo(volume.index).size() < writesBefore + 5; ++tick)
+    {
+        clock += 50;
+        bridge->portEvent(port("InRMS").index, -12.0f);
+        bridge->portEvent(port("OutRMS").index, -24.0f);
+        bridge->tick();
+    }
+    setTickSource(nullptr, nullptr);
+    const auto writes = sink.writesTo(volume.index);
+    ASSERT_GE(writes.size(), writesBefore + 5) << "no ramp in 10 s of editor time";
+    EXPECT_GT(writes.back().value, lowered);
+    EXPECT_DOUBLE_EQ(parameter("Volume"), portToNormalized(volume, writes.back().value));
+}
+
+TEST_F(Lv2UiBridge, OpeningAgainStartsFromTheHostsValues)
+{
+    bridge->portEvent(port("Gain").index, normalizedToPort(port("Gain"), 0.9));
+    bridge.reset();
+    bridge = std::make_unique<EditorBridge>(testModule(), 1, sink);
+    // A new parameters-only instance: defaults until the host tells it otherwise.
+    EXPECT_FLOAT_EQ(control("Gain"), float(port("Gain").defaultValue));
+    bridge->portEvent(port("Gain").index, normalizedToPort(port("Gain"), 0.9));
+    EXPECT_FLOAT_EQ(control("Gain"), 0.9f);
+}
+} // namespace
+} // namespace grolt::lv2::ui
