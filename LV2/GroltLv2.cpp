@@ -4,6 +4,7 @@
 // with UpdateParameterNormalizedValue and lets the host cycle generate and deliver the
 // coefficients before the component's process function runs on the LV2 host's buffers.
 #include "BypassFade.h"
+#include "InlineDisplay.h"
 #include "PortLayout.h"
 #include "SharedModule.h"
 
@@ -96,7 +97,9 @@ class Plugin
 public:
     Plugin(int32_t channels, double sampleRate, const std::filesystem::path& bundle,
            const LV2_Feature* const* features)
-        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE)), mFade(sampleRate)
+        : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE)), mFade(sampleRate),
+          mDisplay(channels, sampleRate,
+                   static_cast<const LV2_Inline_Display*>(findFeature(features, GROLT_INLINEDISPLAY__queue_draw)))
     {
         const host::EffectDescription& effect = mModule->effect();
         const host::ComponentDescription& component = host::chooseComponent(effect, channels);
@@ -211,6 +214,7 @@ public:
         if (owner) mBusy.clear(std::memory_order_release);
 
         writeOutputs();
+        publishDisplay(frames);
     }
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle)
@@ -341,6 +345,29 @@ private:
         }
     }
 
+    // The mixer-strip display gets the taps the outputs were just made from (a second read in
+    // the same cycle gives the same value): the reductions by channel, then input and output.
+    void publishDisplay(uint32_t frames)
+    {
+        host::Controller& controller = mInstance->controller();
+        float reductions[kMaxChannels] = {};
+        float levels[2] = {};
+        int reductionCount = 0;
+        int levelCount = 0;
+        for (const Port* port : mMeters)
+        {
+            float tap = 0.0f;
+            controller.GetCurrentMeterValue(port->meterID, &tap);
+            if (port->scale == MeterScale::GainReduction)
+            {
+                if (reductionCount < kMaxChannels) reductions[reductionCount++] = tap;
+            }
+            else if (levelCount < 2)
+                levels[levelCount++] = tap;
+        }
+        mDisplay.publish(reductions, std::min(reductionCount, mChannels), levels[0], levels[1], frames);
+    }
+
     bool belongsHere(const host::ChunkHeader& header) const
     {
         const host::NativeRegistration* native = mInstance->component().native();
@@ -434,6 +461,10 @@ private:
     std::atomic_flag mBusy = ATOMIC_FLAG_INIT;
     LV2_URID mChunkKey = 0;
     LV2_URID mChunkType = 0;
+    InlineDisplay mDisplay;
+
+public:
+    InlineDisplay& display() { return mDisplay; }
 };
 
 Plugin* plugin(LV2_Handle handle)
@@ -454,6 +485,14 @@ LV2_State_Status restoreState(LV2_Handle handle, LV2_State_Retrieve_Function ret
 }
 
 const LV2_State_Interface kStateInterface = {saveState, restoreState};
+
+// The host's display thread.
+LV2_Inline_Display_Image_Surface* renderDisplay(LV2_Handle handle, uint32_t width, uint32_t maxHeight)
+{
+    return handle ? plugin(handle)->display().render(width, maxHeight) : nullptr;
+}
+
+const LV2_Inline_Display_Interface kDisplayInterface = {renderDisplay};
 
 LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features)
@@ -529,6 +568,7 @@ const SharedModuleAccess kSharedModuleAccess = {kSharedModuleVersion, acquireMod
 const void* extensionData(const char* uri)
 {
     if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &kStateInterface;
+    if (uri && std::strcmp(uri, GROLT_INLINEDISPLAY__interface) == 0) return &kDisplayInterface;
     if (uri && std::strcmp(uri, kSharedModuleUri) == 0) return &kSharedModuleAccess;
     return nullptr;
 }

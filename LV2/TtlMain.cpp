@@ -3,6 +3,7 @@
 // the ports the plug-in binary will serve (PortLayout), so the metadata can never drift
 // from the parameter set. The presets are parameter values applied to an instance the
 // same way; each also carries the chunk that instance saves.
+#include "InlineDisplayExtension.h"
 #include "PortLayout.h"
 
 #include "grolt/host/Chunk.h"
@@ -67,6 +68,7 @@ std::string base64(const std::vector<std::byte>& bytes)
 const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
                               "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                               "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                              "@prefix idpy: <" GROLT_INLINEDISPLAY_URI "#> .\n"
                               "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                               "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -217,8 +219,8 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
     out << "    rdfs:comment "
         << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
     // run() allocates nothing, calls nothing that blocks and never waits for a lock.
-    out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
-    out << "    lv2:extensionData state:interface ;\n";
+    out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , idpy:queue_draw ;\n";
+    out << "    lv2:extensionData state:interface , idpy:interface ;\n";
     out << "    ui:ui " << uri(uiUri()) << " ;\n";
     out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";
     out << "    pg:mainOutput " << uri(groupUri(channels, false)) << " ;\n";
@@ -377,6 +379,8 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
             << "        foaf:homepage <https://orvane.example/>\n    ] .\n\n";
     plugins << uri(chunkKeyUri()) << "\n    a rdf:Property ;\n    rdfs:label \"Grolt-S settings\" ;\n"
             << "    rdfs:comment \"The plug-in's saved settings: its 'elck' chunk as a chunk file.\" .\n\n";
+    // The mixer-strip display extension ships no schema: its two terms, typed as LV2 expects.
+    plugins << "idpy:queue_draw\n    a lv2:Feature .\n\nidpy:interface\n    a lv2:ExtensionData .\n\n";
     for (const Variant& variant : variants)
         writePlugin(plugins, variant, module.description());
     writeUi(plugins, variants);

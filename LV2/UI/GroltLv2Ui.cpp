@@ -5,6 +5,7 @@
 // Threads: every function here runs on the host's UI thread, as LV2 UIs are called; the UI
 // owns its X connection, its window and everything below the bridge. It opens its own X
 // connection, so nothing of the host's toolkit is touched.
+#include "ClipboardBridge.h"
 #include "EditorBridge.h"
 #include "InputMapping.h"
 #include "PortLayout.h"
@@ -175,7 +176,8 @@ public:
        const UiFeatures& features)
         : mWrite(write), mController(controller), mFeatures(features), mBinary(bundlePath)
     {
-        mBridge = std::make_unique<EditorBridge>(mBinary.acquire(bundlePath), channels, *this);
+        mModule = mBinary.acquire(bundlePath);
+        mBridge = std::make_unique<EditorBridge>(mModule, channels, *this);
 
         mDisplay = XOpenDisplay(nullptr);
         if (!mDisplay) throw std::runtime_error("cannot open the X display");
@@ -219,6 +221,8 @@ public:
             release();
             throw std::runtime_error("cannot make the UI's window in the host's");
         }
+        // The editor's Copy and Paste reach the desktop's clipboard from here on.
+        if (mModule) mClipboard = std::make_unique<ClipboardBridge>(*mModule, mDisplay);
         if (mFeatures.resize && mFeatures.resize->ui_resize)
             mFeatures.resize->ui_resize(mFeatures.resize->handle, mPixelWidth, mPixelHeight);
     }
@@ -265,6 +269,8 @@ private:
     // (selections, say) takes them first, at the top.
     void dispatch(const XEvent& event)
     {
+        // The desktop clipboard's traffic goes to its own window.
+        if (mClipboard && mClipboard->handleEvent(event)) return;
         if (event.xany.window != mWindow) return;
         switch (event.type)
         {
@@ -368,6 +374,9 @@ private:
 
     void release()
     {
+        // The desktop clipboard leaves the module's pasteboard while both the module and the
+        // display are still there.
+        mClipboard.reset();
         // The editor goes first: it draws into nothing of X's, but its view must not outlive the window's use.
         mBridge.reset();
         if (mTarget)
@@ -402,7 +411,10 @@ private:
     LV2UI_Controller mController;
     UiFeatures mFeatures;
     PluginBinary mBinary;
+    // Holds the module for the clipboard, which is behind the module's pasteboard until released.
+    std::shared_ptr<host::Module> mModule;
     std::unique_ptr<EditorBridge> mBridge;
+    std::unique_ptr<ClipboardBridge> mClipboard;
     Display* mDisplay = nullptr;
     Window mWindow = 0;
     double mScale = 1.0;

@@ -12,13 +12,16 @@
 #           state it saves holds the new value); with a tone through the plug-in the
 #           gain-reduction LEDs light; with "Auto" on a Gain drag moves Volume on its port;
 #           jalv quits with the UI open without an X error.
+# clipboard the editor's Copy puts on the desktop's CLIPBOARD exactly what grolt preset copy
+#           prints for the same values (read back with xclip); text put there with xclip is
+#           what Paste takes: a Copy after it gives that text back.
 # Needs LV2_UI_HOST (lv2-ui-host) besides what common.sh lists.
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
 . "$HERE/common.sh"
 
-part=${1:?lifetime, pictures or live}
-case "$part" in lifetime | pictures | live) ;; *) echo "unknown part $part" >&2; exit 2 ;; esac
+part=${1:?lifetime, pictures, live or clipboard}
+case "$part" in lifetime | pictures | live | clipboard) ;; *) echo "unknown part $part" >&2; exit 2 ;; esac
 if [ -n "${GROLT_LV2_PRELOAD:-}" ] && [ "$part" != lifetime ]; then
   # GTK hangs in its start-up with the sanitizer runtimes preloaded (see jalv.sh).
   echo "note: sanitizer runtimes preloaded: jalv.gtk3 does not start with them, skipped"
@@ -34,6 +37,10 @@ EDITOR_SIZE=760x400
 GAIN_X=64
 GAIN_Y=120
 METERS=324x46+178+276
+# The middles of the Copy and Paste buttons.
+COPY_X=243
+PASTE_X=373
+PRESET_Y=375
 
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$WORK/runtime" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -312,6 +319,61 @@ case "$part" in
       stop "$JALV_PID"
     else
       fail "jalv.gtk3 with a tone through it" "$WORK/jalv-tone.log"
+    fi
+    ;;
+
+  clipboard)
+    need jalv.gtk3 jalv
+    need xclip xclip
+    start_jack
+    start_x
+    SETTINGS="Gain=0.75 Atk=0.25 Rls=0.625 Hot=0.375 Ratio=1 HSw=1 LinkSw=1 Mix=0.125"
+    OTHER="Gain=0.25 Volume=0.625 HP=1 Band=1 Atk=0.75 UK=1 Ratio=0 Mix=0.5 ASw=1"
+    # grolt ends its text with a line feed the clipboard does not have.
+    # shellcheck disable=SC2046
+    "$GROLT" preset copy $(grolt_args "$SETTINGS") | head -c -1 >"$WORK/want.txt"
+    # shellcheck disable=SC2046
+    "$GROLT" preset copy $(grolt_args "$OTHER") | head -c -1 >"$WORK/other.txt"
+    # Waits until xclip reads the file's text from the clipboard.
+    clipboard_holds() { # FILE
+      local i
+      for i in $(seq 50); do
+        timeout -k 1 5 xclip -o -selection clipboard >"$WORK/got.txt" 2>/dev/null && cmp -s "$1" "$WORK/got.txt" && return 0
+        sleep 0.1
+      done
+      return 1
+    }
+    # shellcheck disable=SC2046
+    if start_jalv clipboard "$EDITOR_SIZE" $(control_args "$SETTINGS"); then
+      xdo mousemove --window "$UI_WINDOW" "$COPY_X" "$PRESET_Y" click 1 >/dev/null 2>&1
+      if clipboard_holds "$WORK/want.txt"; then
+        pass "jalv.gtk3: Copy puts grolt preset copy's text on the desktop's clipboard"
+      else
+        diff "$WORK/want.txt" "$WORK/got.txt" >"$WORK/check.log" 2>&1
+        fail "jalv.gtk3: Copy puts grolt preset copy's text on the desktop's clipboard" "$WORK/check.log"
+      fi
+      xclip -i -selection clipboard -quiet <"$WORK/other.txt" >/dev/null 2>&1 &
+      BACKGROUND+=("$!")
+      clipboard_holds "$WORK/other.txt" || true
+      xdo mousemove --window "$UI_WINDOW" "$PASTE_X" "$PRESET_Y" click 1 >/dev/null 2>&1
+      # Copy again until the pasted values are what it copies (the window handles the clicks
+      # at its host's idle calls).
+      pasted=""
+      for _ in $(seq 30); do
+        xdo mousemove --window "$UI_WINDOW" "$COPY_X" "$PRESET_Y" click 1 >/dev/null 2>&1
+        timeout -k 1 5 xclip -o -selection clipboard >"$WORK/got.txt" 2>/dev/null &&
+          cmp -s "$WORK/other.txt" "$WORK/got.txt" && { pasted=1; break; }
+        sleep 0.2
+      done
+      if [ -n "$pasted" ]; then
+        pass "jalv.gtk3: Paste takes another program's text (a Copy after it gives the same text)"
+      else
+        diff "$WORK/other.txt" "$WORK/got.txt" >"$WORK/check.log" 2>&1
+        fail "jalv.gtk3: Paste takes another program's text (a Copy after it gives the same text)" "$WORK/check.log"
+      fi
+      stop "$JALV_PID"
+    else
+      fail "jalv.gtk3 shows our UI" "$WORK/jalv-clipboard.log"
     fi
     ;;
 esac

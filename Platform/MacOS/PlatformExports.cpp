@@ -14,11 +14,10 @@ PLATFORM_EXPORT void ACFSetTickSource(uint32_t (*inFn)(void* inCtx), void* inCtx
 PLATFORM_EXPORT int32_t ACFPasteboardSetString(const char* inBytes, uint32_t inLength)
 {
     if (!inBytes && inLength > 0) return -1;
-    NSPasteboard* const board = NSPasteboard::generalPasteboard();
     NSData data;
     data.initWithBytes(inBytes, inLength);
-    board->clearContents();
-    board->setData(&data, NSPasteboardTypeString);
+    // The host's own text: its backend, if it has one, is not told about it again.
+    NSPasteboard::generalPasteboard()->replaceContents(&data, NSPasteboardTypeString);
     return 0;
 }
 
@@ -36,6 +35,21 @@ PLATFORM_EXPORT int32_t ACFPasteboardCopyString(char* outBytes, uint32_t inCapac
 
 PLATFORM_EXPORT int32_t ACFPasteboardClear()
 {
-    NSPasteboard::generalPasteboard()->clearContents();
+    NSPasteboard::generalPasteboard()->replaceContents(nullptr, nullptr);
     return 0;
+}
+
+PLATFORM_EXPORT int32_t ACFPasteboardAddBackend(void (*inContentsChanged)(void* inCtx),
+                                                int32_t (*inFetchContents)(void* inCtx), void* inCtx)
+{
+    NSPasteboardBackend backend;
+    backend.mContext = inCtx;
+    backend.mContentsChanged = inContentsChanged;
+    backend.mFetchContents = inFetchContents;
+    return NSPasteboard::generalPasteboard()->addBackend(backend) ? 0 : -1;
+}
+
+PLATFORM_EXPORT int32_t ACFPasteboardRemoveBackend(void* inCtx)
+{
+    return NSPasteboard::generalPasteboard()->removeBackend(inCtx) ? 0 : -1;
 }

@@ -26,6 +26,26 @@ PLATFORM_EXPORT int32_t ACFPasteboardCopyString(char* outBytes, uint32_t inCapac
 // Empties the pasteboard; always 0.
 PLATFORM_EXPORT int32_t ACFPasteboardClear();
 
+// A host's desktop clipboard behind the pasteboard. After the module stores data (the editor's
+// Copy), `inContentsChanged(inCtx)` runs: the host reads the string with
+// ACFPasteboardCopyString and takes it to its clipboard. Before the module reads (the editor's
+// Paste), `inFetchContents(inCtx)` runs: the host puts its clipboard's text on the pasteboard
+// with ACFPasteboardSetString (or empties it with ACFPasteboardClear when its clipboard holds
+// no text) and returns 0, or returns nonzero when the clipboard could not be read in time; the
+// module then reads an empty string, which no editor takes for a preset. Changes made through
+// the entries above are never reported back to the host.
+//
+// Both run on the thread that uses the pasteboard: the editor's window thread. The host adds
+// and removes its backend on that thread too, and keeps `inCtx` alive in between. The backend
+// added last is the one in use; removing it brings back the one added before. Add returns -1
+// when either function is null; Remove returns -1 when no backend has that context.
+PLATFORM_EXPORT int32_t ACFPasteboardAddBackend(void (*inContentsChanged)(void* inCtx),
+                                                int32_t (*inFetchContents)(void* inCtx), void* inCtx);
+PLATFORM_EXPORT int32_t ACFPasteboardRemoveBackend(void* inCtx);
+
 typedef int32_t (*ACFPasteboardSetStringProc)(const char* inBytes, uint32_t inLength);
 typedef int32_t (*ACFPasteboardCopyStringProc)(char* outBytes, uint32_t inCapacity);
 typedef int32_t (*ACFPasteboardClearProc)();
+typedef int32_t (*ACFPasteboardAddBackendProc)(void (*inContentsChanged)(void* inCtx),
+                                               int32_t (*inFetchContents)(void* inCtx), void* inCtx);
+typedef int32_t (*ACFPasteboardRemoveBackendProc)(void* inCtx);

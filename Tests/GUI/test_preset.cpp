@@ -2,6 +2,7 @@
 // paste reads such a text back and sets every parameter from it, or refuses it whole.
 #include "OpenEditorFixture.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +230,71 @@ TEST_F(PresetButtons, AnEmptyPasteboardChangesNothing)
     EXPECT_TRUE(Pending().empty());
     EXPECT_EQ(ValueText(), "---");
     EXPECT_FALSE(View()->m_bAutoGainRequest);
+}
+
+// A desktop clipboard behind the pasteboard, as the LV2 editor window's host installs it.
+class PasteboardBackend : public PresetButtons
+{
+protected:
+    void SetUp() override
+    {
+        PresetButtons::SetUp();
+        ASSERT_EQ(ACFPasteboardAddBackend(&Changed, &Fetch, this), 0);
+    }
+    void TearDown() override
+    {
+        ACFPasteboardRemoveBackend(this);
+        PresetButtons::TearDown();
+    }
+
+    static void Changed(void* inCtx) { static_cast<PasteboardBackend*>(inCtx)->mDesktop = Clipboard(); }
+    static int32_t Fetch(void* inCtx)
+    {
+        auto* const self = static_cast<PasteboardBackend*>(inCtx);
+        if (self->mUnreadable) return -1;
+        if (self->mDesktop)
+            SetClipboard(*self->mDesktop);
+        else
+            ACFPasteboardClear();
+        return 0;
+    }
+
+    std::optional<std::string> mDesktop;
+    bool mUnreadable = false;
+};
+
+TEST_F(PasteboardBackend, CopyReachesTheDesktopAndPasteReadsItBack)
+{
+    for (const Field& field : kFields)
+        SetParameter(field.id, field.value);
+    Copy();
+    ASSERT_TRUE(mDesktop.has_value());
+    EXPECT_EQ(Lines(*mDesktop).size(), 5u);
+    EXPECT_EQ(*mDesktop, Clipboard());
+
+    // Another program copies; the paste takes its text, not what the editor copied.
+    mDesktop = PresetText("Other", "030001", kPastedValues);
+    ACFPasteboardClear();
+    Paste();
+    EXPECT_EQ(ValueText(), "Preset From Clipboard");
+    EXPECT_EQ(Pending(), PastedRequests());
+}
+
+TEST_F(PasteboardBackend, AnUnreadableClipboardFailsAndAnEmptyOneChangesNothing)
+{
+    SetClipboard(PresetText("Grolt-S", "030001", kPastedValues));
+    mUnreadable = true;
+    Paste();
+    EXPECT_EQ(ValueText(), "Failed From Clipboard");
+    EXPECT_TRUE(Pending().empty());
+
+    mUnreadable = false;
+    mDesktop.reset();
+    Copy();
+    mDesktop.reset();
+    Paste();
+    EXPECT_EQ(ValueText(), "Preset to Clipboard");
+    EXPECT_TRUE(Pending().empty());
 }
 
 // A paste may change the sound, so with automatic gain on it asks for a measurement whether or

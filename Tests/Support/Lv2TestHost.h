@@ -137,12 +137,16 @@ public:
         None, // a NULL features array, as lv2apply and ecasound give
     };
 
-    Runner(int channels, Features features = Features::Map, double sampleRate = 48000.0)
+    // `extra`: features offered besides the map, with Features::Map.
+    Runner(int channels, Features features = Features::Map, double sampleRate = 48000.0,
+           const std::vector<const LV2_Feature*>& extra = {})
         : mWorld(World::shared()), mChannels(channels)
     {
         mPlugin = mWorld.plugin(pluginUri(channels));
         if (!mPlugin) throw std::runtime_error("plug-in not found: " + pluginUri(channels));
-        mFeatureList = {mMap.mapFeature(), mMap.unmapFeature(), nullptr};
+        mFeatureList = {mMap.mapFeature(), mMap.unmapFeature()};
+        mFeatureList.insert(mFeatureList.end(), extra.begin(), extra.end());
+        mFeatureList.push_back(nullptr);
         mInstance = lilv_plugin_instantiate(mPlugin, sampleRate,
                                             features == Features::Map ? mFeatureList.data() : nullptr);
         if (!mInstance) throw std::runtime_error("instantiate failed");
