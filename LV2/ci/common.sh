@@ -328,19 +328,27 @@ start_x() { # [XVFB ARGS...]
 # xdotool, given up after five seconds (--sync waits for the X server as long as it takes).
 xdo() { timeout -k 1 5 xdotool "$@"; }
 
-# The first visible window whose name matches, once the process shows it.
-wait_window() { # PATTERN PID
-  local i window
+# Runs a query until it prints something (which it then echoes), for up to 15 s, while the
+# process PID lives: a window the process is about to show, for example.
+wait_for() { # PID QUERY...
+  local pid=$1 i out
+  shift
   for i in $(seq 150); do
-    window=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    if [ -n "$window" ]; then
-      echo "$window"
+    out=$("$@" 2>/dev/null) || true
+    if [ -n "$out" ]; then
+      echo "$out"
       return 0
     fi
-    alive "$2" || return 1
+    alive "$pid" || return 1
     sleep 0.1
   done
   return 1
+}
+
+# The first visible window whose name matches, once the process shows it.
+first_window_named() { xdo search --onlyvisible --name "$1" | head -n 1; }
+wait_window() { # PATTERN PID
+  wait_for "$2" first_window_named "$1"
 }
 
 # Saves the state of a running jalv.gtk3 (process PID, main window WINDOW) into DIR through

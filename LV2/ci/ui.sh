@@ -46,18 +46,11 @@ export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$WORK/runtime" X
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 # Our window in the host's: the innermost unnamed window of the editor's size.
+innermost_unnamed() { # SIZE
+  xwininfo -root -tree | awk -v size="$1+0+0" '/has no name/ && index($0, " " size " ") { w = $1 } END { print w }'
+}
 ui_window() { # SIZE PID
-  local i window
-  for i in $(seq 150); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk -v size="$1+0+0" '/has no name/ && index($0, " " size " ") { w = $1 } END { print w }')
-    if [ -n "$window" ]; then
-      echo "$window"
-      return 0
-    fi
-    alive "$2" || return 1
-    sleep 0.1
-  done
-  return 1
+  wait_for "$2" innermost_unnamed "$1"
 }
 
 # The number of pixels that differ between two pictures, colour only.
