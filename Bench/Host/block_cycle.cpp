@@ -135,9 +135,11 @@ int main(int argc, char** argv)
     app.add_option("--bundle", bundle, "the plug-in bundle");
     app.add_option("--lv2-bundle", lv2Bundle, "the LV2 bundle");
     app.add_option("--passes", passes, "timed passes per figure; the best counts")->check(CLI::Range(1, 100));
+    std::vector<int> blocks = {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 4096};
+    app.add_option("--blocks", blocks, "the block lengths (for a profile of one length, say)")
+        ->check(CLI::Range(1, 4096));
     CLI11_PARSE(app, argc, argv);
 
-    const std::vector<int> kBlocks = {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 4096};
     const std::vector<float> material = grolt::chaintest::MakeTestSignal(4096 + 131, 3u);
     const std::span<const float> left(material.data(), 4096), right(material.data() + 131, 4096);
 
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
                     "host cycle ns per frame | LV2 run() ns per call | LV2 run() ns per frame |\n"
                     "|---|---|---|---|---|---|---|\n");
         std::vector<double> chain, host, lv2;
-        for (int n : kBlocks)
+        for (int n : blocks)
         {
             grolt::chaintest::ChainInstance instance(channels);
             instance.Prepare(left.first(static_cast<size_t>(n)), right.first(static_cast<size_t>(n)));
@@ -175,13 +177,44 @@ int main(int argc, char** argv)
             std::printf("| %d | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f |\n", n, chain.back(), chain.back() / n,
                         host.back(), host.back() / n, lv2.back(), lv2.back() / n);
         }
-        const Fit c = LeastSquares(kBlocks, chain), h = LeastSquares(kBlocks, host), l = LeastSquares(kBlocks, lv2);
+        if (blocks.size() < 2) continue;
+        const Fit c = LeastSquares(blocks, chain), h = LeastSquares(blocks, host), l = LeastSquares(blocks, lv2);
         std::printf("\nfitted: chain %.0f ns per call + %.2f ns per frame; host cycle %.0f ns per call + %.2f ns "
                     "per frame (the cycle's own part: %.0f ns per call); LV2 run() %.0f ns per call + %.2f ns per "
                     "frame (its own part beyond the cycle: %.0f ns per call)\n",
                     c.fixed, c.perFrame, h.fixed, h.perFrame, h.fixed - c.fixed, l.fixed, l.perFrame,
                     l.fixed - h.fixed);
     }
+
+    // Several instances in one process, as a host runs the tracks of one session: each in turn gets its
+    // block, and eight together should cost no more than eight times one (nothing shared between them
+    // but the module's tables).
+    constexpr int kInstances = 8;
+    std::printf("\n%d LV2 instances in turn, one block each, against one instance alone (ns per block of "
+                "one instance)\n\n| channels | frames per call | one alone | each of %d | ratio |\n"
+                "|---|---|---|---|---|\n",
+                kInstances, kInstances);
+    for (int channels : {1, 2})
+        for (int n : {16, 32, 64, 256})
+        {
+            grolt::host::Instance layoutSource(module.effect(), grolt::host::chooseComponent(module.effect(), channels),
+                                               48000.0f, 4096, module.keepAlive());
+            const grolt::lv2::Layout layout = grolt::lv2::makeLayout(layoutSource);
+            std::vector<std::unique_ptr<Lv2Instance>> plugins;
+            for (int i = 0; i < kInstances; ++i)
+                plugins.push_back(std::make_unique<Lv2Instance>(lv2Library, lv2Bundle, channels, layout, material, n));
+            const auto frames = static_cast<uint32_t>(n);
+            const double one = NsPerCall([&plugins, frames] { plugins[0]->run(frames); }, n, passes);
+            const double all = NsPerCall(
+                [&plugins, frames]
+                {
+                    for (const auto& plugin : plugins)
+                        plugin->run(frames);
+                },
+                n * kInstances, passes);
+            std::printf("| %d | %d | %.1f | %.1f | %.2f |\n", channels, n, one, all / kInstances,
+                        all / kInstances / one);
+        }
     dlclose(lv2Library);
     return 0;
 }
