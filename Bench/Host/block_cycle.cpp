@@ -138,6 +138,11 @@ int main(int argc, char** argv)
     std::vector<int> blocks = {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 4096};
     app.add_option("--blocks", blocks, "the block lengths (for a profile of one length, say)")
         ->check(CLI::Range(1, 4096));
+    std::vector<int> channelCounts = {1, 2};
+    app.add_option("--channels", channelCounts, "1, 2 or both")->check(CLI::Range(1, 2));
+    int instances = 8;
+    app.add_option("--instances", instances, "instances run in turn against one alone (0: none)")
+        ->check(CLI::Range(0, 64));
     CLI11_PARSE(app, argc, argv);
 
     const std::vector<float> material = grolt::chaintest::MakeTestSignal(4096 + 131, 3u);
@@ -151,7 +156,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s: %s\n", lv2Binary.c_str(), dlerror());
         return 1;
     }
-    for (int channels : {1, 2})
+    for (int channels : channelCounts)
     {
         std::printf("\n%s, default settings\n\n", channels == 1 ? "mono" : "stereo");
         std::printf("| frames per call | chain ns per call | chain ns per frame | host cycle ns per call | "
@@ -189,12 +194,13 @@ int main(int argc, char** argv)
     // Several instances in one process, as a host runs the tracks of one session: each in turn gets its
     // block, and eight together should cost no more than eight times one (nothing shared between them
     // but the module's tables).
-    constexpr int kInstances = 8;
-    std::printf("\n%d LV2 instances in turn, one block each, against one instance alone (ns per block of "
+    const int kInstances = instances;
+    if (kInstances > 0)
+        std::printf("\n%d LV2 instances in turn, one block each, against one instance alone (ns per block of "
                 "one instance)\n\n| channels | frames per call | one alone | each of %d | ratio |\n"
                 "|---|---|---|---|---|\n",
                 kInstances, kInstances);
-    for (int channels : {1, 2})
+    for (int channels : kInstances > 0 ? channelCounts : std::vector<int>{})
         for (int n : {16, 32, 64, 256})
         {
             grolt::host::Instance layoutSource(module.effect(), grolt::host::chooseComponent(module.effect(), channels),
