@@ -123,7 +123,9 @@ public:
             if (port.kind == PortKind::Parameter)
                 mControls.push_back({&port, nullptr});
             else if (port.kind == PortKind::Meter)
-                mMeters.push_back(&port);
+                mMeters.push_back({&port});
+            else if (port.kind == PortKind::Latency)
+                mLatencyPort = &port;
         }
 
         for (const Port& port : mLayout.ports)
@@ -426,16 +428,24 @@ private:
     void writeOutputs()
     {
         host::Controller& controller = mInstance->controller();
-        for (const Port* port : mMeters)
+        for (MeterOutput& meter : mMeters)
         {
-            auto* out = static_cast<float*>(mPortData[port->index]);
+            auto* out = static_cast<float*>(mPortData[meter.port->index]);
             float tap = 0.0f;
-            controller.GetCurrentMeterValue(port->meterID, &tap);
-            if (out) *out = meterTapToPort(*port, tap);
+            controller.GetCurrentMeterValue(meter.port->meterID, &tap);
+            // A tap that did not move since the last cycle (silence, a steady reduction) keeps its
+            // port value: the level meters' logarithm is the dearest part of this loop.
+            const uint32_t bits = std::bit_cast<uint32_t>(tap);
+            if (!meter.shown || bits != meter.lastBits)
+            {
+                meter.shown = true;
+                meter.lastBits = bits;
+                meter.value = meterTapToPort(*meter.port, tap);
+            }
+            if (out) *out = meter.value;
         }
-        for (const Port& port : mLayout.ports)
-            if (port.kind == PortKind::Latency && mPortData[port.index])
-                *static_cast<float*>(mPortData[port.index]) = float(kChainLatency);
+        if (mLatencyPort && mPortData[mLatencyPort->index])
+            *static_cast<float*>(mPortData[mLatencyPort->index]) = float(kChainLatency);
     }
 
     std::shared_ptr<Module> mModule;
@@ -444,7 +454,16 @@ private:
     int32_t mChannels = 0;
     std::vector<void*> mPortData;
     std::vector<Control> mControls;
-    std::vector<const Port*> mMeters;
+    // Audio thread: each meter port and the tap it last showed, with that tap's port value.
+    struct MeterOutput
+    {
+        const Port* port = nullptr;
+        bool shown = false;
+        uint32_t lastBits = 0;
+        float value = 0.0f;
+    };
+    std::vector<MeterOutput> mMeters;
+    const Port* mLatencyPort = nullptr;
     const float* mAudioIn[kMaxChannels] = {};
     float* mAudioOut[kMaxChannels] = {};
     float** mInputPointers = nullptr;

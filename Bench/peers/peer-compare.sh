@@ -12,9 +12,11 @@
 # The machine is shared: differences below about 25 % between two rows mean little. Comparing rows of
 # one run is what counts.
 #
-# usage: bash Bench/peers/peer-compare.sh [--build DIR] [--runs N] [--passes P] [--block B] [--cpu C]
-#                                         [--install]
+# usage: bash Bench/peers/peer-compare.sh [--build DIR] [--baseline DIR] [--runs N] [--passes P] [--block B]
+#                                         [--cpu C] [--install]
 #   --build DIR  our build folder holding lv2/grolt-s.lv2 (default: build)
+#   --baseline DIR  another build of ours (a folder holding lv2/grolt-s.lv2, say the tree before a change):
+#                its rows run in turn with the others, so a before and after come from one sitting
 #   --runs N     counted runs per plug-in (default 5)
 #   --passes P   passes over the 60 s file per run (default 10)
 #   --block B    frames per run() call (default 256)
@@ -27,6 +29,7 @@ set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=build
+BASELINE=
 RUNS=5
 PIN_CPU=last
 PASSES=10
@@ -35,12 +38,13 @@ INSTALL=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) BUILD=$2; shift ;;
+    --baseline) BASELINE=$2; shift ;;
     --runs) RUNS=$2; shift ;;
     --passes) PASSES=$2; shift ;;
     --block) BLOCK=$2; shift ;;
     --cpu) PIN_CPU=$2; shift ;;
     --install) INSTALL=1 ;;
-    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -48,6 +52,11 @@ done
 BUILD=$(cd "$BUILD" && pwd)
 BUNDLE_DIR=$BUILD/lv2
 [ -d "$BUNDLE_DIR/grolt-s.lv2" ] || { echo "no $BUNDLE_DIR/grolt-s.lv2 (build the grolt_lv2_bundle target)" >&2; exit 1; }
+BASELINE_DIR=
+if [ -n "$BASELINE" ]; then
+    BASELINE_DIR=$(cd "$BASELINE" && pwd)/lv2
+    [ -d "$BASELINE_DIR/grolt-s.lv2" ] || { echo "no $BASELINE_DIR/grolt-s.lv2" >&2; exit 1; }
+fi
 
 if [ "$INSTALL" = 1 ]; then
     apt-get update -qq
@@ -72,16 +81,20 @@ for ch in 1 2; do
     "$OUT/bin/gen-signals" music "$ch" 60 48000 |
         sox -t raw -e floating-point -b 32 -r 48000 -c "$ch" - -e floating-point -b 32 "$OUT/signals/music$ch.wav"
 done
-export LV2_PATH=$BUNDLE_DIR:${LV2_PATH:-/usr/lib/lv2:/usr/local/lib/lv2}
+# Both builds of ours declare the same URIs, so each row finds ours on a path of its own.
+SYSTEM_LV2=${LV2_PATH:-/usr/lib/lv2:/usr/local/lib/lv2}
 
-# name | URI | channels | role | controls (SYM VAL ...)
+# name | URI | channels | role | controls (SYM VAL ...); role: overhead (the host's cost), ours, baseline
+# (ours from --baseline), peer (a compressor, the target's yardstick), limiter (listed for scale)
 PLUGINS=$(cat <<'EOF'
 SWH amp (host cost, mono)|http://plugin.org.uk/swh-plugins/amp|1|overhead|gain 0
 SWH matrixStMS (host cost, stereo)|http://plugin.org.uk/swh-plugins/matrixStMS|2|overhead|
 Grolt-S mono (ours)|@OURS@#mono|1|ours|
 Grolt-S stereo (ours)|@OURS@#stereo|2|ours|
-x42 dpl limiter mono|http://gareus.org/oss/lv2/dpl#mono|1|peer|gain 6 threshold -3 release 0.05
-x42 dpl limiter stereo|http://gareus.org/oss/lv2/dpl#stereo|2|peer|gain 6 threshold -3 release 0.05
+Grolt-S mono (baseline)|@OURS@#mono|1|baseline|
+Grolt-S stereo (baseline)|@OURS@#stereo|2|baseline|
+x42 dpl limiter mono|http://gareus.org/oss/lv2/dpl#mono|1|limiter|gain 6 threshold -3 release 0.05
+x42 dpl limiter stereo|http://gareus.org/oss/lv2/dpl#stereo|2|limiter|gain 6 threshold -3 release 0.05
 SWH SC4|http://plugin.org.uk/swh-plugins/sc4|2|peer|attack 10 release 100 threshold -30 ratio 4 knee 3 makeup_gain 0
 x42 darc mono|http://gareus.org/oss/lv2/darc#mono|1|peer|threshold -30 Ratio 0.75 attack 0.01 release 0.1
 x42 darc stereo|http://gareus.org/oss/lv2/darc#stereo|2|peer|threshold -30 Ratio 0.75 attack 0.01 release 0.1
@@ -103,13 +116,15 @@ PLUGINS=${PLUGINS//@OURS@/$OURS}
 
 median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-# run_once TAG CHANNELS URI CONTROLS... : one run of lv2blk, its output appended to the tag's log and its
-# user+sys CPU to the tag's time file; fails if the plug-in does not run.
+# run_once TAG ROLE CHANNELS URI CONTROLS... : one run of lv2blk, its output appended to the tag's log and
+# its user+sys CPU to the tag's time file; fails if the plug-in does not run.
 run_once() {
-    local tag=$1 ch=$2 uri=$3; shift 3
+    local tag=$1 role=$2 ch=$3 uri=$4; shift 4
     local cargs=()
     while [ $# -ge 2 ]; do cargs+=(-c "$1" "$2"); shift 2; done
-    /usr/bin/time -f '%U %S' -a -o "$OUT/logs/$tag.time" -- "${PIN[@]}" \
+    local path=$BUNDLE_DIR:$SYSTEM_LV2
+    [ "$role" = baseline ] && path=$BASELINE_DIR:$SYSTEM_LV2
+    LV2_PATH=$path /usr/bin/time -f '%U %S' -a -o "$OUT/logs/$tag.time" -- "${PIN[@]}" \
         "$OUT/bin/lv2blk" -b "$BLOCK" -r "$PASSES" -i "$OUT/signals/music$ch.wav" -o "$OUT/$tag.wav" \
         "${cargs[@]}" "$uri" >> "$OUT/logs/$tag.log" 2>&1
 }
@@ -118,10 +133,11 @@ declare -A LOOP CPU CH ROLE URI CONTROLS TAG
 ORDER=()
 # One warm-up run each, which also drops what does not run here.
 while IFS='|' read -r name uri ch role controls; do
+    [ "$role" = baseline ] && [ -z "$BASELINE_DIR" ] && continue
     tag=$(echo "$name" | tr -c 'A-Za-z0-9\n' '_')
     : > "$OUT/logs/$tag.log"; : > "$OUT/logs/$tag.time"
     # shellcheck disable=SC2086
-    if ! run_once "$tag" "$ch" "$uri" $controls; then
+    if ! run_once "$tag" "$role" "$ch" "$uri" $controls; then
         echo "skipped (did not run, see $OUT/logs/$tag.log): $name" >&2
         continue
     fi
@@ -134,7 +150,7 @@ done <<< "$PLUGINS"
 for run in $(seq "$RUNS"); do
     for name in "${ORDER[@]}"; do
         # shellcheck disable=SC2086
-        run_once "${TAG[$name]}" "${CH[$name]}" "${URI[$name]}" ${CONTROLS[$name]} ||
+        run_once "${TAG[$name]}" "${ROLE[$name]}" "${CH[$name]}" "${URI[$name]}" ${CONTROLS[$name]} ||
             { echo "run $run of $name failed, see $OUT/logs/${TAG[$name]}.log" >&2; exit 1; }
     done
     echo "round $run of $RUNS done" >&2
@@ -165,7 +181,7 @@ for name in "${ORDER[@]}"; do
     fi
     ours=$(ours_of "${CH[$name]}")
     rl=-; rc=-
-    if [ "${ROLE[$name]}" = peer ] && [ -n "${LOOP[$ours]:-}" ]; then
+    if { [ "${ROLE[$name]}" = peer ] || [ "${ROLE[$name]}" = limiter ]; } && [ -n "${LOOP[$ours]:-}" ]; then
         rl=$(awk -v a="$(net_loop "$ours")" -v b="$(net_loop "$name")" 'BEGIN {printf "%.2f", a / b}')
         rc=$(awk -v a="$(net_cpu "$ours")" -v b="$(net_cpu "$name")" 'BEGIN {printf "%.2f", a / b}')
     fi
@@ -183,8 +199,13 @@ for ch in 1 2; do
         if [ -z "$best" ] || awk -v a="$v" -v b="$best" 'BEGIN {exit !(a < b)}'; then best=$v; cheapest=$name; fi
     done
     [ -n "$cheapest" ] || continue
-    echo "$([ "$ch" = 1 ] && echo mono || echo stereo): ours $(net_loop "$ours") ns, cheapest peer $cheapest $best ns," \
+    echo "$([ "$ch" = 1 ] && echo mono || echo stereo): ours $(net_loop "$ours") ns, cheapest compressor $cheapest $best ns," \
         "ratio $(awk -v a="$(net_loop "$ours")" -v b="$best" 'BEGIN {printf "%.2f", a / b}') (target: at most 0.8)"
+    # The limiter does much less per sample; it stands for what is possible, not for a target.
+    for name in "${ORDER[@]}"; do
+        [ "${ROLE[$name]}" = limiter ] && [ "${CH[$name]}" = "$ch" ] || continue
+        echo "  beside $name $(net_loop "$name") ns: ratio $(awk -v a="$(net_loop "$ours")" -v b="$(net_loop "$name")" 'BEGIN {printf "%.2f", a / b}')"
+    done
 done
 echo
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(date -u +%Y-%m-%dT%H:%MZ)"

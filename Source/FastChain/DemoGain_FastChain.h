@@ -214,6 +214,39 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     return k;
 }
 
+// Blocks of at most this many vectors take the short schedule (each stage over the whole block in
+// turn) instead of the pipeline: up to 32 frames, and no more than the ring holds. The short schedule
+// runs each recursion alone, at its latency, where the pipeline's full step overlaps all five; timed
+// on the AVX2 machine it is 4 to 19 % faster up to 32 frames and 8 % slower at 64 mono frames.
+constexpr int32_t kDemoGain_ShortBlockFrames = 32;
+template <int32_t kWidth, int32_t kChannels>
+constexpr int32_t kDemoGain_ShortBlockVectors =
+    kDemoGain_ShortBlockFrames / (kWidth / kChannels) < kDemoGain_RingVectors
+        ? kDemoGain_ShortBlockFrames / (kWidth / kChannels)
+        : kDemoGain_RingVectors;
+
+// The running state back into the state record and the taps, from the pipeline's registers and the
+// block's last input frames in the ring.
+template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
+[[gnu::always_inline]] inline void DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing,
+                                                            int32_t inFrames,
+                                                            SDemoGain_ChannelState (&ioChannels)[kChannels],
+                                                            SDemoGain_Meters& ioMeters,
+                                                            SDemoGain_Alg_State& outState, float* outTaps)
+{
+    constexpr int32_t W = TIsa::kWidth;
+    float last[2][kChannels];
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        last[1][c] = ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
+        last[0][c] = inFrames >= 2 ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
+    }
+    DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, inFrames, ioChannels, ioMeters);
+    for (int32_t c = 0; c < kChannels; ++c)
+        DemoGain_StoreChannel(ioChannels[c], outState, c);
+    DemoGain_StoreMeters(ioMeters, outState, outTaps);
+}
+
 // One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
 template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink>
 inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
@@ -259,6 +292,44 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         const int32_t left = inFrames - v * kVectorFrames;
         return v < 0 || left <= 0 ? 0 : (left < kVectorFrames ? left : kVectorFrames);
     };
+    if (vectors <= kDemoGain_ShortBlockVectors<W, kChannels>)
+    {
+        // A short block, which would never reach the pipeline's full step: it fits the ring whole, so
+        // each stage runs over all of it in turn, with no vectors in flight and none of the filling
+        // and draining steps' bookkeeping. Every frame meets the same stages with the same values in
+        // the same order as in the pipeline, so the bits are the same.
+        for (int32_t v = 0; v < vectors; ++v)
+        {
+            DemoGain_LoadInput<TIsa, kChannels>(block, v, framesOf(v), ring);
+            DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, v * W);
+        }
+        DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
+        const int32_t floats = inFrames * kChannels;
+        for (int32_t at = 0; at < floats; at += kChannels)
+            DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at);
+        for (int32_t v = 0; v < vectors; ++v)
+            DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, v * W);
+        for (int32_t at = 0; at < floats; at += kChannels)
+            DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
+        for (int32_t v = 0; v < vectors; ++v)
+            DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, v * W);
+        for (int32_t at = 0; at < floats; at += kChannels)
+            DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at);
+        for (int32_t v = 0; v < vectors; ++v)
+            DemoGain_Shaper<TIsa, kChannels>(inValues, ring, v * W);
+        for (int32_t at = 0; at < floats; at += kChannels)
+            DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at);
+        for (int32_t v = 0; v < vectors; ++v)
+        {
+            DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, v * W);
+            DemoGain_StoreOutput<TIsa, kChannels>(block, v, framesOf(v), ring);
+        }
+        for (int32_t at = 0; at < floats; at += kChannels)
+            DemoGain_Followers<kChannels>(pipe, ring, at);
+        DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
+        return;
+    }
+
     DemoGain_LoadInput<TIsa, kChannels>(block, 0, framesOf(0), ring);
     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
     DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
@@ -323,23 +394,26 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                                                         ((u + 1) & (R - 1)) * W);
     }
 
-    float last[2][kChannels];
-    for (int32_t c = 0; c < kChannels; ++c)
-    {
-        last[1][c] = ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
-        last[0][c] = inFrames >= 2 ? ring.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
-    }
-    DemoGain_UnloadPipe<kChannels, kHPOn>(pipe, last, inFrames, channels, meters);
-    for (int32_t c = 0; c < kChannels; ++c)
-        DemoGain_StoreChannel(channels[c], state, c);
-    DemoGain_StoreMeters(meters, state, taps);
+    DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
 }
+
+// Blocks of at most this many frames run the reference chain: below a vector or two, its plain loop
+// costs less than setting up the vectors (callgrind, mono 2 frames: 735 instructions against 903).
+template <int32_t kChannels> constexpr int32_t kDemoGain_ReferenceBlockFrames = kChannels == 1 ? 2 : 1;
 
 template <class TIsa, int32_t kChannels>
 inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
+    if (n <= kDemoGain_ReferenceBlockFrames<kChannels>)
+    {
+        if constexpr (kChannels == 1)
+            DemoGain_ProcessReferenceMonoBlock(ioContext);
+        else
+            DemoGain_ProcessReferenceStereoBlock(ioContext);
+        return;
+    }
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
     if (block.m_bHPOn)
