@@ -347,19 +347,18 @@ private:
         }
     }
 
-    // The mixer-strip display gets the taps the outputs were just made from (a second read in
-    // the same cycle gives the same value): the reductions by channel, then input and output.
+    // The mixer-strip display gets the taps the outputs were just made from (writeOutputs keeps
+    // each one's bits): the reductions by channel, then input and output.
     void publishDisplay(uint32_t frames)
     {
-        host::Controller& controller = mInstance->controller();
         float reductions[kMaxChannels] = {};
         float levels[2] = {};
         int reductionCount = 0;
         int levelCount = 0;
-        for (const Port* port : mMeters)
+        for (const MeterOutput& meter : mMeters)
         {
-            float tap = 0.0f;
-            controller.GetCurrentMeterValue(port->meterID, &tap);
+            const Port* port = meter.port;
+            const float tap = std::bit_cast<float>(meter.lastBits);
             if (port->scale == MeterScale::GainReduction)
             {
                 if (reductionCount < kMaxChannels) reductions[reductionCount++] = tap;
