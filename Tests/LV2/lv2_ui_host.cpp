@@ -315,14 +315,40 @@ void exercise(UiWindow& ui, Plugin& plugin, int round)
     ui.hostValue(1, float(round % 10) / 10.0f);
 }
 
-int cycle(const Options& options)
+Display* openDisplay()
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
     XSetErrorHandler(countXError);
+    return display;
+}
+
+// What every run of this host opens first: the X display (its errors counted, not fatal), the
+// URID map and the plug-in's two binaries. The display closes before the binaries unload.
+struct Session
+{
+    explicit Session(const Options& options)
+        : display(openDisplay()), dsp(std::filesystem::path(options.bundle) / "grolt-s.so"),
+          uiLibrary(std::filesystem::path(options.bundle) / "grolt-s-ui.so")
+    {
+    }
+    ~Session() { XCloseDisplay(display); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Display* display;
     UridMap map;
-    Library dsp(std::filesystem::path(options.bundle) / "grolt-s.so");
-    Library uiLibrary(std::filesystem::path(options.bundle) / "grolt-s-ui.so");
+    Library dsp;
+    Library uiLibrary;
+};
+
+int cycle(const Options& options)
+{
+    Session session(options);
+    Display* display = session.display;
+    UridMap& map = session.map;
+    Library& dsp = session.dsp;
+    Library& uiLibrary = session.uiLibrary;
     const LV2_Descriptor* plugin = pluginDescriptor(dsp);
     const LV2UI_Descriptor* ui = uiDescriptor(uiLibrary);
     Plugin first(plugin, options.bundle, map);
@@ -380,7 +406,6 @@ int cycle(const Options& options)
                 "threads %ld before, %ld after; X errors %d\n",
                 size[0], size[1], rssEarly, options.count / 10 + 1, rssAfterSingle, options.count, rssPairsEarly,
                 options.count / 20 + 1, rssEnd, options.count / 2, threadsBefore, threadsAfter, gXErrors);
-    XCloseDisplay(display);
     int failures = 0;
     if (!refused) ++failures, std::fprintf(stderr, "FAIL: the UI opened in a window that does not exist\n");
     if (gXErrors != 0) ++failures, std::fprintf(stderr, "FAIL: X errors reached the host\n");
@@ -399,12 +424,11 @@ int cycle(const Options& options)
 // to look at; the plug-in gets no audio.
 int show(const Options& options)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
-    XSetErrorHandler(countXError);
-    UridMap map;
-    Library dsp(std::filesystem::path(options.bundle) / "grolt-s.so");
-    Library uiLibrary(std::filesystem::path(options.bundle) / "grolt-s-ui.so");
+    Session session(options);
+    Display* display = session.display;
+    UridMap& map = session.map;
+    Library& dsp = session.dsp;
+    Library& uiLibrary = session.uiLibrary;
     Plugin plugin(pluginDescriptor(dsp), options.bundle, map);
     auto window =
         std::make_unique<UiWindow>(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
@@ -417,18 +441,16 @@ int show(const Options& options)
         std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / options.rate));
     }
     window.reset();
-    XCloseDisplay(display);
     return gXErrors ? 1 : 0;
 }
 
 int idle(const Options& options)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
-    XSetErrorHandler(countXError);
-    UridMap map;
-    Library dsp(std::filesystem::path(options.bundle) / "grolt-s.so");
-    Library uiLibrary(std::filesystem::path(options.bundle) / "grolt-s-ui.so");
+    Session session(options);
+    Display* display = session.display;
+    UridMap& map = session.map;
+    Library& dsp = session.dsp;
+    Library& uiLibrary = session.uiLibrary;
     Plugin plugin(pluginDescriptor(dsp), options.bundle, map);
     const auto blocks = long(options.seconds * kRate / kBlock);
 
@@ -481,7 +503,6 @@ int idle(const Options& options)
                 options.rate, with.idles, with.ui, with.wall, 100.0 * with.ui / with.wall,
                 1e6 * with.ui / double(with.idles));
     window.reset();
-    XCloseDisplay(display);
     return gXErrors ? 1 : 0;
 }
 } // namespace
