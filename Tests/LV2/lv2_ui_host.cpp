@@ -345,21 +345,17 @@ struct Session
 int cycle(const Options& options)
 {
     Session session(options);
-    Display* display = session.display;
-    UridMap& map = session.map;
-    Library& dsp = session.dsp;
-    Library& uiLibrary = session.uiLibrary;
-    const LV2_Descriptor* plugin = pluginDescriptor(dsp);
-    const LV2UI_Descriptor* ui = uiDescriptor(uiLibrary);
-    Plugin first(plugin, options.bundle, map);
-    Plugin second(plugin, options.bundle, map);
+    const LV2_Descriptor* plugin = pluginDescriptor(session.dsp);
+    const LV2UI_Descriptor* ui = uiDescriptor(session.uiLibrary);
+    Plugin first(plugin, options.bundle, session.map);
+    Plugin second(plugin, options.bundle, session.map);
 
     const long threadsBefore = threadCount();
     long rssEarly = -1;
     int size[2] = {0, 0};
     for (int round = 0; round < options.count; ++round)
     {
-        UiWindow window(ui, options.bundle, display, first, map, options.scale);
+        UiWindow window(ui, options.bundle, session.display, first, session.map, options.scale);
         exercise(window, first, round);
         if (window.width <= 0 || window.height <= 0) throw std::runtime_error("the UI told no size");
         size[0] = window.width;
@@ -371,23 +367,23 @@ int cycle(const Options& options)
     for (int round = 0; round < options.count / 2; ++round)
     {
         if (round == options.count / 20) rssPairsEarly = residentKiB();
-        UiWindow a(ui, options.bundle, display, first, map, options.scale);
-        UiWindow b(ui, options.bundle, display, second, map, options.scale);
+        UiWindow a(ui, options.bundle, session.display, first, session.map, options.scale);
+        UiWindow b(ui, options.bundle, session.display, second, session.map, options.scale);
         exercise(a, first, round);
         exercise(b, second, round + 1);
         exercise(a, first, round + 2);
     }
     {
-        UiWindow quitting(ui, options.bundle, display, first, map, options.scale);
+        UiWindow quitting(ui, options.bundle, session.display, first, session.map, options.scale);
         exercise(quitting, first, 0);
         quitting.destroyParentFirst();
     }
     // A parent that is no window: the UI declines, and no X error reaches the host.
     bool refused = false;
     {
-        const Window none = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        XDestroyWindow(display, none);
-        XSync(display, False);
+        const Window none = XCreateSimpleWindow(session.display, DefaultRootWindow(session.display), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow(session.display, none);
+        XSync(session.display, False);
         LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(none))};
         const LV2_Feature* features[] = {&parent, nullptr};
         LV2UI_Widget widget = nullptr;
@@ -397,7 +393,7 @@ int cycle(const Options& options)
         refused = handle == nullptr;
         if (handle) ui->cleanup(handle);
     }
-    XSync(display, False);
+    XSync(session.display, False);
     const long rssEnd = residentKiB();
     const long threadsAfter = threadCount();
 
@@ -425,13 +421,9 @@ int cycle(const Options& options)
 int show(const Options& options)
 {
     Session session(options);
-    Display* display = session.display;
-    UridMap& map = session.map;
-    Library& dsp = session.dsp;
-    Library& uiLibrary = session.uiLibrary;
-    Plugin plugin(pluginDescriptor(dsp), options.bundle, map);
+    Plugin plugin(pluginDescriptor(session.dsp), options.bundle, session.map);
     auto window =
-        std::make_unique<UiWindow>(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
+        std::make_unique<UiWindow>(uiDescriptor(session.uiLibrary), options.bundle, session.display, plugin, session.map, options.scale);
     std::printf("%dx%d\n", window->width, window->height);
     std::fflush(stdout);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
@@ -440,18 +432,13 @@ int show(const Options& options)
         window->idle();
         std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / options.rate));
     }
-    window.reset();
     return gXErrors ? 1 : 0;
 }
 
 int idle(const Options& options)
 {
     Session session(options);
-    Display* display = session.display;
-    UridMap& map = session.map;
-    Library& dsp = session.dsp;
-    Library& uiLibrary = session.uiLibrary;
-    Plugin plugin(pluginDescriptor(dsp), options.bundle, map);
+    Plugin plugin(pluginDescriptor(session.dsp), options.bundle, session.map);
     const auto blocks = long(options.seconds * kRate / kBlock);
 
     const double audioSeconds = double(blocks) * kBlock / kRate;
@@ -491,7 +478,7 @@ int idle(const Options& options)
     };
     const Run alone = paced(nullptr);
     auto window =
-        std::make_unique<UiWindow>(uiDescriptor(uiLibrary), options.bundle, display, plugin, map, options.scale);
+        std::make_unique<UiWindow>(uiDescriptor(session.uiLibrary), options.bundle, session.display, plugin, session.map, options.scale);
     const Run with = paced(window.get());
 
     std::printf("audio: %.1f s at 48 kHz in %u-frame blocks, run in real time\n", audioSeconds, kBlock);
@@ -502,7 +489,6 @@ int idle(const Options& options)
     std::printf("UI idle at %.0f Hz: %ld calls, %.3f s CPU over %.1f s (%.2f %% of one core, %.0f us a call)\n",
                 options.rate, with.idles, with.ui, with.wall, 100.0 * with.ui / with.wall,
                 1e6 * with.ui / double(with.idles));
-    window.reset();
     return gXErrors ? 1 : 0;
 }
 } // namespace
