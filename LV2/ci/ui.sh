@@ -140,6 +140,22 @@ state_value() { # STATE_TTL SYMBOL
   state_ports "$1" | awk -v s="$2" '$1 == s { print $2 }'
 }
 
+# Saves jalv's state into DIR and checks one control's saved value against a bound
+# (OPERATOR is awk's: '>' or '!=').
+check_saved() { # DIR SYMBOL OPERATOR BOUND NAME JALV_LOG
+  local value
+  if ! save_dialog "$MAIN_WINDOW" "$JALV_PID" "$1"; then
+    fail "$5: the state could not be saved" "$6"
+    return
+  fi
+  value=$(state_value "$1/state.ttl" "$2")
+  if awk -v v="$value" -v bound="$4" "BEGIN { exit !(v $3 bound) }"; then
+    pass "$5 (saved $2 $value)"
+  else
+    fail "$5 (saved $2 $value)" "$1/state.ttl"
+  fi
+}
+
 # A tone through the plug-in: jack_metro's beeps into both inputs.
 start_tone() { # JALV_NAME
   need jack_metro jackd2
@@ -255,16 +271,8 @@ case "$part" in
     # A drag on Gain reaches the host: the state it saves holds the new value.
     if start_jalv drag "$EDITOR_SIZE"; then
       drag_gain "$UI_WINDOW" 40
-      if save_dialog "$MAIN_WINDOW" "$JALV_PID" "$WORK/dragged"; then
-        gain=$(state_value "$WORK/dragged/state.ttl" Gain)
-        if awk -v g="$gain" -v above="$(port_value Gain=0.55)" 'BEGIN { exit !(g > above) }'; then
-          pass "jalv.gtk3: a drag on the Gain knob reaches the host (saved Gain $gain)"
-        else
-          fail "jalv.gtk3: a drag on the Gain knob reaches the host (saved Gain $gain)" "$WORK/dragged/state.ttl"
-        fi
-      else
-        fail "jalv.gtk3: saves a state after a drag" "$WORK/jalv-drag.log"
-      fi
+      check_saved "$WORK/dragged" Gain '>' "$(port_value Gain=0.55)" \
+        "jalv.gtk3: a drag on the Gain knob reaches the host" "$WORK/jalv-drag.log"
       # Quitting with the UI open: no X error, no crash.
       kill "$JALV_PID" 2>/dev/null || true
       status=0
@@ -299,16 +307,8 @@ case "$part" in
         fail "jalv.gtk3: with a tone through the plug-in the gain-reduction LEDs light" "$WORK/jalv-tone.log"
       fi
       drag_gain "$UI_WINDOW" -30
-      if save_dialog "$MAIN_WINDOW" "$JALV_PID" "$WORK/auto"; then
-        volume=$(state_value "$WORK/auto/state.ttl" Volume)
-        if awk -v v="$volume" -v default="$(port_value Volume=0.5)" 'BEGIN { exit !(v != default) }'; then
-          pass "jalv.gtk3: with Auto on, a Gain drag moves Volume on its port (saved Volume $volume)"
-        else
-          fail "jalv.gtk3: with Auto on, a Gain drag moves Volume on its port (saved Volume $volume)" "$WORK/auto/state.ttl"
-        fi
-      else
-        fail "jalv.gtk3: saves a state after an Auto drag" "$WORK/jalv-tone.log"
-      fi
+      check_saved "$WORK/auto" Volume '!=' "$(port_value Volume=0.5)" \
+        "jalv.gtk3: with Auto on, a Gain drag moves Volume on its port" "$WORK/jalv-tone.log"
       stop "$JALV_PID"
     else
       fail "jalv.gtk3 with a tone through it" "$WORK/jalv-tone.log"
