@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,8 @@ using host::Module;
 // Longer host blocks are cut into pieces of this size; the instance's buffers are this long.
 constexpr int32_t kMaxBlock = 4096;
 constexpr int32_t kMaxChannels = 2;
+// The meter ports move at least this often, in seconds of audio (see writeOutputs).
+constexpr double kMeterSeconds = 0.005;
 
 const void* findFeature(const LV2_Feature* const* features, const char* uri)
 {
@@ -71,13 +74,19 @@ constexpr int kSettleCycles = 16;
 // A NaN pattern no host sends: a port value not seen yet.
 constexpr uint32_t kUnseen = 0x7FC0DEADu;
 
-// A control input and the parameter it drives.
-struct Control
+// A control input's port as every cycle reads it: packed apart from the rest of its state, so
+// that the cycle's check of all the controls reads a few cache lines, not one per control.
+struct ControlPort
 {
-    const Port* port = nullptr;
     const float* value = nullptr;
     // Bits of the value last handed over; a NaN pattern that no host sends starts it off.
     uint32_t lastBits = kUnseen;
+};
+
+// The rest of a control input's state, and the parameter it drives.
+struct Control
+{
+    const Port* port = nullptr;
     // A restored chunk set the parameter while the port was not connected: the value the port
     // settles on in the next cycles is taken as it stands (see kSettleCycles).
     bool adopt = false;
@@ -108,6 +117,7 @@ public:
         mLayout = makeLayout(*mInstance);
         mChannels = channels;
         mPortData.assign(mLayout.ports.size(), nullptr);
+        mMeterFrames = uint32_t(std::max(1.0, std::round(sampleRate * kMeterSeconds)));
 
         const host::FieldDeclaration* in = component.firstOfKind(host::FieldKind::AudioIn);
         const host::FieldDeclaration* out = component.firstOfKind(host::FieldKind::AudioOut);
@@ -121,9 +131,12 @@ public:
         for (const Port& port : mLayout.ports)
         {
             if (port.kind == PortKind::Parameter)
-                mControls.push_back({&port, nullptr});
+            {
+                mControls.push_back({&port});
+                mControlPorts.emplace_back();
+            }
             else if (port.kind == PortKind::Meter)
-                mMeters.push_back({&port});
+                mMeters.push_back({&port, tapIndex(component, port.meterID)});
             else if (port.kind == PortKind::Latency)
                 mLatencyPort = &port;
         }
@@ -154,8 +167,8 @@ public:
             mEnabled = static_cast<const float*>(data);
             break;
         case PortKind::Parameter:
-            for (Control& control : mControls)
-                if (control.port == &port) control.value = static_cast<const float*>(data);
+            for (size_t i = 0; i < mControls.size(); ++i)
+                if (mControls[i].port == &port) mControlPorts[i].value = static_cast<const float*>(data);
             break;
         case PortKind::AudioIn:
             mAudioIn[port.channel] = static_cast<const float*>(data);
@@ -174,6 +187,9 @@ public:
         mInstance->resetFieldData();
         std::fill(std::begin(mDelay), std::end(mDelay), 0.0f);
         mFreshStart = true;
+        mTapsHeld = false;
+        mMetersShown = false;
+        mHeldFrames = 0;
     }
 
     // Audio thread. Never waits: the parameters belong to whoever holds mBusy, and run() only
@@ -209,14 +225,14 @@ public:
                 mDelay[c] = mInputPointers[c][n - 1];
             }
             // Only the first piece of a long block takes the changes; they are the same for all.
-            mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip);
+            mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip, Instance::Meters::CallerReads);
             if (mixing) mixDry(n);
+            holdTaps();
             done += uint32_t(n);
         }
         if (owner) mBusy.clear(std::memory_order_release);
 
-        writeOutputs();
-        publishDisplay(frames);
+        writeOutputs(frames);
     }
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle)
@@ -275,24 +291,26 @@ public:
         for (size_t i = 0; i < mControls.size(); ++i)
         {
             Control& control = mControls[i];
+            ControlPort& port = mControlPorts[i];
             double after = before[i];
             parameters.GetParameterNormalizedValue(control.port->parameterID.c_str(), &after);
             control.contested = false;
             if (after == before[i]) continue;
-            if (!control.value)
+            mControlsSettling = true;
+            if (!port.value)
             {
                 control.adopt = true;
                 control.adoptCycles = 0;
-                control.lastBits = kUnseen;
+                port.lastBits = kUnseen;
                 continue;
             }
-            const float shown = *control.value;
+            const float shown = *port.value;
             // Contested only where the port shows something else than the chunk's value.
-            const bool hostSetIt = std::bit_cast<uint32_t>(shown) == control.lastBits &&
+            const bool hostSetIt = std::bit_cast<uint32_t>(shown) == port.lastBits &&
                                    shown == normalizedToPort(*control.port, before[i]) &&
                                    shown != normalizedToPort(*control.port, after) &&
                                    shown != control.port->defaultValue;
-            control.lastBits = std::bit_cast<uint32_t>(shown);
+            port.lastBits = std::bit_cast<uint32_t>(shown);
             control.contested = hostSetIt;
             control.heldValue = before[i];
         }
@@ -369,6 +387,25 @@ private:
         mDisplay.publish(reductions, std::min(reductionCount, mChannels), levels[0], levels[1], frames);
     }
 
+    static size_t tapIndex(const host::ComponentDescription& component, AAX_CTypeID meterID)
+    {
+        const host::FieldDeclaration* meters = component.firstOfKind(host::FieldKind::Meters);
+        if (meters)
+            for (size_t tap = 0; tap < meters->meterIDs.size() && tap < kMaxTaps; ++tap)
+                if (meters->meterIDs[tap] == meterID) return tap;
+        throw host::HostError("a meter port has no tap of its own");
+    }
+
+    // The taps of the piece just run into the peaks held since the meters were last shown.
+    void holdTaps()
+    {
+        const std::span<const float> taps = mInstance->taps();
+        const size_t count = std::min(taps.size(), kMaxTaps);
+        for (size_t i = 0; i < count; ++i)
+            mHeldTaps[i] = mTapsHeld && !(taps[i] > mHeldTaps[i]) ? mHeldTaps[i] : taps[i];
+        mTapsHeld = true;
+    }
+
     bool belongsHere(const host::ChunkHeader& header) const
     {
         const host::NativeRegistration* native = mInstance->component().native();
@@ -379,18 +416,30 @@ private:
                (header.productID == 0 || header.productID == product);
     }
 
+    // Called by the owner of mBusy.
     void applyControls()
     {
-        AAX_IEffectParameters& parameters = mInstance->parameters();
-        for (Control& control : mControls)
+        // Most cycles move no control: one pass over the packed ports tells, and only a move
+        // (or a control still settling after a restore) takes the whole walk.
+        if (!mControlsSettling)
         {
-            if (!control.value) continue;
-            const float value = *control.value;
+            bool moved = false;
+            for (const ControlPort& port : mControlPorts)
+                moved |= port.value && std::bit_cast<uint32_t>(*port.value) != port.lastBits;
+            if (!moved) return;
+        }
+        AAX_IEffectParameters& parameters = mInstance->parameters();
+        for (size_t i = 0; i < mControls.size(); ++i)
+        {
+            Control& control = mControls[i];
+            ControlPort& port = mControlPorts[i];
+            if (!port.value) continue;
+            const float value = *port.value;
             const uint32_t bits = std::bit_cast<uint32_t>(value);
             if (control.adopt)
             {
-                const bool settled = bits == control.lastBits || ++control.adoptCycles >= kSettleCycles;
-                control.lastBits = bits;
+                const bool settled = bits == port.lastBits || ++control.adoptCycles >= kSettleCycles;
+                port.lastBits = bits;
                 if (settled) control.adopt = false;
                 continue;
             }
@@ -398,16 +447,16 @@ private:
             {
                 control.contested = false;
                 // Still the value the host had set before the restore: the host's controls win.
-                if (bits == control.lastBits)
+                if (bits == port.lastBits)
                 {
                     parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), control.heldValue,
                                                               AAX_eUpdateSource_Automation);
                     continue;
                 }
             }
-            if (bits == control.lastBits || !movedBeyondNoise(value, std::bit_cast<float>(control.lastBits)))
+            if (bits == port.lastBits || !movedBeyondNoise(value, std::bit_cast<float>(port.lastBits)))
                 continue;
-            control.lastBits = bits;
+            port.lastBits = bits;
             if (std::isnan(value)) continue;
             // A port showing what the parameter already shows moves nothing: a port value stands
             // for a range of normalized values (a curve, a switch, a rounded time), and the
@@ -422,27 +471,38 @@ private:
                                                       portToNormalized(*control.port, value),
                                                       AAX_eUpdateSource_Automation);
         }
+        mControlsSettling = std::any_of(mControls.begin(), mControls.end(), [](const Control& control)
+                                        { return control.adopt || control.contested; });
     }
 
-    void writeOutputs()
+    // The meter ports show the peak of the taps over at least mMeterFrames (some 5 ms, finer
+    // than any host draws a meter): runs shorter than that hold their taps, and the ports and
+    // the mixer-strip display move once the frames add up. So a run of 16 or 32 frames pays
+    // neither the level meters' logarithms nor the display's LED counts.
+    void writeOutputs(uint32_t frames)
     {
-        host::Controller& controller = mInstance->controller();
-        for (MeterOutput& meter : mMeters)
+        mHeldFrames += frames;
+        if (mTapsHeld && (!mMetersShown || mHeldFrames >= mMeterFrames))
         {
-            auto* out = static_cast<float*>(mPortData[meter.port->index]);
-            float tap = 0.0f;
-            controller.GetCurrentMeterValue(meter.port->meterID, &tap);
-            // A tap that did not move since the last cycle (silence, a steady reduction) keeps its
-            // port value: the level meters' logarithm is the dearest part of this loop.
-            const uint32_t bits = std::bit_cast<uint32_t>(tap);
-            if (!meter.shown || bits != meter.lastBits)
+            for (MeterOutput& meter : mMeters)
             {
-                meter.shown = true;
-                meter.lastBits = bits;
-                meter.value = meterTapToPort(*meter.port, tap);
+                const float tap = mHeldTaps[meter.tap];
+                // A tap that did not move (silence, a steady reduction) keeps its port value.
+                const uint32_t bits = std::bit_cast<uint32_t>(tap);
+                if (!meter.shown || bits != meter.lastBits)
+                {
+                    meter.shown = true;
+                    meter.lastBits = bits;
+                    meter.value = meterTapToPort(*meter.port, tap);
+                }
             }
-            if (out) *out = meter.value;
+            publishDisplay(mHeldFrames);
+            mMetersShown = true;
+            mTapsHeld = false;
+            mHeldFrames = 0;
         }
+        for (const MeterOutput& meter : mMeters)
+            if (auto* out = static_cast<float*>(mPortData[meter.port->index])) *out = meter.value;
         if (mLatencyPort && mPortData[mLatencyPort->index])
             *static_cast<float*>(mPortData[mLatencyPort->index]) = float(kChainLatency);
     }
@@ -452,16 +512,28 @@ private:
     Layout mLayout;
     int32_t mChannels = 0;
     std::vector<void*> mPortData;
+    // Owned by whoever holds mBusy: the controls' ports and their states, in the same order,
+    // and whether any control still settles after a restore.
+    std::vector<ControlPort> mControlPorts;
     std::vector<Control> mControls;
+    bool mControlsSettling = false;
     // Audio thread: each meter port and the tap it last showed, with that tap's port value.
     struct MeterOutput
     {
         const Port* port = nullptr;
+        size_t tap = 0; // its place in the instance's taps
         bool shown = false;
         uint32_t lastBits = 0;
         float value = 0.0f;
     };
     std::vector<MeterOutput> mMeters;
+    // Audio thread: the peaks of the taps since the meter ports last moved, over how many frames.
+    static constexpr size_t kMaxTaps = 8;
+    float mHeldTaps[kMaxTaps] = {};
+    bool mTapsHeld = false;
+    bool mMetersShown = false;
+    uint32_t mHeldFrames = 0;
+    uint32_t mMeterFrames = 1;
     const Port* mLatencyPort = nullptr;
     const float* mAudioIn[kMaxChannels] = {};
     float* mAudioOut[kMaxChannels] = {};

@@ -206,7 +206,7 @@ void Instance::finishBlock()
     if (mTapCount > 0) mController.recordBlockTaps(mTaps);
 }
 
-AAX_Result Instance::process(int32_t frames, Changes changes)
+AAX_Result Instance::process(int32_t frames, Changes changes, Meters meters)
 {
     const AAX_Result result = prepareBlock(frames, changes);
     mGroupContext[0] = mContext.data();
@@ -215,7 +215,7 @@ AAX_Result Instance::process(int32_t frames, Changes changes)
         const ScopedFlushDenormals flush;
         mProcessProc(mGroupContext, mGroupContext + 1);
     }
-    finishBlock();
+    if (meters == Meters::Record) finishBlock();
     return result;
 }
 

@@ -100,8 +100,17 @@ public:
         Take,
         Skip
     };
+    // Where a block's meter taps go: into the controller's meter peaks, for a reader on
+    // another thread (an editor's timer), or nowhere, for a host that reads taps() itself on
+    // the audio thread right after the block (the LV2 run(), whose meters are output ports)
+    // and so needs none of the peaks' atomics.
+    enum class Meters
+    {
+        Record,
+        CallerReads
+    };
     // One block for this instance alone (a group of one); see ProcessGroup::process.
-    AAX_Result process(int32_t frames, Changes changes = Changes::Take);
+    AAX_Result process(int32_t frames, Changes changes = Changes::Take, Meters meters = Meters::Record);
     // The host's cycle around the process call, split so a group can share the call.
     // Before: pending requests, coefficients, packet delivery, taps to 0, buffer length.
     AAX_Result prepareBlock(int32_t frames, Changes changes = Changes::Take);
