@@ -81,6 +81,27 @@ struct ControlPort
     const float* value = nullptr;
     // Bits of the value last handed over; a NaN pattern that no host sends starts it off.
     uint32_t lastBits = kUnseen;
+    // What the cycle's check reads: the port, or while it is not connected these very lastBits,
+    // which never differ from themselves (so the check needs no test for a missing port).
+    const void* watched = &lastBits;
+
+    ControlPort() = default;
+    // It points into itself: it stays where it was made.
+    ControlPort(const ControlPort&) = delete;
+    ControlPort& operator=(const ControlPort&) = delete;
+
+    void connect(const float* port)
+    {
+        value = port;
+        watched = port ? static_cast<const void*>(port) : &lastBits;
+    }
+    // Bits the port shows, or lastBits while it is not connected.
+    uint32_t watchedBits() const
+    {
+        uint32_t bits;
+        std::memcpy(&bits, watched, sizeof bits);
+        return bits;
+    }
 };
 
 // The rest of a control input's state, and the parameter it drives.
@@ -131,15 +152,13 @@ public:
         for (const Port& port : mLayout.ports)
         {
             if (port.kind == PortKind::Parameter)
-            {
                 mControls.push_back({&port});
-                mControlPorts.emplace_back();
-            }
             else if (port.kind == PortKind::Meter)
                 mMeters.push_back({&port, tapIndex(component, port.meterID)});
             else if (port.kind == PortKind::Latency)
                 mLatencyPort = &port;
         }
+        mControlPorts = std::vector<ControlPort>(mControls.size());
 
         for (const Port& port : mLayout.ports)
             if (port.kind == PortKind::Enabled) mEnabledPort = &port;
@@ -168,7 +187,7 @@ public:
             break;
         case PortKind::Parameter:
             for (size_t i = 0; i < mControls.size(); ++i)
-                if (mControls[i].port == &port) mControlPorts[i].value = static_cast<const float*>(data);
+                if (mControls[i].port == &port) mControlPorts[i].connect(static_cast<const float*>(data));
             break;
         case PortKind::AudioIn:
             mAudioIn[port.channel] = static_cast<const float*>(data);
@@ -178,6 +197,7 @@ public:
             break;
         case PortKind::Meter:
         case PortKind::Latency:
+            mOutputsConnected = true;
             break;
         }
     }
@@ -423,9 +443,9 @@ private:
         // (or a control still settling after a restore) takes the whole walk.
         if (!mControlsSettling)
         {
-            bool moved = false;
+            uint32_t moved = 0;
             for (const ControlPort& port : mControlPorts)
-                moved |= port.value && std::bit_cast<uint32_t>(*port.value) != port.lastBits;
+                moved |= port.watchedBits() ^ port.lastBits;
             if (!moved) return;
         }
         AAX_IEffectParameters& parameters = mInstance->parameters();
@@ -500,7 +520,11 @@ private:
             mMetersShown = true;
             mTapsHeld = false;
             mHeldFrames = 0;
+            mOutputsConnected = true;
         }
+        // The output ports keep what was written until the host connects them elsewhere.
+        if (!mOutputsConnected) return;
+        mOutputsConnected = false;
         for (const MeterOutput& meter : mMeters)
             if (auto* out = static_cast<float*>(mPortData[meter.port->index])) *out = meter.value;
         if (mLatencyPort && mPortData[mLatencyPort->index])
@@ -534,6 +558,8 @@ private:
     bool mMetersShown = false;
     uint32_t mHeldFrames = 0;
     uint32_t mMeterFrames = 1;
+    // Audio thread (connect_port is of the audio class too): an output port is to be written.
+    bool mOutputsConnected = true;
     const Port* mLatencyPort = nullptr;
     const float* mAudioIn[kMaxChannels] = {};
     float* mAudioOut[kMaxChannels] = {};
