@@ -22,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -99,6 +100,22 @@ private:
     std::vector<float> mControls;
     std::vector<std::vector<float>> mAudio;
 };
+
+// Two calls timed pass by pass in turn (each figure the best of its passes), so that a change in
+// the machine's load or clock during the measurement reaches both alike.
+std::pair<double, double> NsPerCallSideBySide(const std::function<void()>& first, int firstFrames,
+                                              const std::function<void()>& second, int secondFrames,
+                                              int passes)
+{
+    double bestFirst = 1e30;
+    double bestSecond = 1e30;
+    for (int p = 0; p < passes; ++p)
+    {
+        bestFirst = std::min(bestFirst, NsPerCall(first, firstFrames, 1));
+        bestSecond = std::min(bestSecond, NsPerCall(second, secondFrames, 1));
+    }
+    return {bestFirst, bestSecond};
+}
 
 struct Fit
 {
@@ -210,14 +227,42 @@ int main(int argc, char** argv)
             for (int i = 0; i < kInstances; ++i)
                 plugins.push_back(std::make_unique<Lv2Instance>(lv2Library, lv2Bundle, channels, layout, material, n));
             const auto frames = static_cast<uint32_t>(n);
-            const double one = NsPerCall([&plugins, frames] { plugins[0]->run(frames); }, n, passes);
-            const double all = NsPerCall(
+            const auto [one, all] = NsPerCallSideBySide(
+                [&plugins, frames] { plugins[0]->run(frames); }, n,
                 [&plugins, frames]
                 {
                     for (const auto& plugin : plugins)
                         plugin->run(frames);
                 },
                 n * kInstances, passes);
+            std::printf("| %d | %d | %.1f | %.1f | %.2f |\n", channels, n, one, all / kInstances,
+                        all / kInstances / one);
+        }
+
+    // The same in our host, the instances in one process group: one call of the process function
+    // takes all their contexts, against one instance's own cycle.
+    if (kInstances > 0)
+        std::printf("\n%d instances in one process group of our host, one call for all, against one instance "
+                    "alone (ns per block of one instance)\n\n| channels | frames per call | one alone | each of %d "
+                    "| ratio |\n|---|---|---|---|---|\n",
+                    kInstances, kInstances);
+    for (int channels : kInstances > 0 ? channelCounts : std::vector<int>{})
+        for (int n : {16, 32, 64, 256})
+        {
+            std::vector<std::unique_ptr<grolt::host::Instance>> members;
+            std::vector<grolt::host::Instance*> pointers;
+            for (int i = 0; i < kInstances; ++i)
+            {
+                members.push_back(std::make_unique<grolt::host::Instance>(
+                    module.effect(), grolt::host::chooseComponent(module.effect(), channels), 48000.0f, 4096,
+                    module.keepAlive()));
+                for (int c = 0; c < channels; ++c)
+                    std::copy_n((c == 0 ? left : right).data(), n, members.back()->input(c));
+                pointers.push_back(members.back().get());
+            }
+            grolt::host::ProcessGroup group(pointers);
+            const auto [one, all] = NsPerCallSideBySide([&members, n] { members[0]->process(n); }, n,
+                                                        [&group, n] { group.process(n); }, n * kInstances, passes);
             std::printf("| %d | %d | %.1f | %.1f | %.2f |\n", channels, n, one, all / kInstances,
                         all / kInstances / one);
         }

@@ -5,7 +5,19 @@
 #include "grolt/host/Result.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GROLT_HOST_POISON_GAPS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GROLT_HOST_POISON_GAPS 1
+#endif
+#endif
+#ifdef GROLT_HOST_POISON_GAPS
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace grolt::host
 {
@@ -32,6 +44,27 @@ std::vector<std::byte> checkedRecord(std::span<const std::byte> record)
         throw HostError("chunk record claims " + std::to_string(dataSize) + " data bytes but holds " +
                         std::to_string(record.size() - kAAX_ChunkHeaderSize));
     return {record.begin(), record.begin() + std::ptrdiff_t(kAAX_ChunkHeaderSize + size_t(dataSize))};
+}
+
+// Under AddressSanitizer every field is followed by this many poisoned bytes, so a field
+// written past its end is caught as it would be in a block of its own.
+#ifdef GROLT_HOST_POISON_GAPS
+constexpr size_t kFieldGap = 16;
+#else
+constexpr size_t kFieldGap = 0;
+#endif
+constexpr size_t kArenaAlignment = 64;
+
+// What a field of this size may need: the largest power of two that divides it, up to 16 (a
+// type's size is a multiple of its alignment; 16 is what an allocation of its own would give).
+size_t fieldAlignment(size_t size)
+{
+    return size == 0 ? 16 : std::min<size_t>(16, size_t(1) << std::countr_zero(size));
+}
+
+size_t alignUp(size_t offset, size_t alignment)
+{
+    return (offset + alignment - 1) / alignment * alignment;
 }
 
 void checked(AAX_Result result, const std::string& what)
@@ -88,10 +121,46 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
     if (!mParameters) throw HostError("the effect-parameters factory returned nothing");
     checked(mParameters->Initialize(&mController, &mAutomation), "Initialize");
 
-    // The context: exactly the declared fields, each in its own block of the declared size.
-    mContext.assign(size_t(mComponent.maxFieldIndex() + 1), nullptr);
+    // The context: exactly the declared fields, each of the declared size, all in one block
+    // with the context's own pointers in front (see allocateField).
     const int32_t inChannels = stemChannelCount(mComponent.inputStemFormat());
     const int32_t outChannels = stemChannelCount(mComponent.outputStemFormat());
+    mContextSize = size_t(mComponent.maxFieldIndex() + 1);
+    size_t bound = mContextSize * sizeof(void*) + kFieldGap;
+    for (const FieldDeclaration& declaration : mComponent.fields)
+    {
+        size_t size = 0;
+        switch (declaration.kind)
+        {
+        case FieldKind::AudioIn:
+            size = size_t(std::max(inChannels, 0)) * sizeof(float*);
+            break;
+        case FieldKind::AudioOut:
+            size = size_t(std::max(outChannels, 0)) * sizeof(float*);
+            break;
+        case FieldKind::BufferLength:
+            size = sizeof(int32_t);
+            break;
+        case FieldKind::SampleRate:
+            size = sizeof(float);
+            break;
+        case FieldKind::Meters:
+            size = sizeof(float*) + 16 + kFieldGap + std::max<size_t>(declaration.meterIDs.size(), 1) * sizeof(float);
+            break;
+        case FieldKind::DataIn:
+        case FieldKind::PrivateData:
+            size = declaration.size;
+            break;
+        }
+        bound += 16 + size + kFieldGap;
+    }
+    mArena = std::make_unique<std::byte[]>(bound + kArenaAlignment);
+    mArenaSize = bound;
+    mArenaStart = size_t(kArenaAlignment - reinterpret_cast<uintptr_t>(mArena.get()) % kArenaAlignment) %
+                  kArenaAlignment;
+    mArenaUsed = mArenaStart;
+    mContext = reinterpret_cast<void**>(carve(mContextSize * sizeof(void*)));
+    std::fill_n(mContext, mContextSize, nullptr);
     for (const FieldDeclaration& declaration : mComponent.fields)
     {
         switch (declaration.kind)
@@ -101,28 +170,28 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
                 throw HostError("the component declares audio input without an input stem format");
             if (!mInputPointers)
             {
-                mInputPointers = std::make_unique<float*[]>(size_t(inChannels));
+                mInputPointers = reinterpret_cast<float**>(carve(size_t(inChannels) * sizeof(float*)));
                 for (int32_t channel = 0; channel < inChannels; ++channel)
                 {
                     mInputs.push_back(std::make_unique<float[]>(size_t(maxBlockSize)));
                     mInputPointers[size_t(channel)] = mInputs.back().get();
                 }
             }
-            mContext[size_t(declaration.index)] = mInputPointers.get();
+            mContext[size_t(declaration.index)] = mInputPointers;
             break;
         case FieldKind::AudioOut:
             if (outChannels <= 0)
                 throw HostError("the component declares audio output without an output stem format");
             if (!mOutputPointers)
             {
-                mOutputPointers = std::make_unique<float*[]>(size_t(outChannels));
+                mOutputPointers = reinterpret_cast<float**>(carve(size_t(outChannels) * sizeof(float*)));
                 for (int32_t channel = 0; channel < outChannels; ++channel)
                 {
                     mOutputs.push_back(std::make_unique<float[]>(size_t(maxBlockSize)));
                     mOutputPointers[size_t(channel)] = mOutputs.back().get();
                 }
             }
-            mContext[size_t(declaration.index)] = mOutputPointers.get();
+            mContext[size_t(declaration.index)] = mOutputPointers;
             break;
         case FieldKind::BufferLength:
             mBufferLength = reinterpret_cast<int32_t*>(allocateField(declaration.index, sizeof(int32_t)));
@@ -137,10 +206,8 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
         {
             // The field points to one pointer, which points to the taps.
             mTapCount = declaration.meterIDs.size();
-            auto taps = std::make_unique<std::byte[]>(std::max<size_t>(mTapCount, 1) * sizeof(float));
-            mTaps = reinterpret_cast<float*>(taps.get());
+            mTaps = reinterpret_cast<float*>(carve(std::max<size_t>(mTapCount, 1) * sizeof(float)));
             std::fill_n(mTaps, mTapCount, 0.0f);
-            mFieldStorage.push_back(std::move(taps));
             auto* slot = reinterpret_cast<float**>(allocateField(declaration.index, sizeof(float*)));
             *slot = mTaps;
             break;
@@ -156,20 +223,38 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
     resetFieldData();
 }
 
-Instance::~Instance() = default;
+Instance::~Instance()
+{
+#ifdef GROLT_HOST_POISON_GAPS
+    if (mArena) ASAN_UNPOISON_MEMORY_REGION(mArena.get(), mArenaSize + kArenaAlignment);
+#endif
+}
+
+// The next piece of the block, zeroed, aligned for a field of its size. Fields follow one
+// another in declaration order: a block cycle reads them all, so together they take a few
+// cache lines instead of one allocation each, which counts when a session runs many
+// instances in turn.
+std::byte* Instance::carve(size_t size)
+{
+    const size_t at = alignUp(mArenaUsed, fieldAlignment(size));
+    if (at + size + kFieldGap > mArenaStart + mArenaSize) throw HostError("the context's fields overran their block");
+    mArenaUsed = at + size + kFieldGap;
+#ifdef GROLT_HOST_POISON_GAPS
+    ASAN_POISON_MEMORY_REGION(mArena.get() + at + size, kFieldGap);
+#endif
+    return mArena.get() + at;
+}
 
 std::byte* Instance::allocateField(AAX_CFieldIndex index, size_t size)
 {
-    auto storage = std::make_unique<std::byte[]>(size);
-    std::byte* data = storage.get();
-    mFieldStorage.push_back(std::move(storage));
+    std::byte* data = carve(size);
     mContext[size_t(index)] = data;
     return data;
 }
 
 void* Instance::field(AAX_CFieldIndex index) const
 {
-    return index >= 0 && size_t(index) < mContext.size() ? mContext[size_t(index)] : nullptr;
+    return index >= 0 && size_t(index) < mContextSize ? mContext[size_t(index)] : nullptr;
 }
 
 void Instance::resetFieldData()
@@ -195,7 +280,7 @@ AAX_Result Instance::prepareBlock(int32_t frames, Changes changes)
         result = mParameters->GenerateCoefficients();
         mController.publish();
     }
-    mController.deliverPackets(mContext.data());
+    mController.deliverPackets(mContext);
     std::fill_n(mTaps, mTapCount, 0.0f);
     if (mBufferLength) *mBufferLength = frames;
     return result;
@@ -209,7 +294,7 @@ void Instance::finishBlock()
 AAX_Result Instance::process(int32_t frames, Changes changes, Meters meters)
 {
     const AAX_Result result = prepareBlock(frames, changes);
-    mGroupContext[0] = mContext.data();
+    mGroupContext[0] = mContext;
     {
         // As on a real host's audio thread; see FloatEnvironment.h.
         const ScopedFlushDenormals flush;

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -81,6 +85,22 @@ TEST_F(InstanceTest, AllocatesExactlyTheDeclaredFields)
         // The private data went through the effect's reset, which read the controller's rate.
         EXPECT_EQ(state(*instance).mResetMarker, fake::kResetMarker);
         EXPECT_EQ(state(*instance).mSampleRateAtReset, 44100.0f);
+
+        // The fields of declared sizes (they share one block of memory) each have bytes of their
+        // own, apart from the context's pointers, aligned as a type of that size may need.
+        std::vector<std::pair<uintptr_t, uintptr_t>> taken = {
+            {uintptr_t(instance->context()), uintptr_t(instance->context() + instance->contextSize())}};
+        for (const FieldDeclaration& declaration : instance->component().fields)
+        {
+            if (declaration.kind != FieldKind::DataIn && declaration.kind != FieldKind::PrivateData) continue;
+            const auto at = uintptr_t(instance->field(declaration.index));
+            const size_t alignment = std::min<size_t>(16, declaration.size & (~declaration.size + 1));
+            EXPECT_EQ(at % alignment, 0u) << "field " << declaration.index;
+            taken.emplace_back(at, at + declaration.size);
+        }
+        std::sort(taken.begin(), taken.end());
+        for (size_t i = 1; i < taken.size(); ++i)
+            EXPECT_LE(taken[i - 1].second, taken[i].first);
     }
 }
 

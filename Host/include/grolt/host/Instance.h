@@ -83,8 +83,8 @@ public:
     const float* output(int32_t channel) const { return mOutputs[size_t(channel)].get(); }
 
     // The context: one pointer per field up to the highest declared index; undeclared fields are null.
-    void* const* context() const { return mContext.data(); }
-    size_t contextSize() const { return mContext.size(); }
+    void* const* context() const { return mContext; }
+    size_t contextSize() const { return mContextSize; }
     void* field(AAX_CFieldIndex index) const;
     // The meter taps as the last block left them, in tap order.
     std::span<const float> taps() const { return {mTaps, mTapCount}; }
@@ -143,6 +143,7 @@ public:
     AAX_CTypeID firstChunkID() const;
 
 private:
+    std::byte* carve(size_t size);
     std::byte* allocateField(AAX_CFieldIndex index, size_t size);
 
     // Destroyed last: the code behind the parameters object must outlive it.
@@ -156,12 +157,17 @@ private:
     Controller mController;
     Automation mAutomation;
 
-    std::vector<std::unique_ptr<std::byte[]>> mFieldStorage;
-    std::vector<void*> mContext;
+    // The context's pointers and every field they point to, in one block (see carve).
+    std::unique_ptr<std::byte[]> mArena;
+    size_t mArenaSize = 0;
+    size_t mArenaStart = 0;
+    size_t mArenaUsed = 0;
+    void** mContext = nullptr;
+    size_t mContextSize = 0;
     std::vector<std::unique_ptr<float[]>> mInputs;
     std::vector<std::unique_ptr<float[]>> mOutputs;
-    std::unique_ptr<float*[]> mInputPointers;
-    std::unique_ptr<float*[]> mOutputPointers;
+    float** mInputPointers = nullptr;
+    float** mOutputPointers = nullptr;
     float* mTaps = nullptr;
     size_t mTapCount = 0;
     int32_t* mBufferLength = nullptr;
