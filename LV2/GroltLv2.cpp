@@ -137,7 +137,6 @@ public:
             std::make_unique<Instance>(effect, component, float(sampleRate), kMaxBlock, mModule->keepAlive());
         mLayout = makeLayout(*mInstance);
         mChannels = channels;
-        mPortData.assign(mLayout.ports.size(), nullptr);
         mMeterFrames = uint32_t(std::max(1.0, std::round(sampleRate * kMeterSeconds)));
 
         const host::FieldDeclaration* in = component.firstOfKind(host::FieldKind::AudioIn);
@@ -155,8 +154,6 @@ public:
                 mControls.push_back({&port});
             else if (port.kind == PortKind::Meter)
                 mMeters.push_back({&port, tapIndex(component, port.meterID)});
-            else if (port.kind == PortKind::Latency)
-                mLatencyPort = &port;
         }
         mControlPorts = std::vector<ControlPort>(mControls.size());
 
@@ -177,8 +174,7 @@ public:
 
     void connect(uint32_t index, void* data)
     {
-        if (index >= mPortData.size()) return;
-        mPortData[index] = data;
+        if (index >= mLayout.ports.size()) return;
         const Port& port = mLayout.ports[index];
         switch (port.kind)
         {
@@ -196,7 +192,12 @@ public:
             mAudioOut[port.channel] = static_cast<float*>(data);
             break;
         case PortKind::Meter:
+            for (MeterOutput& meter : mMeters)
+                if (meter.port == &port) meter.out = static_cast<float*>(data);
+            mOutputsConnected = true;
+            break;
         case PortKind::Latency:
+            mLatencyOut = static_cast<float*>(data);
             mOutputsConnected = true;
             break;
         }
@@ -360,8 +361,11 @@ private:
     // the parameters. A fresh start takes the switch as it stands, with no fade.
     void followBypass()
     {
-        if (mEnabled && !std::isnan(*mEnabled))
+        // The switch's port value goes through the port mapping only when its bits move.
+        const uint32_t bits = mEnabled ? std::bit_cast<uint32_t>(*mEnabled) : kUnseen;
+        if (bits != mEnabledBits && mEnabled && !std::isnan(*mEnabled))
             mFade.setBypassed(portToNormalized(*mEnabledPort, *mEnabled) > 0.5);
+        mEnabledBits = bits;
         if (mFreshStart) mFade.jumpTo(mFade.bypassed());
         mFreshStart = false;
     }
@@ -526,16 +530,14 @@ private:
         if (!mOutputsConnected) return;
         mOutputsConnected = false;
         for (const MeterOutput& meter : mMeters)
-            if (auto* out = static_cast<float*>(mPortData[meter.port->index])) *out = meter.value;
-        if (mLatencyPort && mPortData[mLatencyPort->index])
-            *static_cast<float*>(mPortData[mLatencyPort->index]) = float(kChainLatency);
+            if (meter.out) *meter.out = meter.value;
+        if (mLatencyOut) *mLatencyOut = float(kChainLatency);
     }
 
     std::shared_ptr<Module> mModule;
     std::unique_ptr<Instance> mInstance;
     Layout mLayout;
     int32_t mChannels = 0;
-    std::vector<void*> mPortData;
     // Owned by whoever holds mBusy: the controls' ports and their states, in the same order,
     // and whether any control still settles after a restore.
     std::vector<ControlPort> mControlPorts;
@@ -546,6 +548,7 @@ private:
     {
         const Port* port = nullptr;
         size_t tap = 0; // its place in the instance's taps
+        float* out = nullptr;
         bool shown = false;
         uint32_t lastBits = 0;
         float value = 0.0f;
@@ -560,7 +563,7 @@ private:
     uint32_t mMeterFrames = 1;
     // Audio thread (connect_port is of the audio class too): an output port is to be written.
     bool mOutputsConnected = true;
-    const Port* mLatencyPort = nullptr;
+    float* mLatencyOut = nullptr;
     const float* mAudioIn[kMaxChannels] = {};
     float* mAudioOut[kMaxChannels] = {};
     float** mInputPointers = nullptr;
@@ -570,6 +573,7 @@ private:
     BypassFade mFade;
     const Port* mEnabledPort = nullptr;
     const float* mEnabled = nullptr;
+    uint32_t mEnabledBits = kUnseen;
     bool mFreshStart = true;
     float mDelay[kMaxChannels] = {};
     std::unique_ptr<float[]> mDry[kMaxChannels];
