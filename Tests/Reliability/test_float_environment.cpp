@@ -38,6 +38,7 @@ const CallerState kCallerStates[] = {
     {"default", kDefaultWord},
     {"round toward zero", kDefaultWord | 0x6000u},
     {"flush-to-zero already on", kDefaultWord | host::kMxcsrFlushToZero},
+    {"both flush modes already on", kDefaultWord | host::kMxcsrFlushToZero | host::kMxcsrDenormalsAreZero},
     {"sticky invalid and inexact flags", kDefaultWord | 0x0021u},
 };
 
