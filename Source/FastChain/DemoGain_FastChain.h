@@ -215,9 +215,11 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
 }
 
 // Blocks of at most this many vectors take the short schedule (each stage over the whole block in
-// turn) instead of the pipeline: up to 32 frames, and no more than the ring holds. The short schedule
-// runs each recursion alone, at its latency, where the pipeline's full step overlaps all five; timed
-// on the AVX2 machine it is 4 to 19 % faster up to 32 frames and 8 % slower at 64 mono frames.
+// turn, the last three recursions in one loop) instead of the pipeline: up to 32 frames, and no more
+// than the ring holds. Timed on the AVX2 machine it is 4 to 19 % faster than the pipeline up to 32
+// frames; at 40 to 64 mono frames it is 12 to 21 % slower, even with its last recursions fused: the
+// filters, the envelopes and the vector stages between them still run one after another, where the
+// pipeline's full step overlaps them.
 constexpr int32_t kDemoGain_ShortBlockFrames = 32;
 template <int32_t kWidth, int32_t kChannels>
 constexpr int32_t kDemoGain_ShortBlockVectors =
@@ -296,8 +298,10 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     {
         // A short block, which would never reach the pipeline's full step: it fits the ring whole, so
         // each stage runs over all of it in turn, with no vectors in flight and none of the filling
-        // and draining steps' bookkeeping. Every frame meets the same stages with the same values in
-        // the same order as in the pipeline, so the bits are the same.
+        // and draining steps' bookkeeping; the clipper gain, the shaper, the DC blocker, the mix and
+        // the followers run frame by frame in one loop, which writes the output (all the input is in
+        // the ring by then, so in-place buffers are safe). Every frame meets the same operations with
+        // the same values in the same order as in the pipeline, so the bits are the same.
         for (int32_t v = 0; v < vectors; ++v)
         {
             DemoGain_LoadInput<TIsa, kChannels>(block, v, framesOf(v), ring);
@@ -313,19 +317,14 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
             DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
         for (int32_t v = 0; v < vectors; ++v)
             DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, v * W);
-        for (int32_t at = 0; at < floats; at += kChannels)
-            DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at);
-        for (int32_t v = 0; v < vectors; ++v)
-            DemoGain_Shaper<TIsa, kChannels>(inValues, ring, v * W);
-        for (int32_t at = 0; at < floats; at += kChannels)
-            DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at);
-        for (int32_t v = 0; v < vectors; ++v)
+        for (int32_t f = 0; f < inFrames; ++f)
         {
-            DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, v * W);
-            DemoGain_StoreOutput<TIsa, kChannels>(block, v, framesOf(v), ring);
+            DemoGain_Lanes out;
+            DemoGain_OutputFrame<kChannels>(inValues, block.m_fOneMinusMix, consts, pipe, ring, f * kChannels,
+                                            out);
+            for (int32_t c = 0; c < kChannels; ++c)
+                block.m_pOut[c][f] = out[c];
         }
-        for (int32_t at = 0; at < floats; at += kChannels)
-            DemoGain_Followers<kChannels>(pipe, ring, at);
         DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
         return;
     }

@@ -527,3 +527,50 @@ template <int32_t kChannels, class TRing>
     DemoGain_Follower(io.m_fLevels, terms, io.m_fLevels);
     io.m_fLevelTaps = io.m_fLevelTaps > io.m_fLevels ? io.m_fLevelTaps : io.m_fLevels;
 }
+
+// Stages 3, C, 4, D and 5 on one frame, on the serial lanes: for blocks too short for the pipeline, one
+// loop over the block runs the last three recursions side by side, with the shaper and the mix between
+// them, instead of three serial loops and two vector stages one after another (which the processor
+// overlaps only as far as its window reaches; a block of one vector gains most). The operations are
+// those of DemoGain_ClipperGain, DemoGain_Shaper, DemoGain_DCBlocker, DemoGain_MixOutput and
+// DemoGain_Followers, lane for lane, so the bits are the same. Gives the frame's output samples, one
+// lane per channel.
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void DemoGain_OutputFrame(const SDemoGain_BlockValues& inBlock,
+                                                        float inOneMinusMix, const SDemoGain_PipeConsts& inK,
+                                                        SDemoGain_PipeState& io, const TRing& inRing,
+                                                        int32_t at, DemoGain_Lanes& outOut)
+{
+    using Vi = int32_t __attribute__((vector_size(16)));
+    // Stage 3.
+    const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(inRing.m_fF + at);
+    const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(inRing.m_fCF + at);
+    DemoGain_Lanes recovered;
+    DemoGain_ClipperRecovery(inK.m_fClipRelease, io.m_fClipGain, cf, recovered);
+    io.m_fClipGain = io.m_fClipGain < f ? recovered : f;
+    // Stage C, an infinite w giving +-1 as there.
+    const DemoGain_Lanes w = DemoGain_LoadLanes<kChannels>(inRing.m_fW + at);
+    const DemoGain_Lanes absW = DEMOGAIN_ABS_LANES(DemoGain_Lanes, Vi, w);
+    const DemoGain_Lanes signedOne = reinterpret_cast<DemoGain_Lanes>(
+        (reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
+    const DemoGain_Lanes v = absW == INFINITY ? signedOne : w * io.m_fClipGain;
+    DemoGain_Lanes q;
+    DemoGain_Shaped(v, inBlock.m_fInvDrive, q);
+    // Stage 4.
+    DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
+    io.m_fDCIn = q;
+    // Stage D.
+    DemoGain_Lanes y;
+    DemoGain_Mixed(DemoGain_LoadLanes<kChannels>(inRing.m_fPM + at), inOneMinusMix, io.m_fDCOut, y);
+    const DemoGain_Lanes x = DemoGain_LoadLanes<kChannels>(inRing.X() + at);
+    outOut = inBlock.m_bBypass ? x : inBlock.m_fVol * y;
+    DemoGain_Lanes outTerm;
+    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(DemoGain_Lanes, Vi, y), outTerm);
+    // Stage 5, the left channel's output term beside its input term.
+    const DemoGain_Lanes meter = DemoGain_LoadLanes<kChannels>(inRing.m_fV + at);
+    io.m_fGainTap = io.m_fGainTap > meter ? io.m_fGainTap : meter;
+    DemoGain_Lanes terms = DemoGain_Broadcast(inRing.m_fAX[at]);
+    terms[1] = outTerm[0];
+    DemoGain_Follower(io.m_fLevels, terms, io.m_fLevels);
+    io.m_fLevelTaps = io.m_fLevelTaps > io.m_fLevels ? io.m_fLevelTaps : io.m_fLevels;
+}

@@ -418,26 +418,30 @@ TEST_P(FastChain, SubnormalFilterHistoriesAndOddTaps)
 // ---- buffers
 // -----------------------------------------------------------------------------------------------
 
-// Hosts may process in place: the same buffer for input and output gives the same result.
+// Hosts may process in place: the same buffer for input and output gives the same result, for a long
+// block and for a short one (whose output is written frame by frame).
 TEST_P(FastChain, InPlaceBuffersGiveTheSameResult)
 {
     for (int channels : {1, 2})
-    {
-        const std::vector<float> left = MakeSignal(Signal::Music, 1500, 11u);
-        const std::vector<float> right = MakeSignal(Signal::Noise, 1500, 12u);
-        ChainInstance ref(channels, EveryBranchSettings(0.5f, 1.0f)), fast(channels, EveryBranchSettings(0.5f, 1.0f));
-        ref.Prepare(left, right);
-        DemoGain_ProcessBlockWith(eChainIsa_Reference, channels, ref.Context());
-        fast.Prepare(left, right);
-        SDemoGain_Alg_Context& context = fast.Context();
-        float* inPlace[2] = {context.m_ppAudioIn[0], context.m_ppAudioIn[channels - 1]};
-        context.m_ppAudioOut = inPlace;
-        DemoGain_ProcessBlockWith(GetParam(), channels, context);
-        for (int c = 0; c < channels; ++c)
-            EXPECT_EQ(std::memcmp(ref.Out(c).data(), inPlace[c], ref.Out(c).size() * sizeof(float)), 0)
-                << "channel " << c;
-        EXPECT_EQ(std::memcmp(&ref.State(), &fast.State(), sizeof(SDemoGain_Alg_State)), 0);
-    }
+        for (int length : {1500, 20})
+        {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(length) + " frames");
+            const std::vector<float> left = MakeSignal(Signal::Music, length, 11u);
+            const std::vector<float> right = MakeSignal(Signal::Noise, length, 12u);
+            ChainInstance ref(channels, EveryBranchSettings(0.5f, 1.0f)),
+                fast(channels, EveryBranchSettings(0.5f, 1.0f));
+            ref.Prepare(left, right);
+            DemoGain_ProcessBlockWith(eChainIsa_Reference, channels, ref.Context());
+            fast.Prepare(left, right);
+            SDemoGain_Alg_Context& context = fast.Context();
+            float* inPlace[2] = {context.m_ppAudioIn[0], context.m_ppAudioIn[channels - 1]};
+            context.m_ppAudioOut = inPlace;
+            DemoGain_ProcessBlockWith(GetParam(), channels, context);
+            for (int c = 0; c < channels; ++c)
+                EXPECT_EQ(std::memcmp(ref.Out(c).data(), inPlace[c], ref.Out(c).size() * sizeof(float)), 0)
+                    << "channel " << c;
+            EXPECT_EQ(std::memcmp(&ref.State(), &fast.State(), sizeof(SDemoGain_Alg_State)), 0);
+        }
 }
 
 // An empty or negative block reads nothing but its length and changes nothing.
