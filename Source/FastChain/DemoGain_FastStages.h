@@ -84,8 +84,6 @@ constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: t
 using DemoGain_Lanes = float __attribute__((vector_size(16)));
 
 // Choices between lanes are written as "mask ? a : b" on vectors: a bitwise selection per lane, no branch.
-// fabsf on every lane clears the sign bit, as fabsf does.
-#define DEMOGAIN_ABS_LANES(Vf, Vi, value) reinterpret_cast<Vf>(reinterpret_cast<Vi>(value) & 0x7fffffff)
 
 inline DemoGain_Lanes DemoGain_Broadcast(float inValue)
 {
@@ -167,9 +165,13 @@ struct SDemoGain_PipeConsts
 };
 
 // Instruction-set traits (one unit per instruction set defines its own): vector types and the operations
-// that need the instruction set's own intrinsics (table gathers and "is any lane above a limit"). Vectors
-// go by reference, never by value, so no function signature depends on the vector ABI of an instruction
-// set the caller was not built for.
+// that need the instruction set's own intrinsics: table gathers; "is any lane above a limit"; Max and Min,
+// exactly "a > b ? a : b" and "a < b ? a : b" (the second operand for NaN or equal values), one
+// instruction each where the same selection written out takes a compare and a blend; Abs, fabsf on every
+// lane; SignedOne, copysignf(1, v) on every lane (on AVX2 one blend on the sign bits, where the bit
+// operations on integer constants had GCC rebuild three constants inside the loop, three instructions
+// each). Vectors go by reference, never by value, so no function signature depends on the vector ABI of an
+// instruction set the caller was not built for.
 
 // Table reads for every lane: each lane's pair comes in one 8-byte read (a gather of 64-bit elements, so
 // half as many elements as two gathers of the value and the next entry), then the pairs are split into
@@ -189,16 +191,24 @@ template <class TIsa>
 }
 
 // The table part of a conversion on every lane, as the scalar functions do it: a lane inside the table
-// interpolates, a lane at or beyond one of its ends takes that end's value. Lanes outside the table read
-// entry 0 instead; their interpolation is not taken.
+// interpolates, a lane at or beyond one of its ends takes that end's value.
+//
+// The lanes are clamped to the table with a max and a min (one instruction each, where the same choice
+// written as a selection takes a compare and a blend; the max takes the second operand for NaN, so NaN
+// goes to the floor). A lane below the floor then reads entry 0 at
+// fraction 0, and entry 0 is exactly the floor's value (-80 dB, 0.0001: the level tables' test checks
+// both), so it needs no choice of its own; only the lanes at or above the ceiling (and NaN) take the
+// ceiling's value. The ceiling itself lands on the last pair (position 9999 in both tables), which is
+// read but not taken.
 template <class TIsa, bool kLinTodB>
 [[gnu::always_inline]] inline void DemoGain_TableLanes(const typename TIsa::Vf& inX, float inFloor,
-                                                       float inCeil, float inAtFloor, float inAtCeil,
+                                                       float inCeil, float inAtCeil,
                                                        typename TIsa::Vf& outValue)
 {
     using Vf = typename TIsa::Vf;
-    Vf xTable = inCeil > inX ? inX : inFloor;
-    xTable = xTable >= inFloor ? xTable : inFloor;
+    Vf xTable;
+    TIsa::Max(inX, Vf{} + inFloor, xTable);
+    TIsa::Min(xTable, Vf{} + inCeil, xTable);
     Vf position, interpolated;
     if constexpr (kLinTodB)
     {
@@ -210,7 +220,7 @@ template <class TIsa, bool kLinTodB>
         DemoGain_dBToLinPosition(xTable, position);
         DemoGain_Interpolate<TIsa>(kdBToLinPairs, position, interpolated);
     }
-    outValue = inFloor > inX ? Vf{} + inAtFloor : (inCeil > inX ? interpolated : inAtCeil);
+    outValue = inCeil > inX ? interpolated : inAtCeil;
 }
 
 // LinTodB on every lane, as the scalar function does it. Levels above the table are rare, so the range
@@ -221,23 +231,26 @@ template <class TIsa>
 inline void DemoGain_LinTodBLanes(const typename TIsa::Vf& inE, typename TIsa::Vf& outDB)
 {
     using Vf = typename TIsa::Vf;
+    // Without a lane above the table the reduction's sum would be 0 in every lane, and 0 + r is r: the
+    // table gives neither -0 nor NaN (its entries are finite and none is -0), so the common path is the
+    // table alone, with no sum and no choice afterwards.
+    if (!TIsa::AnyGreater(inE, fCeilLin))
+    {
+        DemoGain_TableLanes<TIsa, true>(inE, fFloorLin, fCeilLin, kDemoGain_CeilDB, outDB);
+        return;
+    }
     Vf e = inE;
     Vf acc = Vf{} + 0.0f;
-    const bool over = TIsa::AnyGreater(inE, fCeilLin);
-    if (over)
+    // +inf comes back unchanged below; every other lane above the table is quartered.
+    for (Vf reducible = e <= FLT_MAX ? e : 0.0f; TIsa::AnyGreater(reducible, fCeilLin);
+         reducible = e <= FLT_MAX ? e : 0.0f)
     {
-        // +inf comes back unchanged below; every other lane above the table is quartered.
-        for (Vf reducible = e <= FLT_MAX ? e : 0.0f; TIsa::AnyGreater(reducible, fCeilLin);
-             reducible = e <= FLT_MAX ? e : 0.0f)
-        {
-            acc = reducible > fCeilLin ? acc + kDemoGain_ReductionDB : acc;
-            e = reducible > fCeilLin ? e * kDemoGain_ReductionLin : e;
-        }
+        acc = reducible > fCeilLin ? acc + kDemoGain_ReductionDB : acc;
+        e = reducible > fCeilLin ? e * kDemoGain_ReductionLin : e;
     }
     Vf r;
-    DemoGain_TableLanes<TIsa, true>(e, fFloorLin, fCeilLin, kDemoGain_FloorDB, kDemoGain_CeilDB, r);
-    outDB = acc + r;
-    if (over) outDB = inE > FLT_MAX ? inE : outDB;
+    DemoGain_TableLanes<TIsa, true>(e, fFloorLin, fCeilLin, kDemoGain_CeilDB, r);
+    outDB = inE > FLT_MAX ? inE : acc + r;
 }
 
 // dBToLin on every lane, as the scalar function does it: a lane whose factor has overflowed to +inf stops
@@ -246,22 +259,24 @@ template <class TIsa>
 inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::Vf& outLin)
 {
     using Vf = typename TIsa::Vf;
+    // Without a lane above the table the factor would be 1 in every lane, and 1 * r is r (a finite table
+    // value): the common path is the table alone.
+    if (!TIsa::AnyGreater(inG, kDemoGain_CeilDB))
+    {
+        DemoGain_TableLanes<TIsa, false>(inG, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, outLin);
+        return;
+    }
     Vf g = inG;
     Vf mult = Vf{} + 1.0f;
-    const bool over = TIsa::AnyGreater(inG, kDemoGain_CeilDB);
-    if (over)
+    for (Vf reducible = g; TIsa::AnyGreater(reducible, kDemoGain_CeilDB);
+         reducible = mult <= FLT_MAX ? g : 0.0f)
     {
-        for (Vf reducible = g; TIsa::AnyGreater(reducible, kDemoGain_CeilDB);
-             reducible = mult <= FLT_MAX ? g : 0.0f)
-        {
-            g = reducible > kDemoGain_CeilDB ? g + (-kDemoGain_ReductionDB) : g;
-            mult = reducible > kDemoGain_CeilDB ? mult * kDemoGain_ReductionGain : mult;
-        }
+        g = reducible > kDemoGain_CeilDB ? g + (-kDemoGain_ReductionDB) : g;
+        mult = reducible > kDemoGain_CeilDB ? mult * kDemoGain_ReductionGain : mult;
     }
     Vf r;
-    DemoGain_TableLanes<TIsa, false>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fFloorLin, fCeilLin, r);
-    outLin = mult * r;
-    if (over) outLin = mult > FLT_MAX ? mult : outLin;
+    DemoGain_TableLanes<TIsa, false>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, r);
+    outLin = mult > FLT_MAX ? mult : mult * r;
 }
 
 // ---- Vector stages, one vector of a chunk each (k is its first float) ------------------------------------
@@ -287,7 +302,6 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
                                                        TRing& ioRing, int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     const float* const x0 = ioRing.X() + k;
     Vf x;
     DemoGain_LoadVector<TIsa>(x0, x);
@@ -309,7 +323,9 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     Vf dry, inTerm;
     DemoGain_DryPart(x1, inMix, dry);
     DemoGain_StoreVector<TIsa>(ioRing.m_fPM + k, dry);
-    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(Vf, Vi, x), inTerm);
+    Vf absX;
+    TIsa::Abs(x, absX);
+    DemoGain_FollowerInput(absX, inTerm);
     DemoGain_StoreVector<TIsa>(ioRing.m_fAX + k, inTerm);
 }
 
@@ -319,7 +335,6 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
                                                            TRing& ioRing, int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf s;
     DemoGain_LoadVector<TIsa>((kHPOn ? ioRing.m_fS : ioRing.X()) + k, s);
     Vf ya;
@@ -327,7 +342,8 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     Vf d;
     DemoGain_DetectorSignal(s, ya, inBlock.m_fKBand, inBlock.m_fGain, d);
 
-    const Vf absD = DEMOGAIN_ABS_LANES(Vf, Vi, d);
+    Vf absD;
+    TIsa::Abs(d, absD);
     Vf polynomial;
     DemoGain_LevelPolynomial<false>(d * d, polynomial);
     const Vf e = 1.0f >= absD ? polynomial : absD;
@@ -353,7 +369,6 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                           int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf G;
     DemoGain_LoadVector<TIsa>(ioRing.m_fG + k, G);
     Vf p;
@@ -368,24 +383,27 @@ template <class TIsa, int32_t kChannels, class TRing>
     DemoGain_DrivenSample(inBlock.m_fGain, p, gl, inBlock.m_fDrive, w);
 
     const Vf hw = inBlock.m_fH + w;
-    const Vf absHW = DEMOGAIN_ABS_LANES(Vf, Vi, hw);
+    Vf absHW;
+    TIsa::Abs(hw, absHW);
     Vf polynomial;
     DemoGain_LevelPolynomial<true>(w * w, polynomial);
     const Vf e2 = 1.0f >= absHW ? polynomial : absHW;
 
     // Most samples stay below the clipper's knee (e2 <= 0.5, f = 1); the curve and the division are done
     // only when some lane needs them (NaN counts as needing them, as it takes the division).
+    // With f = 1 in every lane the recovery term (1 - c) f is 1 - c itself (a product by 1 keeps every
+    // value that an arithmetic result can be), so it is computed only with the curve.
     Vf f = Vf{} + 1.0f;
+    Vf recoveryTerm = Vf{} + inBlock.m_fOneMinusClipRelease;
     if (TIsa::AnyNotAtMost(e2, kDemoGain_ClipperKnee))
     {
         Vf sh;
         DemoGain_ClipperCurve(e2, sh);
         const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
         f = kDemoGain_ClipperKnee >= e2 ? f : numerator / e2;
+        DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, recoveryTerm);
     }
 
-    Vf recoveryTerm;
-    DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, recoveryTerm);
     DemoGain_StoreVector<TIsa>(ioRing.m_fW + k, w);
     DemoGain_StoreVector<TIsa>(ioRing.m_fF + k, f);
     DemoGain_StoreVector<TIsa>(ioRing.m_fCF + k, recoveryTerm);
@@ -397,15 +415,14 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                    int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf w;
     DemoGain_LoadVector<TIsa>(ioRing.m_fW + k, w);
     Vf z;
     DemoGain_LoadVector<TIsa>(ioRing.m_fZ + k, z);
     // As DemoGain_ClippedSample: an infinite w gives +-1 (its sign bit on 1.0), not inf * 0.
-    const Vf absW = DEMOGAIN_ABS_LANES(Vf, Vi, w);
-    const Vf signedOne =
-        reinterpret_cast<Vf>((reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
+    Vf absW, signedOne;
+    TIsa::Abs(w, absW);
+    TIsa::SignedOne(w, signedOne);
     const Vf v = absW == INFINITY ? signedOne : w * z;
     Vf q;
     DemoGain_Shaped(v, inBlock.m_fInvDrive, q);
@@ -418,7 +435,6 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                       float inOneMinusMix, TRing& ioRing, int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf o;
     DemoGain_LoadVector<TIsa>(ioRing.m_fO + k, o);
     Vf pm;
@@ -430,7 +446,9 @@ template <class TIsa, int32_t kChannels, class TRing>
     const Vf out = inBlock.m_bBypass ? x : inBlock.m_fVol * y;
     DemoGain_StoreVector<TIsa>(ioRing.m_fOut + k, out);
     Vf outTerm;
-    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(Vf, Vi, y), outTerm);
+    Vf absY;
+    TIsa::Abs(y, absY);
+    DemoGain_FollowerInput(absY, outTerm);
     DemoGain_StoreVector<TIsa>(ioRing.m_fAY + k, outTerm);
 }
 
