@@ -57,12 +57,17 @@ inline const SDemoGain_PairTable kdBToLinPairs = DemoGain_BuildPairTable(kdBToLi
 //   D vector  mix, volume and bypass, the output follower's input term    -> output, |y| k
 //   5 serial  level followers and taps
 //
-// The stages form a pipeline one vector deep each: in step u, serial stage 1 works on vector u while
-// stage 2 works on vector u - 1 and so on to stage 5 on u - 4, one frame of each in turn, so that the five
-// recursions overlap instead of adding up; then A takes vector u, B vector u - 1, C u - 2, D u - 3, and P
-// prepares u + 1, independent vector work that fills the gaps the recursions leave. Only the first and
-// the last four steps of a block run with some stages idle. In stereo the two channels share the lanes of
-// the serial stages, and the vector stages see both channels' samples as one array (frames interleaved).
+// The stages form a pipeline two vectors deep each: in step u, serial stage 1 works on vector u while stage 2
+// works on vector u - 2 and so on to stage 5 on u - 8, one frame of each in turn, so that the five recursions
+// overlap instead of adding up; then A takes vector u - 1, B u - 3, C u - 5, D u - 7 (each the vector its
+// serial stage finished in the step before), and P prepares u + 1, independent vector work that fills the
+// gaps the recursions leave. A vector stage that read what the serial loop had just stored, frame by frame,
+// in the same step (the pipeline one vector deep, as it was) waited, as far as a machine without hardware
+// counters shows, for those narrow stores to reach the cache before its wide load could run; one step later
+// they have. Timed on the AVX2 machine that is 5 to 12 % faster from 128 frames up, the same at 64, although
+// the longer filling and draining take more instructions at 64 to 256 frames. Only the first and the last
+// eight steps of a block run with some stages idle. In stereo the two channels share the lanes of the serial
+// stages, and the vector stages see both channels' samples as one array (frames interleaved).
 // Nothing is allocated: the vectors in flight live in a small ring on the stack.
 //
 // Every lane does the reference's operations in the reference's order on the same values, so the result
@@ -72,9 +77,11 @@ inline const SDemoGain_PairTable kdBToLinPairs = DemoGain_BuildPairTable(kdBToLi
 // of + and * in either chain.) The tests compare both paths bit for bit.
 
 constexpr int32_t kDemoGain_SerialStages = 5; // the recursions
-constexpr int32_t kDemoGain_PipeLag = 1;      // vectors between two stages (two or three measured no faster)
+constexpr int32_t kDemoGain_PipeLag = 2;      // vectors between two serial stages
+constexpr int32_t kDemoGain_VectorLag = 1;    // vectors between a serial stage and the vector stage after it
+static_assert(kDemoGain_VectorLag < kDemoGain_PipeLag, "a vector stage ends before the next serial stage");
 constexpr int32_t kDemoGain_PipeDepth = (kDemoGain_SerialStages - 1) * kDemoGain_PipeLag; // stage 1 to 5
-constexpr int32_t kDemoGain_RingVectors = 8; // vectors in flight (u + 1 to u - 4) and the history behind
+constexpr int32_t kDemoGain_RingVectors = 16; // vectors in flight (u + 1 to u - depth) and the history
 static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
 static_assert(kDemoGain_RingVectors >= kDemoGain_PipeDepth + 2, "room for every vector in flight");
 constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
