@@ -334,63 +334,71 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
 
     constexpr int32_t L = kDemoGain_PipeLag;
+    constexpr int32_t V = kDemoGain_VectorLag;
+    const auto at = [](int32_t v) { return (v & (R - 1)) * W; };
     for (int32_t u = 0; u < vectors + kDemoGain_PipeDepth; ++u)
     {
-        // Where each stage's vector sits in the ring (vector u - s for stage s + 1).
-        const int32_t at0 = (u & (R - 1)) * W, at1 = ((u - L) & (R - 1)) * W,
-                      at2 = ((u - 2 * L) & (R - 1)) * W, at3 = ((u - 3 * L) & (R - 1)) * W,
-                      at4 = ((u - 4 * L) & (R - 1)) * W;
+        if (u == kDemoGain_PipeDepth)
+        {
+            // The usual case, from the first step in which every stage has a whole vector to the last: a
+            // loop of its own, whose steps test nothing but whether the next vector is whole (no frame
+            // counts, no choice of schedule); the five recursions one frame each in turn. Unrolled, the
+            // filters' histories move by renaming instead of copies.
+            for (; u < fullVectors; ++u)
+            {
+                const int32_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
+                              at4 = at(u - 4 * L);
+                if (u + 1 < fullVectors)
+                    DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, kVectorFrames, ring);
+                else if (u + 1 < vectors)
+                    DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
+#pragma GCC unroll 16
+                for (int32_t j = 0; j < W; j += kChannels)
+                {
+                    DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
+                    DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
+                    DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
+                    DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
+                    DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+                }
+                DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
+                DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at(u - L - V));
+                DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
+                DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at(u - 3 * L - V));
+                DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L - V, kVectorFrames, ring);
+                if (u + 1 < vectors)
+                    DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, at(u + 1));
+            }
+        }
+
+        // Filling or draining, or a short last vector: each stage on the frames it has, in a loop of its
+        // own. The stages of one step are independent, so the processor still overlaps the loops, and no
+        // frame tests every stage (for blocks of 16 to 64 frames, 2 to 12 % faster).
+        const int32_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
+                      at4 = at(u - 4 * L);
         const bool next = u + 1 < vectors;
         if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
-
-        if (u >= kDemoGain_PipeDepth && u < fullVectors)
+        const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),
+                      n3 = framesOf(u - 3 * L), n4 = framesOf(u - 4 * L);
+        for (int32_t f = 0; f < n0; ++f)
+            DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + f * kChannels);
+        for (int32_t f = 0; f < n1; ++f)
+            DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + f * kChannels);
+        for (int32_t f = 0; f < n2; ++f)
+            DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + f * kChannels);
+        for (int32_t f = 0; f < n3; ++f)
+            DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + f * kChannels);
+        for (int32_t f = 0; f < n4; ++f)
+            DemoGain_Followers<kChannels>(pipe, ring, at4 + f * kChannels);
+        if (framesOf(u - V)) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
+        if (framesOf(u - L - V)) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at(u - L - V));
+        if (framesOf(u - 2 * L - V)) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
+        if (const int32_t nd = framesOf(u - 3 * L - V))
         {
-            // The usual case, every stage on a whole vector: the five recursions one frame each in turn.
-            // Unrolled, the filters' histories move by renaming instead of copies.
-#pragma GCC unroll 16
-            for (int32_t j = 0; j < W; j += kChannels)
-            {
-                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
-                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
-                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
-                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
-                DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
-            }
-            DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
-            DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
-            DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
-            DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
-            DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, kVectorFrames, ring);
+            DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at(u - 3 * L - V));
+            DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L - V, nd, ring);
         }
-        else
-        {
-            // Filling or draining, or a short last vector: each stage on the frames it has, in a loop of
-            // its own. The stages of one step are independent, so the processor still overlaps the loops,
-            // and no frame tests every stage (for blocks of 16 to 64 frames, 2 to 12 % faster).
-            const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),
-                          n3 = framesOf(u - 3 * L), n4 = framesOf(u - 4 * L);
-            for (int32_t f = 0; f < n0; ++f)
-                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + f * kChannels);
-            for (int32_t f = 0; f < n1; ++f)
-                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + f * kChannels);
-            for (int32_t f = 0; f < n2; ++f)
-                DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + f * kChannels);
-            for (int32_t f = 0; f < n3; ++f)
-                DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + f * kChannels);
-            for (int32_t f = 0; f < n4; ++f)
-                DemoGain_Followers<kChannels>(pipe, ring, at4 + f * kChannels);
-            if (n0) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at0);
-            if (n1) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at1);
-            if (n2) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at2);
-            if (n3)
-            {
-                DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at3);
-                DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L, n3, ring);
-            }
-        }
-        if (next)
-            DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring,
-                                                        ((u + 1) & (R - 1)) * W);
+        if (next) DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, at(u + 1));
     }
 
     DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);

@@ -17,25 +17,34 @@ struct SDemoGain_IsaAvx2
     }
     __attribute__((target("avx2"))) static void Deinterleave(const Vf& inV, Vh& outLeft, Vh& outRight)
     {
-        outLeft = __builtin_shufflevector(inV, inV, 0, 2, 4, 6);
-        outRight = __builtin_shufflevector(inV, inV, 1, 3, 5, 7);
+        // One permute puts the left frames in the low half and the right ones in the high half; the
+        // halves are then stored as they are (two permutes, one per channel, cost one more instruction
+        // and one more constant).
+        const Vf split = __builtin_shufflevector(inV, inV, 0, 2, 4, 6, 1, 3, 5, 7);
+        outLeft = __builtin_shufflevector(split, split, 0, 1, 2, 3);
+        outRight = __builtin_shufflevector(split, split, 4, 5, 6, 7);
     }
     __attribute__((target("avx2"))) static void GatherPairs(const SDemoGain_TablePair* inTable,
                                                             const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
+        // a gathers the pairs of lanes 0, 1, 4 and 5, b those of lanes 2, 3, 6 and 7: then each 128-bit
+        // half of a and b holds the pairs of two neighbouring lanes, and one in-lane shuffle per output
+        // takes the values (or the steps) of a's half and b's half in lane order. Splitting pairs of lanes
+        // 0 to 3 and 4 to 7 instead takes two cross-lane permutes and a blend per output.
         using Half = int32_t __attribute__((vector_size(16)));
-        const Half low = __builtin_shufflevector(inIndex, inIndex, 0, 1, 2, 3);
-        const Half high = __builtin_shufflevector(inIndex, inIndex, 4, 5, 6, 7);
+        const Vi order = __builtin_shufflevector(inIndex, inIndex, 0, 1, 4, 5, 2, 3, 6, 7);
+        const Half low = __builtin_shufflevector(order, order, 0, 1, 2, 3);
+        const Half high = __builtin_shufflevector(order, order, 4, 5, 6, 7);
         const auto* base = reinterpret_cast<const long long*>(inTable);
         const __m256i all = _mm256_set1_epi64x(-1);
         const __m256i a =
             _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), base, reinterpret_cast<__m128i>(low), all, 8);
         const __m256i b = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), base,
                                                       reinterpret_cast<__m128i>(high), all, 8);
-        // a holds lanes 0 to 3 as value, step pairs, b lanes 4 to 7.
+        // a: v0 s0 v1 s1 | v4 s4 v5 s5, b: v2 s2 v3 s3 | v6 s6 v7 s7.
         const Vf va = reinterpret_cast<Vf>(a), vb = reinterpret_cast<Vf>(b);
-        outValue = __builtin_shufflevector(va, vb, 0, 2, 4, 6, 8, 10, 12, 14);
-        outStep = __builtin_shufflevector(va, vb, 1, 3, 5, 7, 9, 11, 13, 15);
+        outValue = __builtin_shufflevector(va, vb, 0, 2, 8, 10, 4, 6, 12, 14);
+        outStep = __builtin_shufflevector(va, vb, 1, 3, 9, 11, 5, 7, 13, 15);
     }
     __attribute__((target("avx2"))) static bool AnyGreater(const Vf& inValue, float inLimit)
     {
@@ -48,6 +57,26 @@ struct SDemoGain_IsaAvx2
         const __m256 notAtMost =
             _mm256_cmp_ps(reinterpret_cast<__m256>(inValue), _mm256_set1_ps(inLimit), _CMP_NLE_UQ);
         return _mm256_movemask_ps(notAtMost) != 0;
+    }
+    __attribute__((target("avx2"))) static void Max(const Vf& inA, const Vf& inB, Vf& outMax)
+    {
+        outMax =
+            reinterpret_cast<Vf>(_mm256_max_ps(reinterpret_cast<__m256>(inA), reinterpret_cast<__m256>(inB)));
+    }
+    __attribute__((target("avx2"))) static void Min(const Vf& inA, const Vf& inB, Vf& outMin)
+    {
+        outMin =
+            reinterpret_cast<Vf>(_mm256_min_ps(reinterpret_cast<__m256>(inA), reinterpret_cast<__m256>(inB)));
+    }
+    __attribute__((target("avx2"))) static void Abs(const Vf& inV, Vf& outAbs)
+    {
+        outAbs = reinterpret_cast<Vf>(reinterpret_cast<Vi>(inV) & 0x7fffffff);
+    }
+    __attribute__((target("avx2"))) static void SignedOne(const Vf& inV, Vf& outOne)
+    {
+        // The blend takes -1 where the sign bit of v is set.
+        outOne = reinterpret_cast<Vf>(
+            _mm256_blendv_ps(_mm256_set1_ps(1.0f), _mm256_set1_ps(-1.0f), reinterpret_cast<__m256>(inV)));
     }
 };
 } // namespace

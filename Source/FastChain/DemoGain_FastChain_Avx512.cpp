@@ -48,6 +48,29 @@ struct SDemoGain_IsaAvx512
         return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(inValue), _mm512_set1_ps(inLimit), _CMP_NLE_UQ) !=
                0;
     }
+    // Through the masked forms with every lane set: the plain ones leave GCC 12 warning of an undefined
+    // source.
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void Max(const Vf& inA, const Vf& inB, Vf& outMax)
+    {
+        outMax = reinterpret_cast<Vf>(
+            _mm512_mask_max_ps(reinterpret_cast<__m512>(inA), static_cast<__mmask16>(0xffff),
+                               reinterpret_cast<__m512>(inA), reinterpret_cast<__m512>(inB)));
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void Min(const Vf& inA, const Vf& inB, Vf& outMin)
+    {
+        outMin = reinterpret_cast<Vf>(
+            _mm512_mask_min_ps(reinterpret_cast<__m512>(inA), static_cast<__mmask16>(0xffff),
+                               reinterpret_cast<__m512>(inA), reinterpret_cast<__m512>(inB)));
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void Abs(const Vf& inV, Vf& outAbs)
+    {
+        outAbs = reinterpret_cast<Vf>(reinterpret_cast<Vi>(inV) & 0x7fffffff);
+    }
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void SignedOne(const Vf& inV, Vf& outOne)
+    {
+        outOne = reinterpret_cast<Vf>(_mm512_or_ps(
+            _mm512_and_ps(reinterpret_cast<__m512>(inV), _mm512_set1_ps(-0.0f)), _mm512_set1_ps(1.0f)));
+    }
 };
 } // namespace
 

@@ -37,6 +37,25 @@ struct SDemoGain_IsaSse2
     {
         return _mm_movemask_ps(_mm_cmpnle_ps(reinterpret_cast<__m128>(inValue), _mm_set1_ps(inLimit))) != 0;
     }
+    static void Max(const Vf& inA, const Vf& inB, Vf& outMax)
+    {
+        outMax =
+            reinterpret_cast<Vf>(_mm_max_ps(reinterpret_cast<__m128>(inA), reinterpret_cast<__m128>(inB)));
+    }
+    static void Min(const Vf& inA, const Vf& inB, Vf& outMin)
+    {
+        outMin =
+            reinterpret_cast<Vf>(_mm_min_ps(reinterpret_cast<__m128>(inA), reinterpret_cast<__m128>(inB)));
+    }
+    static void Abs(const Vf& inV, Vf& outAbs)
+    {
+        outAbs = reinterpret_cast<Vf>(reinterpret_cast<Vi>(inV) & 0x7fffffff);
+    }
+    static void SignedOne(const Vf& inV, Vf& outOne)
+    {
+        outOne = reinterpret_cast<Vf>(
+            _mm_or_ps(_mm_and_ps(reinterpret_cast<__m128>(inV), _mm_set1_ps(-0.0f)), _mm_set1_ps(1.0f)));
+    }
 };
 } // namespace
 

@@ -57,12 +57,17 @@ inline const SDemoGain_PairTable kdBToLinPairs = DemoGain_BuildPairTable(kdBToLi
 //   D vector  mix, volume and bypass, the output follower's input term    -> output, |y| k
 //   5 serial  level followers and taps
 //
-// The stages form a pipeline one vector deep each: in step u, serial stage 1 works on vector u while
-// stage 2 works on vector u - 1 and so on to stage 5 on u - 4, one frame of each in turn, so that the five
-// recursions overlap instead of adding up; then A takes vector u, B vector u - 1, C u - 2, D u - 3, and P
-// prepares u + 1, independent vector work that fills the gaps the recursions leave. Only the first and
-// the last four steps of a block run with some stages idle. In stereo the two channels share the lanes of
-// the serial stages, and the vector stages see both channels' samples as one array (frames interleaved).
+// The stages form a pipeline two vectors deep each: in step u, serial stage 1 works on vector u while stage 2
+// works on vector u - 2 and so on to stage 5 on u - 8, one frame of each in turn, so that the five recursions
+// overlap instead of adding up; then A takes vector u - 1, B u - 3, C u - 5, D u - 7 (each the vector its
+// serial stage finished in the step before), and P prepares u + 1, independent vector work that fills the
+// gaps the recursions leave. A vector stage that read what the serial loop had just stored, frame by frame,
+// in the same step (the pipeline one vector deep, as it was) waited, as far as a machine without hardware
+// counters shows, for those narrow stores to reach the cache before its wide load could run; one step later
+// they have. Timed on the AVX2 machine that is 5 to 12 % faster from 128 frames up, the same at 64, although
+// the longer filling and draining take more instructions at 64 to 256 frames. Only the first and the last
+// eight steps of a block run with some stages idle. In stereo the two channels share the lanes of the serial
+// stages, and the vector stages see both channels' samples as one array (frames interleaved).
 // Nothing is allocated: the vectors in flight live in a small ring on the stack.
 //
 // Every lane does the reference's operations in the reference's order on the same values, so the result
@@ -72,9 +77,11 @@ inline const SDemoGain_PairTable kdBToLinPairs = DemoGain_BuildPairTable(kdBToLi
 // of + and * in either chain.) The tests compare both paths bit for bit.
 
 constexpr int32_t kDemoGain_SerialStages = 5; // the recursions
-constexpr int32_t kDemoGain_PipeLag = 1;      // vectors between two stages (two or three measured no faster)
+constexpr int32_t kDemoGain_PipeLag = 2;      // vectors between two serial stages
+constexpr int32_t kDemoGain_VectorLag = 1;    // vectors between a serial stage and the vector stage after it
+static_assert(kDemoGain_VectorLag < kDemoGain_PipeLag, "a vector stage ends before the next serial stage");
 constexpr int32_t kDemoGain_PipeDepth = (kDemoGain_SerialStages - 1) * kDemoGain_PipeLag; // stage 1 to 5
-constexpr int32_t kDemoGain_RingVectors = 8; // vectors in flight (u + 1 to u - 4) and the history behind
+constexpr int32_t kDemoGain_RingVectors = 16; // vectors in flight (u + 1 to u - depth) and the history
 static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
 static_assert(kDemoGain_RingVectors >= kDemoGain_PipeDepth + 2, "room for every vector in flight");
 constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
@@ -84,8 +91,13 @@ constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: t
 using DemoGain_Lanes = float __attribute__((vector_size(16)));
 
 // Choices between lanes are written as "mask ? a : b" on vectors: a bitwise selection per lane, no branch.
-// fabsf on every lane clears the sign bit, as fabsf does.
-#define DEMOGAIN_ABS_LANES(Vf, Vi, value) reinterpret_cast<Vf>(reinterpret_cast<Vi>(value) & 0x7fffffff)
+
+// fabsf on every serial lane: it clears the sign bit, as fabsf does.
+[[gnu::always_inline]] inline DemoGain_Lanes DemoGain_AbsLanes(const DemoGain_Lanes& inValue)
+{
+    using Vi = int32_t __attribute__((vector_size(16)));
+    return reinterpret_cast<DemoGain_Lanes>(reinterpret_cast<Vi>(inValue) & 0x7fffffff);
+}
 
 inline DemoGain_Lanes DemoGain_Broadcast(float inValue)
 {
@@ -167,9 +179,13 @@ struct SDemoGain_PipeConsts
 };
 
 // Instruction-set traits (one unit per instruction set defines its own): vector types and the operations
-// that need the instruction set's own intrinsics (table gathers and "is any lane above a limit"). Vectors
-// go by reference, never by value, so no function signature depends on the vector ABI of an instruction
-// set the caller was not built for.
+// that need the instruction set's own intrinsics: table gathers; "is any lane above a limit"; Max and Min,
+// exactly "a > b ? a : b" and "a < b ? a : b" (the second operand for NaN or equal values), one
+// instruction each where the same selection written out takes a compare and a blend; Abs, fabsf on every
+// lane; SignedOne, copysignf(1, v) on every lane (on AVX2 one blend on the sign bits, where the bit
+// operations on integer constants had GCC rebuild three constants inside the loop, three instructions
+// each). Vectors go by reference, never by value, so no function signature depends on the vector ABI of an
+// instruction set the caller was not built for.
 
 // Table reads for every lane: each lane's pair comes in one 8-byte read (a gather of 64-bit elements, so
 // half as many elements as two gathers of the value and the next entry), then the pairs are split into
@@ -189,16 +205,24 @@ template <class TIsa>
 }
 
 // The table part of a conversion on every lane, as the scalar functions do it: a lane inside the table
-// interpolates, a lane at or beyond one of its ends takes that end's value. Lanes outside the table read
-// entry 0 instead; their interpolation is not taken.
+// interpolates, a lane at or beyond one of its ends takes that end's value.
+//
+// The lanes are clamped to the table with a max and a min (one instruction each, where the same choice
+// written as a selection takes a compare and a blend; the max takes the second operand for NaN, so NaN
+// goes to the floor). A lane below the floor then reads entry 0 at
+// fraction 0, and entry 0 is exactly the floor's value (-80 dB, 0.0001: the level tables' test checks
+// both), so it needs no choice of its own; only the lanes at or above the ceiling (and NaN) take the
+// ceiling's value. The ceiling itself lands on the last pair (position 9999 in both tables), which is
+// read but not taken.
 template <class TIsa, bool kLinTodB>
 [[gnu::always_inline]] inline void DemoGain_TableLanes(const typename TIsa::Vf& inX, float inFloor,
-                                                       float inCeil, float inAtFloor, float inAtCeil,
+                                                       float inCeil, float inAtCeil,
                                                        typename TIsa::Vf& outValue)
 {
     using Vf = typename TIsa::Vf;
-    Vf xTable = inCeil > inX ? inX : inFloor;
-    xTable = xTable >= inFloor ? xTable : inFloor;
+    Vf xTable;
+    TIsa::Max(inX, Vf{} + inFloor, xTable);
+    TIsa::Min(xTable, Vf{} + inCeil, xTable);
     Vf position, interpolated;
     if constexpr (kLinTodB)
     {
@@ -210,7 +234,7 @@ template <class TIsa, bool kLinTodB>
         DemoGain_dBToLinPosition(xTable, position);
         DemoGain_Interpolate<TIsa>(kdBToLinPairs, position, interpolated);
     }
-    outValue = inFloor > inX ? Vf{} + inAtFloor : (inCeil > inX ? interpolated : inAtCeil);
+    outValue = inCeil > inX ? interpolated : inAtCeil;
 }
 
 // LinTodB on every lane, as the scalar function does it. Levels above the table are rare, so the range
@@ -221,23 +245,26 @@ template <class TIsa>
 inline void DemoGain_LinTodBLanes(const typename TIsa::Vf& inE, typename TIsa::Vf& outDB)
 {
     using Vf = typename TIsa::Vf;
+    // Without a lane above the table the reduction's sum would be 0 in every lane, and 0 + r is r: the
+    // table gives neither -0 nor NaN (its entries are finite and none is -0), so the common path is the
+    // table alone, with no sum and no choice afterwards.
+    if (!TIsa::AnyGreater(inE, fCeilLin))
+    {
+        DemoGain_TableLanes<TIsa, true>(inE, fFloorLin, fCeilLin, kDemoGain_CeilDB, outDB);
+        return;
+    }
     Vf e = inE;
     Vf acc = Vf{} + 0.0f;
-    const bool over = TIsa::AnyGreater(inE, fCeilLin);
-    if (over)
+    // +inf comes back unchanged below; every other lane above the table is quartered.
+    for (Vf reducible = e <= FLT_MAX ? e : 0.0f; TIsa::AnyGreater(reducible, fCeilLin);
+         reducible = e <= FLT_MAX ? e : 0.0f)
     {
-        // +inf comes back unchanged below; every other lane above the table is quartered.
-        for (Vf reducible = e <= FLT_MAX ? e : 0.0f; TIsa::AnyGreater(reducible, fCeilLin);
-             reducible = e <= FLT_MAX ? e : 0.0f)
-        {
-            acc = reducible > fCeilLin ? acc + kDemoGain_ReductionDB : acc;
-            e = reducible > fCeilLin ? e * kDemoGain_ReductionLin : e;
-        }
+        acc = reducible > fCeilLin ? acc + kDemoGain_ReductionDB : acc;
+        e = reducible > fCeilLin ? e * kDemoGain_ReductionLin : e;
     }
     Vf r;
-    DemoGain_TableLanes<TIsa, true>(e, fFloorLin, fCeilLin, kDemoGain_FloorDB, kDemoGain_CeilDB, r);
-    outDB = acc + r;
-    if (over) outDB = inE > FLT_MAX ? inE : outDB;
+    DemoGain_TableLanes<TIsa, true>(e, fFloorLin, fCeilLin, kDemoGain_CeilDB, r);
+    outDB = inE > FLT_MAX ? inE : acc + r;
 }
 
 // dBToLin on every lane, as the scalar function does it: a lane whose factor has overflowed to +inf stops
@@ -246,22 +273,24 @@ template <class TIsa>
 inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::Vf& outLin)
 {
     using Vf = typename TIsa::Vf;
+    // Without a lane above the table the factor would be 1 in every lane, and 1 * r is r (a finite table
+    // value): the common path is the table alone.
+    if (!TIsa::AnyGreater(inG, kDemoGain_CeilDB))
+    {
+        DemoGain_TableLanes<TIsa, false>(inG, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, outLin);
+        return;
+    }
     Vf g = inG;
     Vf mult = Vf{} + 1.0f;
-    const bool over = TIsa::AnyGreater(inG, kDemoGain_CeilDB);
-    if (over)
+    for (Vf reducible = g; TIsa::AnyGreater(reducible, kDemoGain_CeilDB);
+         reducible = mult <= FLT_MAX ? g : 0.0f)
     {
-        for (Vf reducible = g; TIsa::AnyGreater(reducible, kDemoGain_CeilDB);
-             reducible = mult <= FLT_MAX ? g : 0.0f)
-        {
-            g = reducible > kDemoGain_CeilDB ? g + (-kDemoGain_ReductionDB) : g;
-            mult = reducible > kDemoGain_CeilDB ? mult * kDemoGain_ReductionGain : mult;
-        }
+        g = reducible > kDemoGain_CeilDB ? g + (-kDemoGain_ReductionDB) : g;
+        mult = reducible > kDemoGain_CeilDB ? mult * kDemoGain_ReductionGain : mult;
     }
     Vf r;
-    DemoGain_TableLanes<TIsa, false>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fFloorLin, fCeilLin, r);
-    outLin = mult * r;
-    if (over) outLin = mult > FLT_MAX ? mult : outLin;
+    DemoGain_TableLanes<TIsa, false>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, r);
+    outLin = mult > FLT_MAX ? mult : mult * r;
 }
 
 // ---- Vector stages, one vector of a chunk each (k is its first float) ------------------------------------
@@ -287,7 +316,6 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
                                                        TRing& ioRing, int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     const float* const x0 = ioRing.X() + k;
     Vf x;
     DemoGain_LoadVector<TIsa>(x0, x);
@@ -309,7 +337,9 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     Vf dry, inTerm;
     DemoGain_DryPart(x1, inMix, dry);
     DemoGain_StoreVector<TIsa>(ioRing.m_fPM + k, dry);
-    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(Vf, Vi, x), inTerm);
+    Vf absX;
+    TIsa::Abs(x, absX);
+    DemoGain_FollowerInput(absX, inTerm);
     DemoGain_StoreVector<TIsa>(ioRing.m_fAX + k, inTerm);
 }
 
@@ -319,7 +349,6 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
                                                            TRing& ioRing, int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf s;
     DemoGain_LoadVector<TIsa>((kHPOn ? ioRing.m_fS : ioRing.X()) + k, s);
     Vf ya;
@@ -327,7 +356,8 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     Vf d;
     DemoGain_DetectorSignal(s, ya, inBlock.m_fKBand, inBlock.m_fGain, d);
 
-    const Vf absD = DEMOGAIN_ABS_LANES(Vf, Vi, d);
+    Vf absD;
+    TIsa::Abs(d, absD);
     Vf polynomial;
     DemoGain_LevelPolynomial<false>(d * d, polynomial);
     const Vf e = 1.0f >= absD ? polynomial : absD;
@@ -353,7 +383,6 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                           int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf G;
     DemoGain_LoadVector<TIsa>(ioRing.m_fG + k, G);
     Vf p;
@@ -368,24 +397,27 @@ template <class TIsa, int32_t kChannels, class TRing>
     DemoGain_DrivenSample(inBlock.m_fGain, p, gl, inBlock.m_fDrive, w);
 
     const Vf hw = inBlock.m_fH + w;
-    const Vf absHW = DEMOGAIN_ABS_LANES(Vf, Vi, hw);
+    Vf absHW;
+    TIsa::Abs(hw, absHW);
     Vf polynomial;
     DemoGain_LevelPolynomial<true>(w * w, polynomial);
     const Vf e2 = 1.0f >= absHW ? polynomial : absHW;
 
     // Most samples stay below the clipper's knee (e2 <= 0.5, f = 1); the curve and the division are done
     // only when some lane needs them (NaN counts as needing them, as it takes the division).
+    // With f = 1 in every lane the recovery term (1 - c) f is 1 - c itself (a product by 1 keeps every
+    // value that an arithmetic result can be), so it is computed only with the curve.
     Vf f = Vf{} + 1.0f;
+    Vf recoveryTerm = Vf{} + inBlock.m_fOneMinusClipRelease;
     if (TIsa::AnyNotAtMost(e2, kDemoGain_ClipperKnee))
     {
         Vf sh;
         DemoGain_ClipperCurve(e2, sh);
         const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
         f = kDemoGain_ClipperKnee >= e2 ? f : numerator / e2;
+        DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, recoveryTerm);
     }
 
-    Vf recoveryTerm;
-    DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, recoveryTerm);
     DemoGain_StoreVector<TIsa>(ioRing.m_fW + k, w);
     DemoGain_StoreVector<TIsa>(ioRing.m_fF + k, f);
     DemoGain_StoreVector<TIsa>(ioRing.m_fCF + k, recoveryTerm);
@@ -397,15 +429,14 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                    int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf w;
     DemoGain_LoadVector<TIsa>(ioRing.m_fW + k, w);
     Vf z;
     DemoGain_LoadVector<TIsa>(ioRing.m_fZ + k, z);
     // As DemoGain_ClippedSample: an infinite w gives +-1 (its sign bit on 1.0), not inf * 0.
-    const Vf absW = DEMOGAIN_ABS_LANES(Vf, Vi, w);
-    const Vf signedOne =
-        reinterpret_cast<Vf>((reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
+    Vf absW, signedOne;
+    TIsa::Abs(w, absW);
+    TIsa::SignedOne(w, signedOne);
     const Vf v = absW == INFINITY ? signedOne : w * z;
     Vf q;
     DemoGain_Shaped(v, inBlock.m_fInvDrive, q);
@@ -418,7 +449,6 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                       float inOneMinusMix, TRing& ioRing, int32_t k)
 {
     using Vf = typename TIsa::Vf;
-    using Vi = typename TIsa::Vi;
     Vf o;
     DemoGain_LoadVector<TIsa>(ioRing.m_fO + k, o);
     Vf pm;
@@ -430,7 +460,9 @@ template <class TIsa, int32_t kChannels, class TRing>
     const Vf out = inBlock.m_bBypass ? x : inBlock.m_fVol * y;
     DemoGain_StoreVector<TIsa>(ioRing.m_fOut + k, out);
     Vf outTerm;
-    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(Vf, Vi, y), outTerm);
+    Vf absY;
+    TIsa::Abs(y, absY);
+    DemoGain_FollowerInput(absY, outTerm);
     DemoGain_StoreVector<TIsa>(ioRing.m_fAY + k, outTerm);
 }
 
@@ -550,7 +582,7 @@ template <int32_t kChannels, class TRing>
     io.m_fClipGain = io.m_fClipGain < f ? recovered : f;
     // Stage C, an infinite w giving +-1 as there.
     const DemoGain_Lanes w = DemoGain_LoadLanes<kChannels>(inRing.m_fW + at);
-    const DemoGain_Lanes absW = DEMOGAIN_ABS_LANES(DemoGain_Lanes, Vi, w);
+    const DemoGain_Lanes absW = DemoGain_AbsLanes(w);
     const DemoGain_Lanes signedOne = reinterpret_cast<DemoGain_Lanes>(
         (reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
     const DemoGain_Lanes v = absW == INFINITY ? signedOne : w * io.m_fClipGain;
@@ -565,7 +597,7 @@ template <int32_t kChannels, class TRing>
     const DemoGain_Lanes x = DemoGain_LoadLanes<kChannels>(inRing.X() + at);
     outOut = inBlock.m_bBypass ? x : inBlock.m_fVol * y;
     DemoGain_Lanes outTerm;
-    DemoGain_FollowerInput(DEMOGAIN_ABS_LANES(DemoGain_Lanes, Vi, y), outTerm);
+    DemoGain_FollowerInput(DemoGain_AbsLanes(y), outTerm);
     // Stage 5, the left channel's output term beside its input term.
     const DemoGain_Lanes meter = DemoGain_LoadLanes<kChannels>(inRing.m_fV + at);
     io.m_fGainTap = io.m_fGainTap > meter ? io.m_fGainTap : meter;
