@@ -246,7 +246,8 @@ public:
                 mDelay[c] = mInputPointers[c][n - 1];
             }
             // Only the first piece of a long block takes the changes; they are the same for all.
-            mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip, Instance::Meters::CallerReads);
+            mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip,
+                               Instance::Meters::CallerReads);
             if (mixing) mixDry(n);
             holdTaps();
             done += uint32_t(n);
@@ -495,8 +496,9 @@ private:
                                                       portToNormalized(*control.port, value),
                                                       AAX_eUpdateSource_Automation);
         }
-        mControlsSettling = std::any_of(mControls.begin(), mControls.end(), [](const Control& control)
-                                        { return control.adopt || control.contested; });
+        mControlsSettling =
+            std::any_of(mControls.begin(), mControls.end(),
+                        [](const Control& control) { return control.adopt || control.contested; });
     }
 
     // The meter ports show the peak of the taps over at least mMeterFrames (some 5 ms, finer

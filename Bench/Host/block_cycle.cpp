@@ -227,14 +227,13 @@ int main(int argc, char** argv)
             for (int i = 0; i < kInstances; ++i)
                 plugins.push_back(std::make_unique<Lv2Instance>(lv2Library, lv2Bundle, channels, layout, material, n));
             const auto frames = static_cast<uint32_t>(n);
-            const auto [one, all] = NsPerCallSideBySide(
-                [&plugins, frames] { plugins[0]->run(frames); }, n,
-                [&plugins, frames]
-                {
-                    for (const auto& plugin : plugins)
-                        plugin->run(frames);
-                },
-                n * kInstances, passes);
+            const auto [one, all] = NsPerCallSideBySide([&plugins, frames] { plugins[0]->run(frames); }, n,
+                                                        [&plugins, frames]
+                                                        {
+                                                            for (const auto& plugin : plugins)
+                                                                plugin->run(frames);
+                                                        },
+                                                        n * kInstances, passes);
             std::printf("| %d | %d | %.1f | %.1f | %.2f |\n", channels, n, one, all / kInstances,
                         all / kInstances / one);
         }
@@ -242,10 +241,11 @@ int main(int argc, char** argv)
     // The same in our host, the instances in one process group: one call of the process function
     // takes all their contexts, against one instance's own cycle.
     if (kInstances > 0)
-        std::printf("\n%d instances in one process group of our host, one call for all, against one instance "
-                    "alone (ns per block of one instance)\n\n| channels | frames per call | one alone | each of %d "
-                    "| ratio |\n|---|---|---|---|---|\n",
-                    kInstances, kInstances);
+        std::printf(
+            "\n%d instances in one process group of our host, one call for all, against one instance "
+            "alone (ns per block of one instance)\n\n| channels | frames per call | one alone | each of %d "
+            "| ratio |\n|---|---|---|---|---|\n",
+            kInstances, kInstances);
     for (int channels : kInstances > 0 ? channelCounts : std::vector<int>{})
         for (int n : {16, 32, 64, 256})
         {
@@ -261,8 +261,9 @@ int main(int argc, char** argv)
                 pointers.push_back(members.back().get());
             }
             grolt::host::ProcessGroup group(pointers);
-            const auto [one, all] = NsPerCallSideBySide([&members, n] { members[0]->process(n); }, n,
-                                                        [&group, n] { group.process(n); }, n * kInstances, passes);
+            const auto [one, all] =
+                NsPerCallSideBySide([&members, n] { members[0]->process(n); }, n,
+                                    [&group, n] { group.process(n); }, n * kInstances, passes);
             std::printf("| %d | %d | %.1f | %.1f | %.2f |\n", channels, n, one, all / kInstances,
                         all / kInstances / one);
         }

@@ -145,7 +145,8 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
             size = sizeof(float);
             break;
         case FieldKind::Meters:
-            size = sizeof(float*) + 16 + kFieldGap + std::max<size_t>(declaration.meterIDs.size(), 1) * sizeof(float);
+            size = sizeof(float*) + 16 + kFieldGap +
+                   std::max<size_t>(declaration.meterIDs.size(), 1) * sizeof(float);
             break;
         case FieldKind::DataIn:
         case FieldKind::PrivateData:
@@ -237,7 +238,8 @@ Instance::~Instance()
 std::byte* Instance::carve(size_t size)
 {
     const size_t at = alignUp(mArenaUsed, fieldAlignment(size));
-    if (at + size + kFieldGap > mArenaStart + mArenaSize) throw HostError("the context's fields overran their block");
+    if (at + size + kFieldGap > mArenaStart + mArenaSize)
+        throw HostError("the context's fields overran their block");
     mArenaUsed = at + size + kFieldGap;
 #ifdef GROLT_HOST_POISON_GAPS
     ASAN_POISON_MEMORY_REGION(mArena.get() + at + size, kFieldGap);

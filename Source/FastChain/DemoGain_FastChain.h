@@ -251,17 +251,17 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 
 // The pipeline over a block of more vectors than the short schedule takes: the serial stages kLag
 // vectors apart, each vector stage kVectorLag vectors behind the serial stage before it.
-template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, int32_t kLag, int32_t kVectorLag, class TRing,
-          class TFramesOf>
-[[gnu::always_inline]] inline void DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues,
-                                                        const SDemoGain_PipeBlock<kChannels>& block,
-                                                        const SDemoGain_ChannelState (&channels)[kChannels],
-                                                        const SDemoGain_PipeConsts& consts, SDemoGain_PipeState& pipe,
-                                                        TRing& ring, int32_t vectors, int32_t fullVectors,
-                                                        const TFramesOf& framesOf)
+template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, int32_t kLag, int32_t kVectorLag,
+          class TRing, class TFramesOf>
+[[gnu::always_inline]] inline void
+DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_PipeBlock<kChannels>& block,
+                     const SDemoGain_ChannelState (&channels)[kChannels], const SDemoGain_PipeConsts& consts,
+                     SDemoGain_PipeState& pipe, TRing& ring, int32_t vectors, int32_t fullVectors,
+                     const TFramesOf& framesOf)
 {
     static_assert(kVectorLag < kLag, "a vector stage ends before the next serial stage");
-    static_assert(kDemoGain_RingVectors >= (kDemoGain_SerialStages - 1) * kLag + 2, "room for every vector in flight");
+    static_assert(kDemoGain_RingVectors >= (kDemoGain_SerialStages - 1) * kLag + 2,
+                  "room for every vector in flight");
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
     constexpr int32_t R = kDemoGain_RingVectors;
@@ -337,7 +337,6 @@ template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, int32_t kLag, i
         }
         if (next) DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, at(u + 1));
     }
-
 }
 
 // One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
@@ -425,8 +424,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     // vector stage in the same step as its serial stage: at mono 64 frames (AVX2) about a quarter
     // fewer instructions, and timed the deep pipeline was 1 to 3 % slower there.
     if (vectors <= kDemoGain_PipeDepth)
-        DemoGain_RunPipeline<TIsa, kChannels, kHPOn, kLink, 1, 0>(inValues, block, channels, consts, pipe, ring,
-                                                                   vectors, fullVectors, framesOf);
+        DemoGain_RunPipeline<TIsa, kChannels, kHPOn, kLink, 1, 0>(inValues, block, channels, consts, pipe,
+                                                                  ring, vectors, fullVectors, framesOf);
     else
         DemoGain_RunPipeline<TIsa, kChannels, kHPOn, kLink, kDemoGain_PipeLag, kDemoGain_VectorLag>(
             inValues, block, channels, consts, pipe, ring, vectors, fullVectors, framesOf);

@@ -18,9 +18,9 @@ protected:
 // passed; a run longer than the instance's 4096-frame pieces shows the peak of all its pieces.
 TEST_P(Lv2Meters, ShowThePeakOfEveryFrameSinceTheyLastMoved)
 {
-    const std::vector<std::string> meters =
-        channels == 2 ? std::vector<std::string>{"GRL", "GRR", "InRMS", "OutRMS"}
-                      : std::vector<std::string>{"GRL", "InRMS", "OutRMS"};
+    const std::vector<std::string> meters = channels == 2
+                                                ? std::vector<std::string>{"GRL", "GRR", "InRMS", "OutRMS"}
+                                                : std::vector<std::string>{"GRL", "InRMS", "OutRMS"};
     const auto shown = [&](Runner& runner)
     {
         std::vector<float> values;
