@@ -513,11 +513,11 @@ private:
             for (MeterOutput& meter : mMeters)
             {
                 const float tap = mHeldTaps[meter.tap];
-                // A tap that did not move (silence, a steady reduction) keeps its port value.
+                // A tap that did not move (silence, a steady reduction) keeps its port value;
+                // the first window after a start converts them all.
                 const uint32_t bits = std::bit_cast<uint32_t>(tap);
-                if (!meter.shown || bits != meter.lastBits)
+                if (!mMetersShown || bits != meter.lastBits)
                 {
-                    meter.shown = true;
                     meter.lastBits = bits;
                     meter.value = meterTapToPort(*meter.port, tap);
                 }
@@ -551,7 +551,6 @@ private:
         const Port* port = nullptr;
         size_t tap = 0; // its place in the instance's taps
         float* out = nullptr;
-        bool shown = false;
         uint32_t lastBits = 0;
         float value = 0.0f;
     };

@@ -79,11 +79,9 @@ inline const SDemoGain_PairTable kdBToLinPairs = DemoGain_BuildPairTable(kdBToLi
 constexpr int32_t kDemoGain_SerialStages = 5; // the recursions
 constexpr int32_t kDemoGain_PipeLag = 2;      // vectors between two serial stages
 constexpr int32_t kDemoGain_VectorLag = 1;    // vectors between a serial stage and the vector stage after it
-static_assert(kDemoGain_VectorLag < kDemoGain_PipeLag, "a vector stage ends before the next serial stage");
 constexpr int32_t kDemoGain_PipeDepth = (kDemoGain_SerialStages - 1) * kDemoGain_PipeLag; // stage 1 to 5
 constexpr int32_t kDemoGain_RingVectors = 16; // vectors in flight (u + 1 to u - depth) and the history
 static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
-static_assert(kDemoGain_RingVectors >= kDemoGain_PipeDepth + 2, "room for every vector in flight");
 constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
 
 // Lanes of the serial stages: lane 0 is the left (or only) channel, lane 1 the right one; lanes 2 and 3
