@@ -272,7 +272,11 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
     constexpr int32_t L = kLag;
     constexpr int32_t V = kVectorLag;
     constexpr int32_t kDepth = (kDemoGain_SerialStages - 1) * kLag;
-    const auto at = [](int32_t v) { return (v & (R - 1)) * W; };
+    // Vector v's slot, in pointer-sized arithmetic from the start (the ring holds a power of two of
+    // vectors of a power of two of floats, so the mask gives v mod R slots): every step's positions are
+    // then one multiply-add and a mask each, and the stages' accesses fold their frame offsets.
+    static_assert((W & (W - 1)) == 0, "a vector is a power of two of floats");
+    const auto at = [](int32_t v) { return (static_cast<DemoGain_RingAt>(v) * W) & (R * W - 1); };
     for (int32_t u = 0; u < vectors + kDepth; ++u)
     {
         if (u == kDepth)
@@ -283,14 +287,14 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
             // filters' histories move by renaming instead of copies.
             for (; u < fullVectors; ++u)
             {
-                const int32_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
+                const DemoGain_RingAt at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
                               at4 = at(u - 4 * L);
                 if (u + 1 < fullVectors)
                     DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, kVectorFrames, ring);
                 else if (u + 1 < vectors)
                     DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
 #pragma GCC unroll 16
-                for (int32_t j = 0; j < W; j += kChannels)
+                for (DemoGain_RingAt j = 0; j < W; j += kChannels)
                 {
                     DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
                     DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
@@ -311,7 +315,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         // Filling or draining, or a short last vector: each stage on the frames it has, in a loop of its
         // own. The stages of one step are independent, so the processor still overlaps the loops, and no
         // frame tests every stage (for blocks of 16 to 64 frames, 2 to 12 % faster).
-        const int32_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
+        const DemoGain_RingAt at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
                       at4 = at(u - 4 * L);
         const bool next = u + 1 < vectors;
         if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
@@ -399,11 +403,11 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         }
         DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
         const int32_t floats = inFrames * kChannels;
-        for (int32_t at = 0; at < floats; at += kChannels)
+        for (DemoGain_RingAt at = 0; at < floats; at += kChannels)
             DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at);
         for (int32_t v = 0; v < vectors; ++v)
             DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, v * W);
-        for (int32_t at = 0; at < floats; at += kChannels)
+        for (DemoGain_RingAt at = 0; at < floats; at += kChannels)
             DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
         for (int32_t v = 0; v < vectors; ++v)
             DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, v * W);

@@ -5,6 +5,7 @@
 
 #include "DemoGain_Alg.h"
 
+#include <cstddef>
 #include <immintrin.h>
 
 // The same tables for the fast chain: each entry beside its difference to the next one, so that one
@@ -83,6 +84,11 @@ constexpr int32_t kDemoGain_PipeDepth = (kDemoGain_SerialStages - 1) * kDemoGain
 constexpr int32_t kDemoGain_RingVectors = 16; // vectors in flight (u + 1 to u - depth) and the history
 static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
 constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
+
+// Positions in the ring are pointer-sized: each access is then the ring's address plus the stage's
+// position plus a constant frame offset, which the compiler folds into the load or store itself; with
+// 32-bit positions it widened and added them again before every access.
+using DemoGain_RingAt = std::ptrdiff_t;
 
 // Lanes of the serial stages: lane 0 is the left (or only) channel, lane 1 the right one; lanes 2 and 3
 // run along on zeros. Selections on lanes keep the serial loop free of data-dependent branches.
@@ -311,7 +317,7 @@ template <class TIsa>
 // where the filters' own histories differ from the previous input).
 template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 [[gnu::always_inline]] inline void DemoGain_InputTerms(const SDemoGain_BlockValues& inBlock, float inMix,
-                                                       TRing& ioRing, int32_t k)
+                                                       TRing& ioRing, DemoGain_RingAt k)
 {
     using Vf = typename TIsa::Vf;
     const float* const x0 = ioRing.X() + k;
@@ -344,7 +350,7 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 // Stage A: detector signal, level estimate, level in dB and the gain curve.
 template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 [[gnu::always_inline]] inline void DemoGain_DetectorLevels(const SDemoGain_BlockValues& inBlock,
-                                                           TRing& ioRing, int32_t k)
+                                                           TRing& ioRing, DemoGain_RingAt k)
 {
     using Vf = typename TIsa::Vf;
     Vf s;
@@ -378,7 +384,7 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 // Stage B: meter value, gain as a factor, drive, clipper level and clipper factor.
 template <class TIsa, int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_ClipperInputs(const SDemoGain_BlockValues& inBlock, TRing& ioRing,
-                                                          int32_t k)
+                                                          DemoGain_RingAt k)
 {
     using Vf = typename TIsa::Vf;
     Vf G;
@@ -424,7 +430,7 @@ template <class TIsa, int32_t kChannels, class TRing>
 // Stage C: the clipped sample through the cubic shaper and the drive compensation.
 template <class TIsa, int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Shaper(const SDemoGain_BlockValues& inBlock, TRing& ioRing,
-                                                   int32_t k)
+                                                   DemoGain_RingAt k)
 {
     using Vf = typename TIsa::Vf;
     Vf w;
@@ -444,7 +450,7 @@ template <class TIsa, int32_t kChannels, class TRing>
 // Stage D: mix, volume and bypass, and the output follower's input term (it takes y whatever the bypass).
 template <class TIsa, int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_MixOutput(const SDemoGain_BlockValues& inBlock,
-                                                      float inOneMinusMix, TRing& ioRing, int32_t k)
+                                                      float inOneMinusMix, TRing& ioRing, DemoGain_RingAt k)
 {
     using Vf = typename TIsa::Vf;
     Vf o;
@@ -469,7 +475,7 @@ template <class TIsa, int32_t kChannels, class TRing>
 // Stage 1: both detector sections (the high-pass runs even while switched off).
 template <int32_t kChannels, bool kHPOn, class TRing>
 [[gnu::always_inline]] inline void
-DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
 {
     DemoGain_Lanes yh;
     DemoGain_HighPassOutput(DemoGain_LoadLanes<kChannels>(ioRing.m_fHpIn + at), inK.m_fHpA1, io.m_fHpY1,
@@ -495,7 +501,7 @@ DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& i
 // Stage 2: both envelopes and their sum; linked stereo channels share the mean of their two sums.
 template <int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Envelopes(const SDemoGain_PipeConsts& inK,
-                                                      SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+                                                      SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
 {
     const DemoGain_Lanes GR = DemoGain_LoadLanes<kChannels>(ioRing.m_fGR + at);
     const DemoGain_Lanes k = GR < io.m_fEnv ? inK.m_fAtk : inK.m_fRel;
@@ -522,7 +528,7 @@ template <int32_t kChannels, bool kLink, class TRing>
 // Stage 3: the clipper gain drops at once and recovers smoothly.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_ClipperGain(const SDemoGain_PipeConsts& inK,
-                                                        SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+                                                        SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
 {
     const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(ioRing.m_fF + at);
     const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(ioRing.m_fCF + at);
@@ -535,7 +541,7 @@ template <int32_t kChannels, class TRing>
 // Stage 4: the DC blocker.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_DCBlocker(const SDemoGain_PipeConsts& inK,
-                                                      SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+                                                      SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
 {
     const DemoGain_Lanes q = DemoGain_LoadLanes<kChannels>(ioRing.m_fQ + at);
     DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
@@ -546,7 +552,7 @@ template <int32_t kChannels, class TRing>
 // Stage 5: the level followers (left channel) and the taps.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Followers(SDemoGain_PipeState& io, const TRing& inRing,
-                                                      int32_t at)
+                                                      DemoGain_RingAt at)
 {
     const DemoGain_Lanes v = DemoGain_LoadLanes<kChannels>(inRing.m_fV + at);
     io.m_fGainTap = io.m_fGainTap > v ? io.m_fGainTap : v;
@@ -569,7 +575,7 @@ template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_OutputFrame(const SDemoGain_BlockValues& inBlock,
                                                         float inOneMinusMix, const SDemoGain_PipeConsts& inK,
                                                         SDemoGain_PipeState& io, const TRing& inRing,
-                                                        int32_t at, DemoGain_Lanes& outOut)
+                                                        DemoGain_RingAt at, DemoGain_Lanes& outOut)
 {
     using Vi = int32_t __attribute__((vector_size(16)));
     // Stage 3.
