@@ -16,6 +16,18 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
     float m_fOneMinusMix;
 };
 
+// Where vector v of the block starts in the ring, in pointer-sized arithmetic from the start: the ring
+// holds a power of two of vectors of a power of two of floats, so v * width masked to the ring is v mod
+// the ring's vectors, times the width (also for the negative v of the filling steps). A step's positions
+// are then a multiply-add and a mask each, and the stages' accesses fold their frame offsets into the
+// addresses; with 32-bit positions GCC widened and added them again before each access (some 4 % of a
+// long block's instructions).
+template <int32_t kWidth> [[gnu::always_inline]] inline DemoGain_RingAt DemoGain_RingSlot(int32_t v)
+{
+    static_assert((kWidth & (kWidth - 1)) == 0, "a vector is a power of two of floats");
+    return (static_cast<DemoGain_RingAt>(v) * kWidth) & (kDemoGain_RingVectors * kWidth - 1);
+}
+
 // Where frame f of the block sits in the ring.
 template <int32_t kWidth, int32_t kChannels>
 [[gnu::always_inline]] inline int32_t DemoGain_RingFrame(int32_t f)
@@ -33,7 +45,7 @@ template <class TIsa, int32_t kChannels, class TRing>
 {
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
-    const int32_t at = (u & (kDemoGain_RingVectors - 1)) * W;
+    const DemoGain_RingAt at = DemoGain_RingSlot<W>(u);
     float* const x = ioRing.X();
     if (at == 0 && u > 0)
         for (int32_t i = 0; i < 2 * kChannels; ++i)
@@ -100,7 +112,7 @@ template <class TIsa, int32_t kChannels, class TRing>
                                                         int32_t u, int32_t inFrames, const TRing& inRing)
 {
     constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
-    const float* const out = inRing.m_fOut + (u & (kDemoGain_RingVectors - 1)) * TIsa::kWidth;
+    const float* const out = inRing.m_fOut + DemoGain_RingSlot<TIsa::kWidth>(u);
     if (inFrames == kVectorFrames)
     {
         typename TIsa::Vf v;
@@ -264,7 +276,6 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
                   "room for every vector in flight");
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
-    constexpr int32_t R = kDemoGain_RingVectors;
     DemoGain_LoadInput<TIsa, kChannels>(block, 0, framesOf(0), ring);
     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
     DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
@@ -272,11 +283,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
     constexpr int32_t L = kLag;
     constexpr int32_t V = kVectorLag;
     constexpr int32_t kDepth = (kDemoGain_SerialStages - 1) * kLag;
-    // Vector v's slot, in pointer-sized arithmetic from the start (the ring holds a power of two of
-    // vectors of a power of two of floats, so the mask gives v mod R slots): every step's positions are
-    // then one multiply-add and a mask each, and the stages' accesses fold their frame offsets.
-    static_assert((W & (W - 1)) == 0, "a vector is a power of two of floats");
-    const auto at = [](int32_t v) { return (static_cast<DemoGain_RingAt>(v) * W) & (R * W - 1); };
+    const auto at = [](int32_t v) { return DemoGain_RingSlot<W>(v); };
     for (int32_t u = 0; u < vectors + kDepth; ++u)
     {
         if (u == kDepth)

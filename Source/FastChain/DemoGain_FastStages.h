@@ -85,9 +85,8 @@ constexpr int32_t kDemoGain_RingVectors = 16; // vectors in flight (u + 1 to u -
 static_assert((kDemoGain_RingVectors & (kDemoGain_RingVectors - 1)) == 0, "ring positions are masked");
 constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: two frames of history
 
-// Positions in the ring are pointer-sized: each access is then the ring's address plus the stage's
-// position plus a constant frame offset, which the compiler folds into the load or store itself; with
-// 32-bit positions it widened and added them again before every access.
+// Positions in the ring are pointer-sized, so that an access is the ring's address plus the position plus
+// a constant frame offset in one addressing mode (DemoGain_RingSlot in DemoGain_FastChain.h says why).
 using DemoGain_RingAt = std::ptrdiff_t;
 
 // Lanes of the serial stages: lane 0 is the left (or only) channel, lane 1 the right one; lanes 2 and 3
