@@ -187,9 +187,11 @@ public:
             break;
         case PortKind::AudioIn:
             mAudioIn[port.channel] = static_cast<const float*>(data);
+            mAudioConnected = audioConnected();
             break;
         case PortKind::AudioOut:
             mAudioOut[port.channel] = static_cast<float*>(data);
+            mAudioConnected = audioConnected();
             break;
         case PortKind::Meter:
             for (MeterOutput& meter : mMeters)
@@ -224,10 +226,7 @@ public:
         const Instance::Changes changes = owner ? Instance::Changes::Take : Instance::Changes::Skip;
         followBypass();
 
-        bool connected = true;
-        for (int32_t c = 0; c < mChannels; ++c)
-            connected = connected && mAudioIn[c] && mAudioOut[c];
-        for (uint32_t done = 0; connected && done < frames;)
+        for (uint32_t done = 0; mAudioConnected && done < frames;)
         {
             const int32_t n = int32_t(std::min<uint32_t>(frames - done, uint32_t(kMaxBlock)));
             const bool mixing = !mFade.processedOnly();
@@ -421,6 +420,14 @@ private:
         throw host::HostError("a meter port has no tap of its own");
     }
 
+    // Whether every audio port of the plug-in's channels points at a buffer.
+    bool audioConnected() const
+    {
+        for (int32_t c = 0; c < mChannels; ++c)
+            if (!mAudioIn[c] || !mAudioOut[c]) return false;
+        return true;
+    }
+
     // The taps of the piece just run into the peaks held since the meters were last shown.
     void holdTaps()
     {
@@ -449,6 +456,9 @@ private:
         if (!mControlsSettling)
         {
             uint32_t moved = 0;
+            // Unrolled, a port costs its two loads, an xor and an or; the loop's own count and
+            // test (three more a port) are paid once for four.
+#pragma GCC unroll 4
             for (const ControlPort& port : mControlPorts)
                 moved |= port.watchedBits() ^ port.lastBits;
             if (!moved) return;
@@ -567,6 +577,8 @@ private:
     float* mLatencyOut = nullptr;
     const float* mAudioIn[kMaxChannels] = {};
     float* mAudioOut[kMaxChannels] = {};
+    // Audio thread (set by connect_port): every channel has its input and output buffers.
+    bool mAudioConnected = false;
     float** mInputPointers = nullptr;
     float** mOutputPointers = nullptr;
     // Audio thread: the bypass fade, the last input sample of each channel, the dry signal and

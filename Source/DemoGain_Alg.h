@@ -634,15 +634,17 @@ inline SDemoGain_ChannelState DemoGain_LoadChannel(const SDemoGain_Alg_State& in
     return ch;
 }
 
+// v * 0 is a zero for every finite v and a NaN for an infinity or a NaN, and a sum of zeros is a zero: so
+// one comparison at the end tells whether every running value is finite, with no branch for each (the
+// values themselves are not touched).
 inline bool DemoGain_IsRunningStateFinite(const SDemoGain_ChannelState& inChannel)
 {
-    bool finite = std::isfinite(inChannel.m_fEnv) && std::isfinite(inChannel.m_fSlowEnv) &&
-                  std::isfinite(inChannel.m_fClipGain) && std::isfinite(inChannel.m_fDCIn) &&
-                  std::isfinite(inChannel.m_fDCOut) && std::isfinite(inChannel.m_fPrevIn);
+    float probe = ((inChannel.m_fEnv * 0.0f + inChannel.m_fSlowEnv * 0.0f) +
+                   (inChannel.m_fClipGain * 0.0f + inChannel.m_fDCIn * 0.0f)) +
+                  (inChannel.m_fDCOut * 0.0f + inChannel.m_fPrevIn * 0.0f);
     for (const auto& section : inChannel.m_fDet)
-        for (float value : section)
-            finite = finite && std::isfinite(value);
-    return finite;
+        probe += (section[0] * 0.0f + section[1] * 0.0f) + (section[2] * 0.0f + section[3] * 0.0f);
+    return probe == 0.0f;
 }
 
 // Writes the channel back at the end of a block. One NaN or infinity would otherwise stay in the

@@ -146,7 +146,8 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
             break;
         case FieldKind::Meters:
             size = sizeof(float*) + 16 + kFieldGap +
-                   std::max<size_t>(declaration.meterIDs.size(), 1) * sizeof(float);
+                   std::max<size_t>((declaration.meterIDs.size() + kTapGroup - 1) / kTapGroup, 1) *
+                       kTapGroup * sizeof(float);
             break;
         case FieldKind::DataIn:
         case FieldKind::PrivateData:
@@ -207,7 +208,9 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
         {
             // The field points to one pointer, which points to the taps.
             mTapCount = declaration.meterIDs.size();
-            mTaps = reinterpret_cast<float*>(carve(std::max<size_t>(mTapCount, 1) * sizeof(float)));
+            // Whole groups of kTapGroup floats, so that a cycle clears them with a few plain stores.
+            mTapGroups = std::max<size_t>((mTapCount + kTapGroup - 1) / kTapGroup, 1);
+            mTaps = reinterpret_cast<float*>(carve(mTapGroups * kTapGroup * sizeof(float)));
             std::fill_n(mTaps, mTapCount, 0.0f);
             auto* slot = reinterpret_cast<float**>(allocateField(declaration.index, sizeof(float*)));
             *slot = mTaps;
@@ -283,7 +286,12 @@ AAX_Result Instance::prepareBlock(int32_t frames, Changes changes)
         mController.publish();
     }
     mController.deliverPackets(mContext);
-    std::fill_n(mTaps, mTapCount, 0.0f);
+    // A store or two, where a fill of a length known only now is a call to memset: the padding
+    // past the last tap is never read.
+    if (mTapGroups == 1)
+        std::memset(mTaps, 0, kTapGroup * sizeof(float));
+    else
+        std::memset(mTaps, 0, mTapGroups * kTapGroup * sizeof(float));
     if (mBufferLength) *mBufferLength = frames;
     return result;
 }

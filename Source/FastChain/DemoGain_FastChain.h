@@ -256,6 +256,8 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
         last[0][c] = inFrames >= 2 ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
     }
     DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, inFrames, ioChannels, ioMeters);
+    // Unrolled, each channel's fields of the record are fixed offsets, not addresses chosen at run time.
+#pragma GCC unroll 2
     for (int32_t c = 0; c < kChannels; ++c)
         DemoGain_StoreChannel(ioChannels[c], outState, c);
     DemoGain_StoreMeters(ioMeters, outState, outTaps);
@@ -364,6 +366,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     float* const taps = ioContext.m_ppMeters[0];
 
     SDemoGain_ChannelState channels[kChannels];
+#pragma GCC unroll 2
     for (int32_t c = 0; c < kChannels; ++c)
         channels[c] = DemoGain_LoadChannel(state, c);
     SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);

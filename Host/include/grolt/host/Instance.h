@@ -170,6 +170,9 @@ private:
     float** mOutputPointers = nullptr;
     float* mTaps = nullptr;
     size_t mTapCount = 0;
+    // The taps' storage, in groups of kTapGroup floats (at least one group).
+    static constexpr size_t kTapGroup = 4;
+    size_t mTapGroups = 0;
     int32_t* mBufferLength = nullptr;
 
     struct Deleter
