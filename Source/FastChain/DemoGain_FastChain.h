@@ -135,8 +135,8 @@ inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
         outPipe.m_fApX2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X2];
         outPipe.m_fApY1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1];
         outPipe.m_fApY2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2];
-        outPipe.m_fEnv[c] = ch.m_fEnv;
-        outPipe.m_fSlowEnv[c] = ch.m_fSlowEnv;
+        outPipe.m_fEnvs[c] = ch.m_fEnv;
+        outPipe.m_fEnvs[kChannels + c] = ch.m_fSlowEnv;
         outPipe.m_fClipGain[c] = ch.m_fClipGain;
         outPipe.m_fDCIn[c] = ch.m_fDCIn;
         outPipe.m_fDCOut[c] = ch.m_fDCOut;
@@ -175,8 +175,8 @@ inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (
         }
         ap[eSectionHist_Y1] = inPipe.m_fApY1[c];
         ap[eSectionHist_Y2] = inPipe.m_fApY2[c];
-        ch.m_fEnv = inPipe.m_fEnv[c];
-        ch.m_fSlowEnv = inPipe.m_fSlowEnv[c];
+        ch.m_fEnv = inPipe.m_fEnvs[c];
+        ch.m_fSlowEnv = inPipe.m_fEnvs[kChannels + c];
         ch.m_fClipGain = inPipe.m_fClipGain[c];
         ch.m_fDCIn = inPipe.m_fDCIn[c];
         ch.m_fDCOut = inPipe.m_fDCOut[c];
@@ -204,9 +204,13 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     k.m_fApG = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_G]);
     k.m_fApA1 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A1]);
     k.m_fApA2 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A2]);
-    k.m_fAtk = DemoGain_Broadcast(inBlock.m_fAtk);
-    k.m_fRel = DemoGain_Broadcast(inBlock.m_fRel);
-    k.m_fSlowC = DemoGain_Broadcast(inBlock.m_fSlowC);
+    k.m_fEnvAtk = DemoGain_Broadcast(inBlock.m_fSlowC);
+    k.m_fEnvRel = DemoGain_Broadcast(inBlock.m_fSlowC);
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        k.m_fEnvAtk[c] = inBlock.m_fAtk;
+        k.m_fEnvRel[c] = inBlock.m_fRel;
+    }
     k.m_fClipRelease = DemoGain_Broadcast(inBlock.m_fClipRelease);
     // Each lane takes its own channel's pole.
     k.m_fDCCoef = DemoGain_Broadcast(inChannels[0].m_fDCCoef);

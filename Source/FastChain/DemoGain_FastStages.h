@@ -116,6 +116,21 @@ template <int32_t kChannels>
         return reinterpret_cast<DemoGain_Lanes>(_mm_load_ss(inAt));
 }
 
+// One frame into lanes twice: lanes 0 to C - 1 and C to 2C - 1 both hold it (a duplicating load), for the
+// two envelopes that share one register.
+template <int32_t kChannels>
+[[gnu::always_inline]] inline DemoGain_Lanes DemoGain_LoadLanesTwice(const float* inAt)
+{
+    if constexpr (kChannels == 2)
+    {
+        double bits;
+        __builtin_memcpy(&bits, inAt, sizeof bits);
+        return reinterpret_cast<DemoGain_Lanes>(_mm_set1_pd(bits));
+    }
+    else
+        return DemoGain_Broadcast(*inAt);
+}
+
 template <int32_t kChannels>
 [[gnu::always_inline]] inline void DemoGain_StoreLanes(float* outFrame, const DemoGain_Lanes& inLanes)
 {
@@ -160,7 +175,9 @@ struct SDemoGain_PipeState
 {
     DemoGain_Lanes m_fHpY1;                            // high-pass history (x1 is the previous input)
     DemoGain_Lanes m_fApX1, m_fApX2, m_fApY1, m_fApY2; // all-pass history (x1, x2 kept with "HP" on)
-    DemoGain_Lanes m_fEnv, m_fSlowEnv;
+    // Both envelopes in one register: the program envelope in lanes 0 to C - 1, the slow one in lanes C
+    // to 2C - 1 (mono: lane 0 and lane 1), as they take the same step on the same target.
+    DemoGain_Lanes m_fEnvs;
     DemoGain_Lanes m_fClipGain, m_fDCIn, m_fDCOut;
     DemoGain_Lanes m_fGainTap;   // taps 0 and 1
     DemoGain_Lanes m_fLevels;    // the input (lane 0) and output (lane 1) level followers
@@ -172,7 +189,9 @@ struct SDemoGain_PipeConsts
 {
     DemoGain_Lanes m_fHpG, m_fHpA1;
     DemoGain_Lanes m_fApB0, m_fApB1, m_fApB2, m_fApG, m_fApA1, m_fApA2;
-    DemoGain_Lanes m_fAtk, m_fRel, m_fSlowC;
+    // The envelopes' coefficients, lanes as in m_fEnvs: the attack (where the target lies below the
+    // envelope) or the release in the program lanes, the slow coefficient either way in the slow lanes.
+    DemoGain_Lanes m_fEnvAtk, m_fEnvRel;
     DemoGain_Lanes m_fClipRelease, m_fDCCoef;
 };
 
@@ -497,12 +516,18 @@ template <int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Envelopes(const SDemoGain_PipeConsts& inK,
                                                       SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
 {
-    const DemoGain_Lanes GR = DemoGain_LoadLanes<kChannels>(ioRing.m_fGR + at);
-    const DemoGain_Lanes k = GR < io.m_fEnv ? inK.m_fAtk : inK.m_fRel;
-    DemoGain_Envelope(io.m_fEnv, GR, k, io.m_fEnv);
-    DemoGain_Envelope(io.m_fSlowEnv, GR, inK.m_fSlowC, io.m_fSlowEnv);
+    // One compare, blend, sub, mul and add step both envelopes; the slow lanes take their coefficient
+    // whatever the comparison says.
+    const DemoGain_Lanes GR = DemoGain_LoadLanesTwice<kChannels>(ioRing.m_fGR + at);
+    const DemoGain_Lanes k = GR < io.m_fEnvs ? inK.m_fEnvAtk : inK.m_fEnvRel;
+    DemoGain_Envelope(io.m_fEnvs, GR, k, io.m_fEnvs);
+    DemoGain_Lanes slow;
+    if constexpr (kChannels == 2)
+        slow = __builtin_shufflevector(io.m_fEnvs, io.m_fEnvs, 2, 3, 2, 3);
+    else
+        slow = __builtin_shufflevector(io.m_fEnvs, io.m_fEnvs, 1, 1, 3, 3);
     DemoGain_Lanes G;
-    DemoGain_GainChange(io.m_fSlowEnv, io.m_fEnv, G);
+    DemoGain_GainChange(slow, io.m_fEnvs, G);
     if constexpr (kChannels == 2)
     {
         if constexpr (kLink)
