@@ -303,7 +303,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
                     DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
                 }
                 DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
-                DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at(u - L - V));
+                DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
                 DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
                 DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at(u - 3 * L - V));
                 DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L - V, kVectorFrames, ring);
@@ -332,7 +332,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         for (int32_t f = 0; f < n4; ++f)
             DemoGain_Followers<kChannels>(pipe, ring, at4 + f * kChannels);
         if (framesOf(u - V)) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
-        if (framesOf(u - L - V)) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at(u - L - V));
+        if (framesOf(u - L - V)) DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
         if (framesOf(u - 2 * L - V)) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
         if (const int32_t nd = framesOf(u - 3 * L - V))
         {
@@ -410,7 +410,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         for (int32_t at = 0; at < floats; at += kChannels)
             DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
         for (int32_t v = 0; v < vectors; ++v)
-            DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, v * W);
+            DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
         for (int32_t f = 0; f < inFrames; ++f)
         {
             DemoGain_Lanes out;

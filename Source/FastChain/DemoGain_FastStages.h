@@ -206,8 +206,10 @@ struct SDemoGain_PipeConsts
 
 // Table reads for every lane: each lane's pair comes in one 8-byte read (a gather of 64-bit elements, so
 // half as many elements as two gathers of the value and the next entry), then the pairs are split into
-// values and steps. The interpolation is the scalar one: step * frac + value.
-template <class TIsa>
+// values and steps. The interpolation is the scalar one: step * frac + value. With kEqualPairs the caller
+// promises that lanes 2j and 2j + 1 hold the same value (linked stereo's two channels of one frame): each
+// pair is then read once and given to both lanes, half the gathered elements for the same bits.
+template <class TIsa, bool kEqualPairs = false>
 [[gnu::always_inline]] inline void DemoGain_Interpolate(const SDemoGain_PairTable& inTable,
                                                         const typename TIsa::Vf& inF,
                                                         typename TIsa::Vf& outValue)
@@ -217,7 +219,10 @@ template <class TIsa>
     const Vi i = __builtin_convertvector(inF, Vi);
     const Vf frac = inF - __builtin_convertvector(i, Vf);
     Vf value, step;
-    TIsa::GatherPairs(inTable.m_Entry, i, value, step);
+    if constexpr (kEqualPairs)
+        TIsa::GatherPairsOfEqualLanes(inTable.m_Entry, i, value, step);
+    else
+        TIsa::GatherPairs(inTable.m_Entry, i, value, step);
     DemoGain_Interpolation(step, frac, value, outValue);
 }
 
@@ -231,7 +236,7 @@ template <class TIsa>
 // both), so it needs no choice of its own; only the lanes at or above the ceiling (and NaN) take the
 // ceiling's value. The ceiling itself lands on the last pair (position 9999 in both tables), which is
 // read but not taken.
-template <class TIsa, bool kLinTodB>
+template <class TIsa, bool kLinTodB, bool kEqualPairs = false>
 [[gnu::always_inline]] inline void DemoGain_TableLanes(const typename TIsa::Vf& inX, float inFloor,
                                                        float inCeil, float inAtCeil,
                                                        typename TIsa::Vf& outValue)
@@ -249,7 +254,7 @@ template <class TIsa, bool kLinTodB>
     else
     {
         DemoGain_dBToLinPosition(xTable, position);
-        DemoGain_Interpolate<TIsa>(kdBToLinPairs, position, interpolated);
+        DemoGain_Interpolate<TIsa, kEqualPairs>(kdBToLinPairs, position, interpolated);
     }
     outValue = inCeil > inX ? interpolated : inAtCeil;
 }
@@ -286,7 +291,8 @@ inline void DemoGain_LinTodBLanes(const typename TIsa::Vf& inE, typename TIsa::V
 
 // dBToLin on every lane, as the scalar function does it: a lane whose factor has overflowed to +inf stops
 // there, and since the factor never shrinks, "mult > FLT_MAX" tells afterwards which lanes did.
-template <class TIsa>
+// kEqualPairs: lanes 2j and 2j + 1 hold the same value (see DemoGain_Interpolate).
+template <class TIsa, bool kEqualPairs = false>
 inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::Vf& outLin)
 {
     using Vf = typename TIsa::Vf;
@@ -294,7 +300,8 @@ inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::V
     // value): the common path is the table alone.
     if (!TIsa::AnyGreater(inG, kDemoGain_CeilDB))
     {
-        DemoGain_TableLanes<TIsa, false>(inG, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, outLin);
+        DemoGain_TableLanes<TIsa, false, kEqualPairs>(inG, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin,
+                                                      outLin);
         return;
     }
     Vf g = inG;
@@ -306,7 +313,7 @@ inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::V
         mult = reducible > kDemoGain_CeilDB ? mult * kDemoGain_ReductionGain : mult;
     }
     Vf r;
-    DemoGain_TableLanes<TIsa, false>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, r);
+    DemoGain_TableLanes<TIsa, false, kEqualPairs>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, r);
     outLin = mult > FLT_MAX ? mult : mult * r;
 }
 
@@ -394,8 +401,10 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     DemoGain_StoreVector<TIsa>(ioRing.m_fGR + k, GR);
 }
 
-// Stage B: meter value, gain as a factor, drive, clipper level and clipper factor.
-template <class TIsa, int32_t kChannels, class TRing>
+// Stage B: meter value, gain as a factor, drive, clipper level and clipper factor. With the link on, both
+// channels of a frame carry the same G (the envelopes stage stores one mean in both lanes), so dBToLin
+// reads each frame's table pair once.
+template <class TIsa, int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_ClipperInputs(const SDemoGain_BlockValues& inBlock, TRing& ioRing,
                                                           int32_t k)
 {
@@ -409,7 +418,7 @@ template <class TIsa, int32_t kChannels, class TRing>
     DemoGain_StoreVector<TIsa>(ioRing.m_fV + k, meter);
 
     Vf gl;
-    DemoGain_dBToLinLanes<TIsa>(G, gl);
+    DemoGain_dBToLinLanes<TIsa, kChannels == 2 && kLink>(G, gl);
     Vf w;
     DemoGain_DrivenSample(inBlock.m_fGain, p, gl, inBlock.m_fDrive, w);
 
