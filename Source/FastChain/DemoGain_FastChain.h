@@ -285,6 +285,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
             // loop of its own, whose steps test nothing but whether the next vector is whole (no frame
             // counts, no choice of schedule); the five recursions one frame each in turn. Unrolled, the
             // filters' histories move by renaming instead of copies.
+            SDemoGain_PipeState running = pipe;
             for (; u < fullVectors; ++u)
             {
                 const int32_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
@@ -296,11 +297,11 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
 #pragma GCC unroll 16
                 for (int32_t j = 0; j < W; j += kChannels)
                 {
-                    DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
-                    DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
-                    DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
-                    DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
-                    DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+                    DemoGain_DetectorFilters<kChannels, kHPOn>(consts, running, ring, at0 + j);
+                    DemoGain_Envelopes<kChannels, kLink>(consts, running, ring, at1 + j);
+                    DemoGain_ClipperGain<kChannels>(consts, running, ring, at2 + j);
+                    DemoGain_DCBlocker<kChannels>(consts, running, ring, at3 + j);
+                    DemoGain_Followers<kChannels>(running, ring, at4 + j);
                 }
                 DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
                 DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
@@ -310,6 +311,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
                 if (u + 1 < vectors)
                     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, at(u + 1));
             }
+            pipe = running;
         }
 
         // Filling or draining, or a short last vector: each stage on the frames it has, in a loop of its
