@@ -288,14 +288,14 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
             SDemoGain_PipeState running = pipe;
             for (; u < fullVectors; ++u)
             {
-                const int32_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
-                              at4 = at(u - 4 * L);
+                const intptr_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
+                               at4 = at(u - 4 * L);
                 if (u + 1 < fullVectors)
                     DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, kVectorFrames, ring);
                 else if (u + 1 < vectors)
                     DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
 #pragma GCC unroll 16
-                for (int32_t j = 0; j < W; j += kChannels)
+                for (intptr_t j = 0; j < W; j += kChannels)
                 {
                     DemoGain_DetectorFilters<kChannels, kHPOn>(consts, running, ring, at0 + j);
                     DemoGain_Envelopes<kChannels, kLink>(consts, running, ring, at1 + j);

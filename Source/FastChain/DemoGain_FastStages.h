@@ -497,7 +497,7 @@ template <class TIsa, int32_t kChannels, class TRing>
 // Stage 1: both detector sections (the high-pass runs even while switched off).
 template <int32_t kChannels, bool kHPOn, class TRing>
 [[gnu::always_inline]] inline void
-DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, TRing& ioRing, intptr_t at)
 {
     DemoGain_Lanes yh;
     DemoGain_HighPassOutput(DemoGain_LoadLanes<kChannels>(ioRing.m_fHpIn + at), inK.m_fHpA1, io.m_fHpY1,
@@ -523,7 +523,7 @@ DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& i
 // Stage 2: both envelopes and their sum; linked stereo channels share the mean of their two sums.
 template <int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Envelopes(const SDemoGain_PipeConsts& inK,
-                                                      SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+                                                      SDemoGain_PipeState& io, TRing& ioRing, intptr_t at)
 {
     // One compare, blend, sub, mul and add step both envelopes; the slow lanes take their coefficient
     // whatever the comparison says.
@@ -556,7 +556,7 @@ template <int32_t kChannels, bool kLink, class TRing>
 // Stage 3: the clipper gain drops at once and recovers smoothly.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_ClipperGain(const SDemoGain_PipeConsts& inK,
-                                                        SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+                                                        SDemoGain_PipeState& io, TRing& ioRing, intptr_t at)
 {
     const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(ioRing.m_fF + at);
     const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(ioRing.m_fCF + at);
@@ -569,7 +569,7 @@ template <int32_t kChannels, class TRing>
 // Stage 4: the DC blocker.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_DCBlocker(const SDemoGain_PipeConsts& inK,
-                                                      SDemoGain_PipeState& io, TRing& ioRing, int32_t at)
+                                                      SDemoGain_PipeState& io, TRing& ioRing, intptr_t at)
 {
     const DemoGain_Lanes q = DemoGain_LoadLanes<kChannels>(ioRing.m_fQ + at);
     DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
@@ -580,7 +580,7 @@ template <int32_t kChannels, class TRing>
 // Stage 5: the level followers (left channel) and the taps.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Followers(SDemoGain_PipeState& io, const TRing& inRing,
-                                                      int32_t at)
+                                                      intptr_t at)
 {
     const DemoGain_Lanes v = DemoGain_LoadLanes<kChannels>(inRing.m_fV + at);
     io.m_fGainTap = io.m_fGainTap > v ? io.m_fGainTap : v;
