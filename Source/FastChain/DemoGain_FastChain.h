@@ -272,6 +272,9 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
     DemoGain_LoadInput<TIsa, kChannels>(block, 0, framesOf(0), ring);
     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
     DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
+    // The serial stages work on a local copy of the running state, which the compiler keeps in registers
+    // through the steps; the caller's record is written once, at the end.
+    SDemoGain_PipeState running = pipe;
 
     constexpr int32_t L = kLag;
     constexpr int32_t V = kVectorLag;
@@ -285,7 +288,6 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
             // loop of its own, whose steps test nothing but whether the next vector is whole (no frame
             // counts, no choice of schedule); the five recursions one frame each in turn. Unrolled, the
             // filters' histories move by renaming instead of copies.
-            SDemoGain_PipeState running = pipe;
             for (; u < fullVectors; ++u)
             {
                 const intptr_t at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
@@ -311,7 +313,6 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
                 if (u + 1 < vectors)
                     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, at(u + 1));
             }
-            pipe = running;
         }
 
         // Filling or draining, or a short last vector: each stage on the frames it has, in a loop of its
@@ -324,15 +325,15 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),
                       n3 = framesOf(u - 3 * L), n4 = framesOf(u - 4 * L);
         for (int32_t f = 0; f < n0; ++f)
-            DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + f * kChannels);
+            DemoGain_DetectorFilters<kChannels, kHPOn>(consts, running, ring, at0 + f * kChannels);
         for (int32_t f = 0; f < n1; ++f)
-            DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + f * kChannels);
+            DemoGain_Envelopes<kChannels, kLink>(consts, running, ring, at1 + f * kChannels);
         for (int32_t f = 0; f < n2; ++f)
-            DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + f * kChannels);
+            DemoGain_ClipperGain<kChannels>(consts, running, ring, at2 + f * kChannels);
         for (int32_t f = 0; f < n3; ++f)
-            DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + f * kChannels);
+            DemoGain_DCBlocker<kChannels>(consts, running, ring, at3 + f * kChannels);
         for (int32_t f = 0; f < n4; ++f)
-            DemoGain_Followers<kChannels>(pipe, ring, at4 + f * kChannels);
+            DemoGain_Followers<kChannels>(running, ring, at4 + f * kChannels);
         if (framesOf(u - V)) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
         if (framesOf(u - L - V)) DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
         if (framesOf(u - 2 * L - V)) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
@@ -343,6 +344,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         }
         if (next) DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, at(u + 1));
     }
+    pipe = running;
 }
 
 // One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
