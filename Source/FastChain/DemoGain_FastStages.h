@@ -541,13 +541,12 @@ template <int32_t kChannels, bool kLink, class TRing>
     {
         if constexpr (kLink)
         {
-            // Left plus right in both lanes, in that order. Written lane by lane: the same mean built with
-            // vector shuffles came out wrong in the right lane of the AVX-512 variant (GCC 12), which the
-            // bit-for-bit tests caught.
+            // Left plus right, in that order, once, then broadcast to both lanes. The same mean built
+            // with vector shuffles in each lane came out wrong in the right lane of the AVX-512 variant
+            // (GCC 12), which the bit-for-bit tests caught; one scalar sum leaves no order to choose.
             float mean;
             DemoGain_LinkedGainChange(G[0], G[1], mean);
-            G[0] = mean;
-            G[1] = mean;
+            G = DemoGain_Broadcast(mean);
         }
     }
     DemoGain_StoreLanes<kChannels>(ioRing.m_fG + at, G);
