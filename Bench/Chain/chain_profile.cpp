@@ -152,8 +152,8 @@ int main(int argc, char** argv)
     const double nsPerSample = best / channelSamples * 1e9;
     std::printf("variant=%s channels=%d loud=%d link=%d block=%d channel_samples=%.0f ns_per_sample=%.3f "
                 "block_p5_ns=%.3f block_p50_ns=%.3f",
-                kNames[isa], channels, loud ? 1 : 0, link ? 1 : 0, block, channelSamples, nsPerSample, percentile(5),
-                percentile(50));
+                kNames[isa], channels, loud ? 1 : 0, link ? 1 : 0, block, channelSamples, nsPerSample,
+                percentile(5), percentile(50));
     if (clock)
     {
         const double ghz = MeasureClockGHz();

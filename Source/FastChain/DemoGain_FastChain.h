@@ -335,7 +335,8 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         for (int32_t f = 0; f < n4; ++f)
             DemoGain_Followers<kChannels>(running, ring, at4 + f * kChannels);
         if (framesOf(u - V)) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
-        if (framesOf(u - L - V)) DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
+        if (framesOf(u - L - V))
+            DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
         if (framesOf(u - 2 * L - V)) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
         if (const int32_t nd = framesOf(u - 3 * L - V))
         {

@@ -86,7 +86,8 @@ constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: t
 
 // Lanes of the serial stages: lane 0 is the left (or only) channel, lane 1 the right one; lanes 2 and 3
 // run along on zeros. Two registers pack more: the envelopes (the slow envelope in the lanes after the
-// channels' own) and the level followers (input and output side by side). Selections on lanes keep the serial loop free of data-dependent branches.
+// channels' own) and the level followers (input and output side by side). Selections on lanes keep the serial
+// loop free of data-dependent branches.
 using DemoGain_Lanes = float __attribute__((vector_size(16)));
 
 // Choices between lanes are written as "mask ? a : b" on vectors: a bitwise selection per lane, no branch.
