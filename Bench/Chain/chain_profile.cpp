@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     std::string variant = "auto";
     int channels = 1;
     bool loud = false;
+    bool link = false;
     int block = 256;
     double seconds = 2.0;
     int repeats = 1;
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember(kVariants));
     app.add_option("--channels", channels, "1 or 2")->check(CLI::Range(1, 2));
     app.add_flag("--loud", loud, "LoudSettings: 12 dB more into the detector and the clipper, drive 0.5");
+    app.add_flag("--link", link, "stereo channels linked (one gain change for both)");
     app.add_option("--block", block, "frames per block")->check(CLI::Range(1, 1 << 20));
     app.add_option("--seconds", seconds, "length of the signal at 48 kHz")->check(CLI::Range(0.01, 600.0));
     app.add_option("--repeats", repeats, "passes over the signal; the best one counts")
@@ -81,7 +83,8 @@ int main(int argc, char** argv)
     }
     static const char* const kNames[] = {"reference", "sse2", "avx2", "avx512"};
 
-    const Settings settings = loud ? grolt::chaintest::LoudSettings() : Settings{};
+    Settings settings = loud ? grolt::chaintest::LoudSettings() : Settings{};
+    if (link) settings.link = 1.0f;
     const int frames = static_cast<int>(seconds * 48000.0);
     const std::vector<float> left = MakeTestSignal(frames, 3u);
     const std::vector<float> right = MakeTestSignal(frames, 8u);
@@ -147,10 +150,10 @@ int main(int argc, char** argv)
 
     const double channelSamples = static_cast<double>(frames) * channels;
     const double nsPerSample = best / channelSamples * 1e9;
-    std::printf("variant=%s channels=%d loud=%d block=%d channel_samples=%.0f ns_per_sample=%.3f "
+    std::printf("variant=%s channels=%d loud=%d link=%d block=%d channel_samples=%.0f ns_per_sample=%.3f "
                 "block_p5_ns=%.3f block_p50_ns=%.3f",
-                kNames[isa], channels, loud ? 1 : 0, block, channelSamples, nsPerSample, percentile(5),
-                percentile(50));
+                kNames[isa], channels, loud ? 1 : 0, link ? 1 : 0, block, channelSamples, nsPerSample,
+                percentile(5), percentile(50));
     if (clock)
     {
         const double ghz = MeasureClockGHz();

@@ -147,8 +147,8 @@ inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
         outPipe.m_fApX2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X2];
         outPipe.m_fApY1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1];
         outPipe.m_fApY2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2];
-        outPipe.m_fEnv[c] = ch.m_fEnv;
-        outPipe.m_fSlowEnv[c] = ch.m_fSlowEnv;
+        outPipe.m_fEnvs[c] = ch.m_fEnv;
+        outPipe.m_fEnvs[kChannels + c] = ch.m_fSlowEnv;
         outPipe.m_fClipGain[c] = ch.m_fClipGain;
         outPipe.m_fDCIn[c] = ch.m_fDCIn;
         outPipe.m_fDCOut[c] = ch.m_fDCOut;
@@ -187,8 +187,8 @@ inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (
         }
         ap[eSectionHist_Y1] = inPipe.m_fApY1[c];
         ap[eSectionHist_Y2] = inPipe.m_fApY2[c];
-        ch.m_fEnv = inPipe.m_fEnv[c];
-        ch.m_fSlowEnv = inPipe.m_fSlowEnv[c];
+        ch.m_fEnv = inPipe.m_fEnvs[c];
+        ch.m_fSlowEnv = inPipe.m_fEnvs[kChannels + c];
         ch.m_fClipGain = inPipe.m_fClipGain[c];
         ch.m_fDCIn = inPipe.m_fDCIn[c];
         ch.m_fDCOut = inPipe.m_fDCOut[c];
@@ -216,9 +216,13 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
     k.m_fApG = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_G]);
     k.m_fApA1 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A1]);
     k.m_fApA2 = DemoGain_Broadcast(inBlock.m_fAP[eSectionCoef_A2]);
-    k.m_fAtk = DemoGain_Broadcast(inBlock.m_fAtk);
-    k.m_fRel = DemoGain_Broadcast(inBlock.m_fRel);
-    k.m_fSlowC = DemoGain_Broadcast(inBlock.m_fSlowC);
+    k.m_fEnvAtk = DemoGain_Broadcast(inBlock.m_fSlowC);
+    k.m_fEnvRel = DemoGain_Broadcast(inBlock.m_fSlowC);
+    for (int32_t c = 0; c < kChannels; ++c)
+    {
+        k.m_fEnvAtk[c] = inBlock.m_fAtk;
+        k.m_fEnvRel[c] = inBlock.m_fRel;
+    }
     k.m_fClipRelease = DemoGain_Broadcast(inBlock.m_fClipRelease);
     // Each lane takes its own channel's pole.
     k.m_fDCCoef = DemoGain_Broadcast(inChannels[0].m_fDCCoef);
@@ -281,6 +285,9 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
     DemoGain_LoadInput<TIsa, kChannels>(block, 0, framesOf(0), ring);
     DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, 0);
     DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
+    // The serial stages work on a local copy of the running state, which the compiler keeps in registers
+    // through the steps; the caller's record is written once, at the end.
+    SDemoGain_PipeState running = pipe;
 
     constexpr int32_t L = kLag;
     constexpr int32_t V = kVectorLag;
@@ -305,14 +312,14 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
 #pragma GCC unroll 16
                 for (DemoGain_RingAt j = 0; j < W; j += kChannels)
                 {
-                    DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + j);
-                    DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + j);
-                    DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + j);
-                    DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + j);
-                    DemoGain_Followers<kChannels>(pipe, ring, at4 + j);
+                    DemoGain_DetectorFilters<kChannels, kHPOn>(consts, running, ring, at0 + j);
+                    DemoGain_Envelopes<kChannels, kLink>(consts, running, ring, at1 + j);
+                    DemoGain_ClipperGain<kChannels>(consts, running, ring, at2 + j);
+                    DemoGain_DCBlocker<kChannels>(consts, running, ring, at3 + j);
+                    DemoGain_Followers<kChannels>(running, ring, at4 + j);
                 }
                 DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
-                DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at(u - L - V));
+                DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
                 DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
                 DemoGain_MixOutput<TIsa, kChannels>(inValues, block.m_fOneMinusMix, ring, at(u - 3 * L - V));
                 DemoGain_StoreOutput<TIsa, kChannels>(block, u - 3 * L - V, kVectorFrames, ring);
@@ -331,17 +338,18 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),
                       n3 = framesOf(u - 3 * L), n4 = framesOf(u - 4 * L);
         for (int32_t f = 0; f < n0; ++f)
-            DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at0 + f * kChannels);
+            DemoGain_DetectorFilters<kChannels, kHPOn>(consts, running, ring, at0 + f * kChannels);
         for (int32_t f = 0; f < n1; ++f)
-            DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at1 + f * kChannels);
+            DemoGain_Envelopes<kChannels, kLink>(consts, running, ring, at1 + f * kChannels);
         for (int32_t f = 0; f < n2; ++f)
-            DemoGain_ClipperGain<kChannels>(consts, pipe, ring, at2 + f * kChannels);
+            DemoGain_ClipperGain<kChannels>(consts, running, ring, at2 + f * kChannels);
         for (int32_t f = 0; f < n3; ++f)
-            DemoGain_DCBlocker<kChannels>(consts, pipe, ring, at3 + f * kChannels);
+            DemoGain_DCBlocker<kChannels>(consts, running, ring, at3 + f * kChannels);
         for (int32_t f = 0; f < n4; ++f)
-            DemoGain_Followers<kChannels>(pipe, ring, at4 + f * kChannels);
+            DemoGain_Followers<kChannels>(running, ring, at4 + f * kChannels);
         if (framesOf(u - V)) DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, at(u - V));
-        if (framesOf(u - L - V)) DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, at(u - L - V));
+        if (framesOf(u - L - V))
+            DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, at(u - L - V));
         if (framesOf(u - 2 * L - V)) DemoGain_Shaper<TIsa, kChannels>(inValues, ring, at(u - 2 * L - V));
         if (const int32_t nd = framesOf(u - 3 * L - V))
         {
@@ -350,6 +358,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         }
         if (next) DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, at(u + 1));
     }
+    pipe = running;
 }
 
 // One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
@@ -420,7 +429,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         for (DemoGain_RingAt at = 0; at < floats; at += kChannels)
             DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
         for (int32_t v = 0; v < vectors; ++v)
-            DemoGain_ClipperInputs<TIsa, kChannels>(inValues, ring, v * W);
+            DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
         for (int32_t f = 0; f < inFrames; ++f)
         {
             DemoGain_Lanes out;

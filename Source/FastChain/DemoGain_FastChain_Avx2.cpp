@@ -46,6 +46,21 @@ struct SDemoGain_IsaAvx2
         outValue = __builtin_shufflevector(va, vb, 0, 2, 8, 10, 4, 6, 12, 14);
         outStep = __builtin_shufflevector(va, vb, 1, 3, 9, 11, 5, 7, 13, 15);
     }
+    __attribute__((target("avx2"))) static void
+    GatherPairsOfEqualLanes(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
+    {
+        // Lanes 2j and 2j + 1 hold the same index: one gather of the even lanes' pairs gives
+        // v0 s0 v2 s2 | v4 s4 v6 s6, and duplicating its even (odd) elements gives the values (steps) of
+        // all eight lanes, in-lane moves only.
+        using Half = int32_t __attribute__((vector_size(16)));
+        const Half even = __builtin_shufflevector(inIndex, inIndex, 0, 2, 4, 6);
+        const auto* base = reinterpret_cast<const long long*>(inTable);
+        const __m256i pairs = _mm256_mask_i32gather_epi64(
+            _mm256_setzero_si256(), base, reinterpret_cast<__m128i>(even), _mm256_set1_epi64x(-1), 8);
+        const Vf v = reinterpret_cast<Vf>(pairs);
+        outValue = __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6);
+        outStep = __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7);
+    }
     __attribute__((target("avx2"))) static bool AnyGreater(const Vf& inValue, float inLimit)
     {
         const __m256 above =

@@ -38,6 +38,19 @@ struct SDemoGain_IsaAvx512
         outValue = __builtin_shufflevector(va, vb, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         outStep = __builtin_shufflevector(va, vb, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     }
+    // Lanes 2j and 2j + 1 hold the same index: one gather of the even lanes' pairs, whose even (odd)
+    // elements duplicated are the values (steps) of all sixteen lanes.
+    __attribute__((target(DEMOGAIN_TARGET_AVX512))) static void
+    GatherPairsOfEqualLanes(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
+    {
+        using Half = int32_t __attribute__((vector_size(32)));
+        const Half even = __builtin_shufflevector(inIndex, inIndex, 0, 2, 4, 6, 8, 10, 12, 14);
+        const __m512i pairs = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(0xff),
+                                                          reinterpret_cast<__m256i>(even), inTable, 8);
+        const Vf v = reinterpret_cast<Vf>(pairs);
+        outValue = __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+        outStep = __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15);
+    }
     __attribute__((target(DEMOGAIN_TARGET_AVX512))) static bool AnyGreater(const Vf& inValue, float inLimit)
     {
         return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(inValue), _mm512_set1_ps(inLimit), _CMP_GT_OQ) !=

@@ -28,6 +28,16 @@ struct SDemoGain_IsaSse2
             outStep[l] = inTable[inIndex[l]].m_fStep;
         }
     }
+    // Lanes 2j and 2j + 1 hold the same index: each pair read once, for both lanes.
+    static void GatherPairsOfEqualLanes(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue,
+                                        Vf& outStep)
+    {
+        for (int32_t l = 0; l < kWidth; l += 2)
+        {
+            outValue[l] = outValue[l + 1] = inTable[inIndex[l]].m_fValue;
+            outStep[l] = outStep[l + 1] = inTable[inIndex[l]].m_fStep;
+        }
+    }
     static bool AnyGreater(const Vf& inValue, float inLimit)
     {
         return _mm_movemask_ps(_mm_cmpgt_ps(reinterpret_cast<__m128>(inValue), _mm_set1_ps(inLimit))) != 0;

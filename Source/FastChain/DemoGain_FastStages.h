@@ -90,7 +90,9 @@ constexpr int32_t kDemoGain_InputLead = 16; // floats before the ring's input: t
 using DemoGain_RingAt = std::ptrdiff_t;
 
 // Lanes of the serial stages: lane 0 is the left (or only) channel, lane 1 the right one; lanes 2 and 3
-// run along on zeros. Selections on lanes keep the serial loop free of data-dependent branches.
+// run along on zeros. Two registers pack more: the envelopes (the slow envelope in the lanes after the
+// channels' own) and the level followers (input and output side by side). Selections on lanes keep the serial
+// loop free of data-dependent branches.
 using DemoGain_Lanes = float __attribute__((vector_size(16)));
 
 // Choices between lanes are written as "mask ? a : b" on vectors: a bitwise selection per lane, no branch.
@@ -119,6 +121,21 @@ template <int32_t kChannels>
     }
     else
         return reinterpret_cast<DemoGain_Lanes>(_mm_load_ss(inAt));
+}
+
+// One frame into lanes twice: lanes 0 to C - 1 and C to 2C - 1 both hold it (a duplicating load), for the
+// two envelopes that share one register.
+template <int32_t kChannels>
+[[gnu::always_inline]] inline DemoGain_Lanes DemoGain_LoadLanesTwice(const float* inAt)
+{
+    if constexpr (kChannels == 2)
+    {
+        double bits;
+        __builtin_memcpy(&bits, inAt, sizeof bits);
+        return reinterpret_cast<DemoGain_Lanes>(_mm_set1_pd(bits));
+    }
+    else
+        return DemoGain_Broadcast(*inAt);
 }
 
 template <int32_t kChannels>
@@ -165,7 +182,9 @@ struct SDemoGain_PipeState
 {
     DemoGain_Lanes m_fHpY1;                            // high-pass history (x1 is the previous input)
     DemoGain_Lanes m_fApX1, m_fApX2, m_fApY1, m_fApY2; // all-pass history (x1, x2 kept with "HP" on)
-    DemoGain_Lanes m_fEnv, m_fSlowEnv;
+    // Both envelopes in one register: the program envelope in lanes 0 to C - 1, the slow one in lanes C
+    // to 2C - 1 (mono: lane 0 and lane 1), as they take the same step on the same target.
+    DemoGain_Lanes m_fEnvs;
     DemoGain_Lanes m_fClipGain, m_fDCIn, m_fDCOut;
     DemoGain_Lanes m_fGainTap;   // taps 0 and 1
     DemoGain_Lanes m_fLevels;    // the input (lane 0) and output (lane 1) level followers
@@ -177,7 +196,9 @@ struct SDemoGain_PipeConsts
 {
     DemoGain_Lanes m_fHpG, m_fHpA1;
     DemoGain_Lanes m_fApB0, m_fApB1, m_fApB2, m_fApG, m_fApA1, m_fApA2;
-    DemoGain_Lanes m_fAtk, m_fRel, m_fSlowC;
+    // The envelopes' coefficients, lanes as in m_fEnvs: the attack (where the target lies below the
+    // envelope) or the release in the program lanes, the slow coefficient either way in the slow lanes.
+    DemoGain_Lanes m_fEnvAtk, m_fEnvRel;
     DemoGain_Lanes m_fClipRelease, m_fDCCoef;
 };
 
@@ -192,8 +213,10 @@ struct SDemoGain_PipeConsts
 
 // Table reads for every lane: each lane's pair comes in one 8-byte read (a gather of 64-bit elements, so
 // half as many elements as two gathers of the value and the next entry), then the pairs are split into
-// values and steps. The interpolation is the scalar one: step * frac + value.
-template <class TIsa>
+// values and steps. The interpolation is the scalar one: step * frac + value. With kEqualPairs the caller
+// promises that lanes 2j and 2j + 1 hold the same value (linked stereo's two channels of one frame): each
+// pair is then read once and given to both lanes, half the gathered elements for the same bits.
+template <class TIsa, bool kEqualPairs = false>
 [[gnu::always_inline]] inline void DemoGain_Interpolate(const SDemoGain_PairTable& inTable,
                                                         const typename TIsa::Vf& inF,
                                                         typename TIsa::Vf& outValue)
@@ -203,7 +226,10 @@ template <class TIsa>
     const Vi i = __builtin_convertvector(inF, Vi);
     const Vf frac = inF - __builtin_convertvector(i, Vf);
     Vf value, step;
-    TIsa::GatherPairs(inTable.m_Entry, i, value, step);
+    if constexpr (kEqualPairs)
+        TIsa::GatherPairsOfEqualLanes(inTable.m_Entry, i, value, step);
+    else
+        TIsa::GatherPairs(inTable.m_Entry, i, value, step);
     DemoGain_Interpolation(step, frac, value, outValue);
 }
 
@@ -217,7 +243,7 @@ template <class TIsa>
 // both), so it needs no choice of its own; only the lanes at or above the ceiling (and NaN) take the
 // ceiling's value. The ceiling itself lands on the last pair (position 9999 in both tables), which is
 // read but not taken.
-template <class TIsa, bool kLinTodB>
+template <class TIsa, bool kLinTodB, bool kEqualPairs = false>
 [[gnu::always_inline]] inline void DemoGain_TableLanes(const typename TIsa::Vf& inX, float inFloor,
                                                        float inCeil, float inAtCeil,
                                                        typename TIsa::Vf& outValue)
@@ -235,7 +261,7 @@ template <class TIsa, bool kLinTodB>
     else
     {
         DemoGain_dBToLinPosition(xTable, position);
-        DemoGain_Interpolate<TIsa>(kdBToLinPairs, position, interpolated);
+        DemoGain_Interpolate<TIsa, kEqualPairs>(kdBToLinPairs, position, interpolated);
     }
     outValue = inCeil > inX ? interpolated : inAtCeil;
 }
@@ -272,7 +298,8 @@ inline void DemoGain_LinTodBLanes(const typename TIsa::Vf& inE, typename TIsa::V
 
 // dBToLin on every lane, as the scalar function does it: a lane whose factor has overflowed to +inf stops
 // there, and since the factor never shrinks, "mult > FLT_MAX" tells afterwards which lanes did.
-template <class TIsa>
+// kEqualPairs: lanes 2j and 2j + 1 hold the same value (see DemoGain_Interpolate).
+template <class TIsa, bool kEqualPairs = false>
 inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::Vf& outLin)
 {
     using Vf = typename TIsa::Vf;
@@ -280,7 +307,8 @@ inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::V
     // value): the common path is the table alone.
     if (!TIsa::AnyGreater(inG, kDemoGain_CeilDB))
     {
-        DemoGain_TableLanes<TIsa, false>(inG, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, outLin);
+        DemoGain_TableLanes<TIsa, false, kEqualPairs>(inG, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin,
+                                                      outLin);
         return;
     }
     Vf g = inG;
@@ -292,7 +320,7 @@ inline void DemoGain_dBToLinLanes(const typename TIsa::Vf& inG, typename TIsa::V
         mult = reducible > kDemoGain_CeilDB ? mult * kDemoGain_ReductionGain : mult;
     }
     Vf r;
-    DemoGain_TableLanes<TIsa, false>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, r);
+    DemoGain_TableLanes<TIsa, false, kEqualPairs>(g, kDemoGain_FloorDB, kDemoGain_CeilDB, fCeilLin, r);
     outLin = mult > FLT_MAX ? mult : mult * r;
 }
 
@@ -380,8 +408,10 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     DemoGain_StoreVector<TIsa>(ioRing.m_fGR + k, GR);
 }
 
-// Stage B: meter value, gain as a factor, drive, clipper level and clipper factor.
-template <class TIsa, int32_t kChannels, class TRing>
+// Stage B: meter value, gain as a factor, drive, clipper level and clipper factor. With the link on, both
+// channels of a frame carry the same G (the envelopes stage stores one mean in both lanes), so dBToLin
+// reads each frame's table pair once.
+template <class TIsa, int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_ClipperInputs(const SDemoGain_BlockValues& inBlock, TRing& ioRing,
                                                           DemoGain_RingAt k)
 {
@@ -395,7 +425,7 @@ template <class TIsa, int32_t kChannels, class TRing>
     DemoGain_StoreVector<TIsa>(ioRing.m_fV + k, meter);
 
     Vf gl;
-    DemoGain_dBToLinLanes<TIsa>(G, gl);
+    DemoGain_dBToLinLanes<TIsa, kChannels == 2 && kLink>(G, gl);
     Vf w;
     DemoGain_DrivenSample(inBlock.m_fGain, p, gl, inBlock.m_fDrive, w);
 
@@ -502,23 +532,28 @@ template <int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Envelopes(const SDemoGain_PipeConsts& inK,
                                                       SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
 {
-    const DemoGain_Lanes GR = DemoGain_LoadLanes<kChannels>(ioRing.m_fGR + at);
-    const DemoGain_Lanes k = GR < io.m_fEnv ? inK.m_fAtk : inK.m_fRel;
-    DemoGain_Envelope(io.m_fEnv, GR, k, io.m_fEnv);
-    DemoGain_Envelope(io.m_fSlowEnv, GR, inK.m_fSlowC, io.m_fSlowEnv);
+    // One compare, blend, sub, mul and add step both envelopes; the slow lanes take their coefficient
+    // whatever the comparison says.
+    const DemoGain_Lanes GR = DemoGain_LoadLanesTwice<kChannels>(ioRing.m_fGR + at);
+    const DemoGain_Lanes k = GR < io.m_fEnvs ? inK.m_fEnvAtk : inK.m_fEnvRel;
+    DemoGain_Envelope(io.m_fEnvs, GR, k, io.m_fEnvs);
+    DemoGain_Lanes slow;
+    if constexpr (kChannels == 2)
+        slow = __builtin_shufflevector(io.m_fEnvs, io.m_fEnvs, 2, 3, 2, 3);
+    else
+        slow = __builtin_shufflevector(io.m_fEnvs, io.m_fEnvs, 1, 1, 3, 3);
     DemoGain_Lanes G;
-    DemoGain_GainChange(io.m_fSlowEnv, io.m_fEnv, G);
+    DemoGain_GainChange(slow, io.m_fEnvs, G);
     if constexpr (kChannels == 2)
     {
         if constexpr (kLink)
         {
-            // Left plus right in both lanes, in that order. Written lane by lane: the same mean built with
-            // vector shuffles came out wrong in the right lane of the AVX-512 variant (GCC 12), which the
-            // bit-for-bit tests caught.
+            // Left plus right, in that order, once, then broadcast to both lanes. The same mean built
+            // with vector shuffles in each lane came out wrong in the right lane of the AVX-512 variant
+            // (GCC 12), which the bit-for-bit tests caught; one scalar sum leaves no order to choose.
             float mean;
             DemoGain_LinkedGainChange(G[0], G[1], mean);
-            G[0] = mean;
-            G[1] = mean;
+            G = DemoGain_Broadcast(mean);
         }
     }
     DemoGain_StoreLanes<kChannels>(ioRing.m_fG + at, G);
