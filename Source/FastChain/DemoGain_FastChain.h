@@ -304,7 +304,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
             for (; u < fullVectors; ++u)
             {
                 const DemoGain_RingAt at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
-                              at4 = at(u - 4 * L);
+                                      at4 = at(u - 4 * L);
                 if (u + 1 < fullVectors)
                     DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, kVectorFrames, ring);
                 else if (u + 1 < vectors)
@@ -332,7 +332,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
         // own. The stages of one step are independent, so the processor still overlaps the loops, and no
         // frame tests every stage (for blocks of 16 to 64 frames, 2 to 12 % faster).
         const DemoGain_RingAt at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
-                      at4 = at(u - 4 * L);
+                              at4 = at(u - 4 * L);
         const bool next = u + 1 < vectors;
         if (next) DemoGain_LoadInput<TIsa, kChannels>(block, u + 1, framesOf(u + 1), ring);
         const int32_t n0 = framesOf(u), n1 = framesOf(u - L), n2 = framesOf(u - 2 * L),

@@ -503,8 +503,9 @@ template <class TIsa, int32_t kChannels, class TRing>
 
 // Stage 1: both detector sections (the high-pass runs even while switched off).
 template <int32_t kChannels, bool kHPOn, class TRing>
-[[gnu::always_inline]] inline void
-DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
+[[gnu::always_inline]] inline void DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK,
+                                                            SDemoGain_PipeState& io, TRing& ioRing,
+                                                            DemoGain_RingAt at)
 {
     DemoGain_Lanes yh;
     DemoGain_HighPassOutput(DemoGain_LoadLanes<kChannels>(ioRing.m_fHpIn + at), inK.m_fHpA1, io.m_fHpY1,
@@ -530,7 +531,8 @@ DemoGain_DetectorFilters(const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& i
 // Stage 2: both envelopes and their sum; linked stereo channels share the mean of their two sums.
 template <int32_t kChannels, bool kLink, class TRing>
 [[gnu::always_inline]] inline void DemoGain_Envelopes(const SDemoGain_PipeConsts& inK,
-                                                      SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
+                                                      SDemoGain_PipeState& io, TRing& ioRing,
+                                                      DemoGain_RingAt at)
 {
     // One compare, blend, sub, mul and add step both envelopes; the slow lanes take their coefficient
     // whatever the comparison says.
@@ -562,7 +564,8 @@ template <int32_t kChannels, bool kLink, class TRing>
 // Stage 3: the clipper gain drops at once and recovers smoothly.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_ClipperGain(const SDemoGain_PipeConsts& inK,
-                                                        SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
+                                                        SDemoGain_PipeState& io, TRing& ioRing,
+                                                        DemoGain_RingAt at)
 {
     const DemoGain_Lanes f = DemoGain_LoadLanes<kChannels>(ioRing.m_fF + at);
     const DemoGain_Lanes cf = DemoGain_LoadLanes<kChannels>(ioRing.m_fCF + at);
@@ -575,7 +578,8 @@ template <int32_t kChannels, class TRing>
 // Stage 4: the DC blocker.
 template <int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_DCBlocker(const SDemoGain_PipeConsts& inK,
-                                                      SDemoGain_PipeState& io, TRing& ioRing, DemoGain_RingAt at)
+                                                      SDemoGain_PipeState& io, TRing& ioRing,
+                                                      DemoGain_RingAt at)
 {
     const DemoGain_Lanes q = DemoGain_LoadLanes<kChannels>(ioRing.m_fQ + at);
     DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
