@@ -62,6 +62,13 @@ size_t fieldAlignment(size_t size)
     return size == 0 ? 16 : std::min<size_t>(16, size_t(1) << std::countr_zero(size));
 }
 
+// The meter taps' storage: whole groups of kTapGroup floats (at least one), so that a cycle
+// clears them with a few plain stores.
+size_t tapGroups(size_t taps, size_t group)
+{
+    return std::max<size_t>((taps + group - 1) / group, 1);
+}
+
 size_t alignUp(size_t offset, size_t alignment)
 {
     return (offset + alignment - 1) / alignment * alignment;
@@ -146,8 +153,7 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
             break;
         case FieldKind::Meters:
             size = sizeof(float*) + 16 + kFieldGap +
-                   std::max<size_t>((declaration.meterIDs.size() + kTapGroup - 1) / kTapGroup, 1) *
-                       kTapGroup * sizeof(float);
+                   tapGroups(declaration.meterIDs.size(), kTapGroup) * kTapGroup * sizeof(float);
             break;
         case FieldKind::DataIn:
         case FieldKind::PrivateData:
@@ -208,8 +214,7 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
         {
             // The field points to one pointer, which points to the taps.
             mTapCount = declaration.meterIDs.size();
-            // Whole groups of kTapGroup floats, so that a cycle clears them with a few plain stores.
-            mTapGroups = std::max<size_t>((mTapCount + kTapGroup - 1) / kTapGroup, 1);
+            mTapGroups = tapGroups(mTapCount, kTapGroup);
             mTaps = reinterpret_cast<float*>(carve(mTapGroups * kTapGroup * sizeof(float)));
             std::fill_n(mTaps, mTapCount, 0.0f);
             auto* slot = reinterpret_cast<float**>(allocateField(declaration.index, sizeof(float*)));

@@ -20,8 +20,8 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
 // holds a power of two of vectors of a power of two of floats, so v * width masked to the ring is v mod
 // the ring's vectors, times the width (also for the negative v of the filling steps). A step's positions
 // are then a multiply-add and a mask each, and the stages' accesses fold their frame offsets into the
-// addresses; with 32-bit positions GCC widened and added them again before each access (some 4 % of a
-// long block's instructions).
+// addresses; with 32-bit positions GCC widened and added them again before each access (6 to 7 % of
+// a long block's instructions).
 template <int32_t kWidth> [[gnu::always_inline]] inline DemoGain_RingAt DemoGain_RingSlot(int32_t v)
 {
     static_assert((kWidth & (kWidth - 1)) == 0, "a vector is a power of two of floats");
@@ -33,7 +33,7 @@ template <int32_t kWidth, int32_t kChannels>
 [[gnu::always_inline]] inline int32_t DemoGain_RingFrame(int32_t f)
 {
     constexpr int32_t kVectorFrames = kWidth / kChannels;
-    return ((f / kVectorFrames) & (kDemoGain_RingVectors - 1)) * kWidth + (f % kVectorFrames) * kChannels;
+    return int32_t(DemoGain_RingSlot<kWidth>(f / kVectorFrames)) + (f % kVectorFrames) * kChannels;
 }
 
 // Copies vector u of the input into the ring, frames interleaved. The later stages read this copy, so the
