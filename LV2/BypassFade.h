@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host's bypass (the lv2:enabled port) as a cross-fade between the processed signal and the
 // dry input delayed by the chain's latency, so switching it neither clicks nor shifts the audio.
 // The chain itself never sees the bypass: it keeps processing (as it does under its own bypass)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The LV2 plug-ins: one more host of the very same module. Each LV2 instance loads the
 // module from inside its own bundle through our host library, creates an instance of the
 // effect from the module's description, hands the LV2 control values to the parameters

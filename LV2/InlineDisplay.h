@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The plug-in's picture in a host's mixer strip: the gain-reduction meter of each channel and,
 // where the height allows, the input and output levels, as rows of LEDs.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The mixer-strip display extension several LV2 hosts offer: the host asks the plug-in for a
 // small picture of itself (render, on a thread of the host's that is not the audio thread) and
 // the plug-in asks for a new one from run() (queue_draw, which the host makes real-time safe).

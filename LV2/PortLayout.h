@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The LV2 face of the plug-in: which ports the mono and the stereo plug-in have, in
 // which order, and what each stands for. Both the plug-in binary and the program that
 // writes the Turtle files build it from the module's own description and parameter

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // One loaded plug-in module per process, whichever of our LV2 binaries (the plug-in, its UI)
 // asks first. Two Module objects of one file would run the module's start-up twice and its
 // shutdown while the other still uses it, so the registry lives in the plug-in binary and the

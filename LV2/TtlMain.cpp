@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt-lv2-ttl: writes the Turtle files of the LV2 bundle from the module itself. It
 // loads the module through our host, creates an instance of each component and describes
 // the ports the plug-in binary will serve (PortLayout), so the metadata can never drift

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Real-time side of the compressor: the record the host hands to the process functions, the private
 // state that persists between blocks, the table-driven level conversions, the channel chain shared by
 // the mono and stereo process functions as a plain reference loop that defines the result, and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Which chain the process functions run: the widest fast variant this processor runs, chosen once while
 // the module loads. Where the fast chain is not built (off x86, or with GROLT_FAST_CHAIN off) the
 // reference chain is the only variant.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The coefficient arithmetic of the packet handlers as pure functions of the parameter values and the
 // sample rate: DemoGain_Parameters posts what they compute, and the chain's tests and benchmarks fill their
 // context fields from them, so both always see the same coefficients.

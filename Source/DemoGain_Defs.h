@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Identifiers shared by the parameter set, the description and the editor.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The effect's description: names, identifiers, the two algorithm components
 // with their context layout, the factories and the meters.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The chain's arithmetic, each formula written once: small templates over float (the reference chain,
 // one sample) and the fast chain's vector types (one lane per sample), so both paths do the same
 // operations in the same order and give the same bits. Choices between branches stay with each path (a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The effect's parameter model: fourteen automatable parameters, the packet
 // handlers that turn them into coefficients, and the reset of the private state.
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # Every outside library the build uses, found once here for the whole tree. Each becomes an imported
 # target (visible in every folder below the top) that the folders link by name:
 #   PkgConfig::GROLT_CAIRO, PkgConfig::GROLT_FONTCONFIG, PkgConfig::GROLT_SNDFILE,

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # Adds the named subfolders of the current source folder, in the order given: a folder comes after the
 # folders whose targets it uses, so each room's build file sees what it needs when it is read.
 # GROLT_SKIP_SUBDIRS (e.g. "Tests/Chain;Bench/Chain") leaves folders out of a build.

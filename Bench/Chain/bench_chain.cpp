@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Cost of the mono and stereo process functions per channel sample, at the default parameters and at
 // LoudSettings, for several block lengths and one or eight instances per call; and the same for each variant
 // of the chain (the scalar reference and every instruction set this processor runs).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # block-cost.sh - the chain's cost of one block of N frames, mono and stereo, for N from 1 to 4096,
 # fitted as a fixed part per call plus a part per frame (least squares of relative errors).
 #

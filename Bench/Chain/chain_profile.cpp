@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // A fixed signal through one variant of the chain, for figures that hold on a noisy machine: run under
 // callgrind it gives the instructions per sample (repeatable to the instruction), run natively it gives
 // the best time per sample over several repeats, the cycles per sample at the clock it measures, and the

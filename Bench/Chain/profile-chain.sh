@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # profile-chain.sh - instructions and cycles per sample of the real-time chain, figures that hold on a
 # noisy machine, for the mono and stereo chains at the default and the loud settings (LoudSettings in ChainInstance.h).
 #

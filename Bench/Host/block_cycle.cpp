@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Cost of one call of N frames, for N from 1 to 4096, mono and stereo, fitted as a fixed part per call
 // plus a part per frame: the chain alone (the process function on one context, as the chain's tests
 // drive it), our host's whole block cycle (Instance::process: pending automation, coefficient

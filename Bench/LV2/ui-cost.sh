@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # ui-cost.sh - what the LV2 UI costs: the CPU of its idle calls with the editor open and idle
 # (the host's rate, 30 Hz as jalv and suil call it, and 60 Hz), at 1x and 2x, and the plug-in's
 # own CPU per second of audio with no UI and with the UI open in the same process. The X

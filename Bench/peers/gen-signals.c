@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 /* gen-signals.c - deterministic, music-like test signals for compressor timing.
  *
  * Writes raw interleaved float32 (native endian) to stdout; peer-compare.sh wraps

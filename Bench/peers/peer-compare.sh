@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # peer-compare.sh - our LV2 build side by side with the packaged compressor plug-ins users would pick
 # instead, through one offline block host (lv2blk.c, here) on the same 60 s, 48 kHz signals, mono and
 # stereo, in one run.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # The desktop clipboard for the editor window of the LV2 UI: the X11 CLIPBOARD selection and the
 # bridge that puts it behind the plug-in module's pasteboard. Included from LV2/CMakeLists.txt.
 if(NOT GROLT_X11_FOUND)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The plug-in module's pasteboard backed by the desktop clipboard, for an editor window on an X
 // server: the editor's Copy makes our window own CLIPBOARD, its Paste reads CLIPBOARD first.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The plug-in's editor between the LV2 host's ports and a window, without the window system:
 // a parameters-only instance of the effect that mirrors the plug-in's ports (it never
 // processes audio; the plug-in's own instance may live in another process), the module's

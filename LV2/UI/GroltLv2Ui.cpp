@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The LV2 UI of both plug-ins: the module's own editor (EditorBridge) in an X11 window that sits
 // in the host's window (ui:parent), drawn with cairo into an image that is kept between idle
 // calls and copied to the window (XPutImage) where it changed. The host's idle calls are the editor's timer.

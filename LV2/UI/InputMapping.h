@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the UI makes of the window system's input and of the screen it draws on, kept apart from
 // the X calls so it can be checked on its own: X buttons and modifier keys as the toolkit's
 // mouse conventions (NSView.h button bits), double clicks, and the drawing scale.

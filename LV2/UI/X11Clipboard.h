@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The desktop's CLIPBOARD selection for an editor window on an X server: taking it and serving
 // its text to other programs, and reading the text another program holds, with a bounded wait.
 //

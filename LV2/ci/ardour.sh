@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # The plug-in in a DAW session: Ardour's headless Lua session tool (ardour7-lua) on its
 # "None (Dummy)" backend, steps in ardour/session.lua, one Ardour process per step.
 #   ardour.sh mono|stereo [switched-off]

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # Shared set-up of the LV2 host checks. Expects in the environment:
 #   GROLT               the grolt tool
 #   LV2_BUNDLE_PARENT   the folder that holds grolt-s.lv2

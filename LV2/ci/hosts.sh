@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # Renders the test programme through the LV2 plug-ins in one real host and checks every
 # output against grolt render with the same settings, sample for sample.
 #   hosts.sh lv2apply|lv2file|lv2proc|ecasound|gstreamer|presets

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # cmake --install puts a working bundle under <prefix>/lib/lv2: hosts find it there, and it
 # renders like grolt render, with nothing of the build folder left to lean on.
 #   install.sh CMAKE BUILD_DIR

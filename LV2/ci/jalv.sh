@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # The plug-in in jalv, a live host, on a JACK server of the check's own (dummy driver) and,
 # for jalv.gtk3, an X server of its own (Xvfb, driven with xdotool).
 #   jalv.sh state|presets|garbage

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # The plug-in's own editor as an LV2 UI, in real hosts on an X server of the check's own.
 #   ui.sh lifetime|pictures|live
 # lifetime  lv2-ui-host opens and closes the UI 100 times on one instance, two at once 50

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
+# SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # Checks the bundle's metadata with the tools LV2 hosts rely on:
 #   sord_validate against the schemas of lv2-dev, lv2info (nothing on stderr, every port
 #   listed with its range, default and properties, the UI), the binaries' exported symbols,

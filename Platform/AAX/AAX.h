@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Core types, result codes and enumerations of the plug-in interface stand-in.
 // Only what the plug-in and our host use is here; the numbering of codes the
 // plug-in relies on (success, the chunk errors, null object, field index) is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Builds and reads the data of a saved-state chunk: a marker, then one
 // tagged, named, big-endian record per value, each on a 4-byte boundary.
 // The byte layout is what old projects hold, so it must never change.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Base of an effect's parameter object: answers the host from the parameter
 // objects, dispatches coefficient packets and reads and writes the chunk.
 // A derived effect fills the parameter manager and the dispatcher in EffectInit.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Linear taper: real = min + normalized * (max - min), clamped to [min, max].
 // RealPrecision > 0 rounds the real value to 1/RealPrecision; 0 means no rounding.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Counts the objects a module has handed to its host and not yet had back, so
 // the host can ask whether the module may be unloaded.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The one lock of the plug-in side: it guards the packet dispatcher's table.
 #pragma once
 

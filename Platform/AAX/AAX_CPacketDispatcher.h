@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Maps parameters to the coefficient packets of context fields. A parameter
 // change marks its packets dirty; a dispatch builds each dirty packet once and
 // posts it to its field through the controller.

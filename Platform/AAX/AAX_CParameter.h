@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // A parameter of value type T with a taper and a display delegate.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The ordered list of an effect's parameters, with lookup by identifier. Owns them.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 #include "AAX_Exports.h"
 
 #include "AAX_CLiveObject.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Entry points of a plug-in module, resolved by the host with dlsym. They are
 // the only symbols the module exports; everything else is hidden.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host's automation service as a parameter sees it. Set requests are
 // answered later by the host calling UpdateParameterNormalizedValue.
 // Implemented by the host.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The collection of effects a plug-in bundle describes. Implemented by the host.
 #pragma once
 

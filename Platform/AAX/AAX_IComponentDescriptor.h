@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Description of one algorithm component: the fields of its context, its
 // meters and its process procedures. Implemented by the host.
 #pragma once

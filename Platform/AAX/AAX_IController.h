@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the host offers an effect instance: its sample rate, delivery of
 // coefficient packets to the algorithm context, and the current meter values.
 // Implemented by the host.

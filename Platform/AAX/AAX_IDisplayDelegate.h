@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Conversion between a parameter's real value and the text the host shows or
 // the user types.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Description of one effect: names, category, components, factories, meters.
 // Implemented by the host.
 #pragma once

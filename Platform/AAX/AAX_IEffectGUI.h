@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor object of one effect instance, as the host sees it. The host makes it with the
 // factory the effect registers as kAAX_ProcPtrID_Create_EffectGUI (an `AAX_IEffectGUI* ()`),
 // initialises it once, opens and closes windows on it with SetViewContainer, and deletes it

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Assertion reports and traces, offered by the host and reached from plug-in
 // code through AAX_CHostServices.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // One automatable parameter, as the effect-parameters base and the host see it.
 #pragma once
 

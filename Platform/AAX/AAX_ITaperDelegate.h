@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Conversion between a parameter's real value and the normalized value (0 to 1)
 // that crosses the host interface.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host's side of an open editor window: the native view the editor draws into, the
 // host's modifier keys, and the host's first look at mouse events on parameter controls.
 // Implemented by the host.

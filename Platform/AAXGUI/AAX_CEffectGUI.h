@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The library's implementation of the effect-GUI interface: keeps the instance's parameters,
 // the host's controller and the open window's container, and leaves building and tearing down
 // the view to the derived editor.

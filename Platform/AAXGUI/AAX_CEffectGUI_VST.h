@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The effect-GUI implementation for editors made with the toolkit: the view is a toolkit frame
 // built in the host's native view, which the editor owns by one reference.
 #pragma once

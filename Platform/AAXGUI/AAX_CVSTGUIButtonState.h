@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // One mouse event's buttons and modifier keys in both conventions: the host's modifier set
 // and the toolkit's button state, each completed with what the other one knows.
 #pragma once

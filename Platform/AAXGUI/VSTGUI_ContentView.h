@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The frame an editor builds in the host's native view. It keeps the instance's parameters for
 // the controls' listener, takes the window's mouse events from the native view and answers the
 // view's accessibility requests.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Scope of an autorelease pool: objects the system autoreleases while it is open are released
 // when it closes. Our toolkit objects are released at once by their last forget(), so there is
 // nothing to drain; the scope only keeps count of the pools open on this thread, which lets

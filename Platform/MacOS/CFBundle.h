@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Finding the plug-in's own bundle among the loaded modules.
 //
 // A bundle is a folder `<Name>.aaxplugin` laid out as

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The system clipboard as the editor sees it: one general pasteboard per process holding data by
 // type. The window system's own clipboard is not reachable from here, so the pasteboard lives
 // inside the plug-in module; a host reaches the same contents through the module's exported

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The native view a host window gives the editor: the host owns it, sizes it, points it at the
 // pixels to draw into, and delivers the window system's mouse events through it to whatever
 // frame is attached to it.

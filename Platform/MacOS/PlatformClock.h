@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor clock: milliseconds as a 32-bit count that wraps around.
 //
 // A host that renders faster or slower than real time installs its own source (for example the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Entry points of the plug-in module for the system services it stands in for. The host
 // resolves them with dlsym like the module's other entry points.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Bitmap knob: a vertical strip of pictures, one per position, turned by dragging.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Bitmaps loaded from PNG files in the plug-in bundle's resources.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Two-state and momentary bitmap buttons. Both draw the upper half of their picture while the
 // value is below the maximum and the lower half at the maximum (or, for the momentary button,
 // while it is held down with the pointer inside it).

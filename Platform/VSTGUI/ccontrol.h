@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Controls: views with a value in a range, a tag, and a listener that hears about edits.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Drawing context: the toolkit's drawing calls on top of a cairo context.
 #pragma once
 

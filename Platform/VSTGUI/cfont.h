@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Font descriptions. Text is drawn through cairo, which resolves the family name with
 // fontconfig ("Arial" falls back to a metric-compatible sans face where Arial is absent).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The frame: the top view of an editor window. It owns its children, draws its background and
 // then the children in the order they were added, and hands mouse events to the child under
 // the pointer. It also answers for its children to assistive software (NSViewAccessibility);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Multi-position switch laid out from left to right; each position shows one strip picture.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Base of everything that sits in a frame: a rectangle that draws itself and takes mouse events.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // LED bar meter made of two pictures of the same size: the lit part comes from the "on"
 // picture, the rest from the "off" picture.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Basic value types, reference counting and shared constants of the drawing toolkit.
 #pragma once
 

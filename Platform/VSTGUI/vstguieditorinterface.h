@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the toolkit knows of the editor that owns a frame.
 #pragma once
 

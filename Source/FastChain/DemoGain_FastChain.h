@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The fast chain's pipeline: one block of one instance through the stages of DemoGain_FastStages.h, for
 // any instruction set's traits. Each instruction set's unit instantiates it once for mono and once for
 // stereo.

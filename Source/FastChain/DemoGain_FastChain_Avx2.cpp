@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The fast chain for AVX2: eight lanes and 64-bit gathers for the table pairs. Only the functions marked
 // for AVX2 use its instructions, so the rest of this unit runs anywhere.
 #include "DemoGain_FastChain.h"

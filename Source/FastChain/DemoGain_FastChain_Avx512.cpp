@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The fast chain for AVX-512: sixteen lanes. Only the functions marked for AVX-512 use its instructions,
 // so the rest of this unit runs anywhere.
 #include "DemoGain_FastChain.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The fast chain for SSE2, the x86-64 baseline: four lanes.
 #include "DemoGain_FastChain.h"
 #include "DemoGain_FastKernels.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The fast chain's parts: the pair tables, the vectors in flight, the stages of the pipeline, generic over
 // an instruction set's traits. Only the fast chain's own units include this header; the reference chain,
 // which defines the result, is in DemoGain_Alg.h and needs nothing of it.

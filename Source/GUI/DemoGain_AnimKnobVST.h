@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor's bitmap knob, host-aware, with the host's highlight shown as a coloured ring.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 #include "DemoGain_GUI_VST.h"
 
 #include "AAX_IController.h"

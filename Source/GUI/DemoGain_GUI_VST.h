@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor: DemoGain_GUI, the object the host talks to, and DemoGain_View, the one face it
 // shows. The face is described by two tables (labels and controls) in the .cpp; building the
 // view, pushing host values into it and finding a control by tag or parameter all read them.

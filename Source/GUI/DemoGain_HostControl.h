@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the editor's interactive controls add to their toolkit classes: they know the host's
 // view container and the identifier of their parameter, offer every press, drag and release to
 // the host before handling it, bridge the modifier keys between the host's and the toolkit's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 #include "DemoGain_KickButtonVST.h"
 
 DemoGain_KickButtonVST::DemoGain_KickButtonVST(const VSTGUI::CRect& inSize,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor's momentary buttons (preset copy and paste), host-aware. Their identifiers name no
 // parameter, so a host lets their presses through.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor's two-state buttons, host-aware. The toolkit's button never asks for a reset, so
 // an alt-click toggles it like any other click.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor's multi-position switch (the ratio selector), host-aware.
 #pragma once
 

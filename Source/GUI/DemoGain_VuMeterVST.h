@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor's LED meters. They take no events; they carry the container and an identifier
 // like the other controls so the view can treat all its children alike.
 #pragma once

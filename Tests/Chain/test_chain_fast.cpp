@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The fast chain against the reference chain, bit for bit: outputs, taps and the whole state record after
 // every block, for every instruction-set variant this processor runs, on signals that reach every branch
 // of the chain (silence, noise, full-scale and far-over-range squares, impulses, denormals, infinities and

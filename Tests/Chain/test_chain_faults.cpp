@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Non-finite input must not poison an instance: the block that carries it returns, and from the next block
 // on the instance behaves exactly like a freshly reset one.
 #include "ChainInstance.h"

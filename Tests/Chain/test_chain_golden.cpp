@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Golden answers: a fixed signal through the mono and stereo chains, hashed bit for bit (outputs, the taps
 // of every block and the final state). The values were recorded once; the chain must give the same bits at
 // every optimisation level, so a Debug build must pass these as well as a Release build.

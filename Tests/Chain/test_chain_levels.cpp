@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The table-driven level conversions: known points, the range reduction above the table, the accuracy over
 // the table range, and inputs that used to hang the reduction loops.
 #include "DemoGain_Alg.h"

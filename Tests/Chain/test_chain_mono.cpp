@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The mono chain: its building blocks at known points, then whole blocks through the process function.
 #include "ChainInstance.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The reset of one state record: sample-rate dependent coefficients and cleared histories.
 #include "ChainInstance.h"
 

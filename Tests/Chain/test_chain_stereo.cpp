@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The stereo chain: two mono chains side by side that meet only in the optional gain link.
 #include "ChainInstance.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Arbitrary bytes as the data of a saved chunk: restoring and comparing must
 // never read outside them, and must leave every parameter a finite value in range.
 #include "DemoGain_Parameters.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Arbitrary bytes where the host expects a stored chunk: as a chunk file (what grolt's
 // --load-chunk reads), as a chunk record handed to an instance, and as the data of a record.
 // The host's readers must refuse what does not fit without reading past it, and whatever an

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Arbitrary text on the clipboard, pasted into the editor with its Paste button: the editor
 // must refuse or take it without reading past it, and whatever it takes must leave every
 // parameter in range and the next block of audio finite. The clipboard is the plug-in's own

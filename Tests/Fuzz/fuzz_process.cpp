@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Arbitrary bytes as one block of input samples and a set of parameter values, any double the
 // host may pass. The block must not hang or crash the chain, and the next block of ordinary
 // music must come out finite, meters included.

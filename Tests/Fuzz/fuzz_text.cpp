@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Arbitrary text typed into a parameter's value field: either refused, or a
 // finite normalized value in range that the parameter then takes.
 #include "DemoGain_Parameters.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Runs a fuzz target over every file of the given folders: the seed corpus and
 // the inputs the fuzzer once found are ordinary tests of every build.
 #include <cstdint>

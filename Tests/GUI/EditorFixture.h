@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // An editor of a real parameter set, opened in the host's editor window, with the face's
 // images taken from the source tree's Resources folder.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // An open editor whose host applies the editor's set requests later, between events, as a real
 // host does: a value the view posts is not yet the parameter's value while the view goes on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor's face as assistive software (or a host driving it by script) reaches it through
 // the native view: controls by their parameter identifiers, and the labels' texts.
 #include "OpenEditorFixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The controls' host layer: modifier bridging, the host's first look at every mouse event,
 // the alt-click reset and fine dragging with control, played through the host's window.
 #include "EditorFixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The effect-GUI bases on their own, with an editor that builds a frame which records its own
 // life: when views are built and released, and what the bases call in which order.
 #include "AAX_CEffectGUI_VST.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor as a host meets it: made by the factory the loaded module registered, finding its
 // own bundle's images, drawn into and clicked through the host's window, and running on the
 // host's clock through the module's ACFSetTickSource.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the editor does by itself on the host's timer: the gain-reduction meters follow their
 // taps, and automatic gain measures the input and output levels and ramps "Volume" until the
 // output level matches the input level. Also the host's highlight on the Gain and Volume knobs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The module's general pasteboard and the three entries a host reaches it by.
 #include "NSPasteboard.h"
 #include "PlatformExports.h"

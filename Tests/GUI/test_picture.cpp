@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the editor looks like. The default face is compared with a reference picture, so a
 // change in the look is a deliberate update of Tests/GUI/reference/editor-default.png:
 //     cmake --build <build dir> --target grolt_update_gui_reference

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor at work: compressing (both gain-reduction meters lit part of the way), the Gain
 // knob highlighted by the host and an edit shown in the value display. Compared with
 // Tests/GUI/reference/editor-active.png, which the grolt_update_gui_reference target rewrites

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The two preset buttons: copy writes the parameter set to the pasteboard as five lines of text,
 // paste reads such a text back and sets every parameter from it, or refuses it whole.
 #include "OpenEditorFixture.h"

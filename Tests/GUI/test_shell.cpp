@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor object as the host drives it: bundle and images, windows opening and closing,
 // host values reaching the controls, size, timer and highlight entries.
 #include "EditorFixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The view as the listener of its controls: touch and release around an edit, the value posted
 // for the control's parameter, the value display's text, the automatic-volume request, the
 // volume taken back when the input gain rises, and tags the face does not have.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The face: every child where the layout puts it, built from the pictures' sizes, with the
 // tags, identifiers, ranges and defaults it must have.
 #include "EditorFixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // A small effect written against the plug-in interface, for testing the host
 // without the real plug-in: one gain parameter and a bypass, a layout with a
 // gap in it, two meters, and a process function that reports what it found in

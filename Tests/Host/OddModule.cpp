@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Modules a host must refuse, one per ODD_KIND:
 //   1: built for another interface version
 //   2: exports only the version entry

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Helpers shared by the host's tests: a scratch folder, and running a program
 // with its output captured.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The chunk file grolt stores and the decoding of chunk data, against byte layouts
 // written out by hand.
 #include "TestSupport.h"

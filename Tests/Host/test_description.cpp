@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The description recorder: what it keeps, when it takes its copies, what it
 // refuses, and the failures it can be told to inject.
 #include "FakePlugin.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Instances of the fake effect, in-process: the context the host builds from the
 // declared layout, the block cycle, requests, packets, meters and chunks.
 #include "FakePlugin.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Loading modules with dlopen: the fake effect built as a bundle, and modules a
 // host must refuse.
 #include "FakePlugin.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Heap allocations of the calling thread, counted between start and stop.
 #pragma once
 

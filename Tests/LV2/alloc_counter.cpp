@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Counts the heap allocations the calling thread makes while counting is on, by replacing
 // the global operator new. The test program exports it, so code in the plug-in and the
 // module, loaded later, allocates through it too. Sanitizer builds keep their own.

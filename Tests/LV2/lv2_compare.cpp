@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // lv2-compare: are two sound files the same samples? Exits 0 when every sample of B equals
 // the sample of A (shifted by --shift frames, the first ones then silent), 1 otherwise, and
 // says where they first differ. With --channel N, A is a mono file and B's channel N is

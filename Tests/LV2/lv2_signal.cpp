@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // lv2-signal: writes a test programme as a 32-bit float WAV file. The same every run.
 //   lv2-signal OUT.wav CHANNELS SAMPLERATE FRAMES
 //     bursts of a low tone and noise at falling levels up to just below full scale, with

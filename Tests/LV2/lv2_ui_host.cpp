@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // lv2-ui-host: a small LV2 host of the plug-in and its UI on a plain X11 window, for what jalv
 // cannot do (close a UI and open it again in one process) and for measuring.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The audio path as hosts drive it: any block length, separate or shared buffers, bypass
 // that keeps the latency, clamped controls and meters in dB.
 #include "Lv2TestHost.h"

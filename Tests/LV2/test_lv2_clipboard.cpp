@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor's Copy and Paste through the desktop clipboard: the module's own editor, opened on
 // a parameters-only instance through our host, with the clipboard bridge on a private X server
 // (Xvfb), and xclip as the other program on the desktop.

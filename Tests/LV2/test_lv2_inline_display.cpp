@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The mixer-strip display: a host that offers queue_draw runs audio, asks for pictures and
 // counts the plug-in's redraw requests.
 #include "Lv2TestHost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the Turtle says, read the way hosts read it, plus the raw statements lilv smooths
 // over: a string index or two ports with one index make a port vanish without a word.
 #include "Lv2TestHost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The meter output ports under the runs hosts give: every frame's peak reaches them, whatever
 // the run lengths.
 #include "Lv2TestHost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The one conversion between port values and normalized values, on ports built by hand:
 // a parameter with a unit, one the unit table does not know, and the "enabled" port.
 #include "PortLayout.h"

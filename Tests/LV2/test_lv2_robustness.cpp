@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Hosts that misbehave: missing or empty features, odd bundle paths, ports left
 // unconnected, and the real-time promise that run() allocates nothing.
 #include "AllocationCounter.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The state interface: the plug-in saves the same chunk file grolt --save-chunk writes,
 // restores it through the plug-in's own restore path, and shrugs off anything else.
 #include "Lv2TestHost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The LV2 UI's logic without X: how X input becomes the toolkit's mouse events, which drawing
 // scale it picks, and the traffic between the host's ports and the editor (gestures, no echoes,
 // meters, automatic volume, drawing only what changed).

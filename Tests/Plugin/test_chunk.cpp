@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The saved-state chunk: its bytes are what old projects hold.
 #include "DemoGain_Parameters.h"
 #include "FakeHost.h"

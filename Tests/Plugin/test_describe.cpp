@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The effect's description as a host records it, and what it reports when the host refuses.
 #include "AAX_IHostServices.h"
 #include "DemoGain_Alg.h"

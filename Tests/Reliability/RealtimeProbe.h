@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Watches what the calling thread does between start() and stop(): heap allocations and
 // frees (malloc, calloc, realloc, free and so operator new and delete), and the mutexes it
 // locks (pthread mutexes, which std::mutex and std::recursive_mutex use, read-write locks and

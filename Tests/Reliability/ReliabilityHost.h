@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What the reliability tests share: the plug-in module loaded once through dlopen, instances of
 // it, test signals, and running a signal through an instance in blocks of a given length,
 // with separate buffers or in place.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Values no sane host sends, sent anyway: poisoned and extreme input samples, every parameter at
 // its ends and far outside them, private-data resets of short and odd sizes, and buffers shared
 // between input and output. Nothing may crash or read out of bounds, and nothing non-finite may

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host runs the process procedure with flush-to-zero and denormals-are-zero on and gives the
 // caller its floating-point state back; the flush changes only results that would be denormal.
 #include "DemoGain_Alg.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Every sample rate a host may run and every block length it may hand over: finite output,
 // the same output whatever the block length while no parameter changes, stable filters and
 // envelopes (state that decays once the input stops, bounded output for full-scale input),

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The real-time promise, watched from inside the program: processing, coefficient generation
 // with packet delivery, the host's whole block cycle with parameter changes and a listener, a
 // process group, and the LV2 run() with moving controls allocate nothing, free nothing and lock

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Bit-for-bit comparison of multichannel signals, for tests that demand the same float patterns.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // An owning stand-in for what the host gives one instance of the chain: the thirty context fields, the
 // meter taps, the audio buffers and the private state, and the named settings and test material the chain's
 // tests and benchmarks run it with.

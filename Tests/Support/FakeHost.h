@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // A minimal in-process host for the parameter object: records what the
 // plug-in posts and asks, and applies set requests when told to.
 #pragma once

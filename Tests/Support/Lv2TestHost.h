@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // A small LV2 host on liblilv for the checks: loads our bundle into a world of its own,
 // maps URIDs, instantiates a plug-in with or without features and runs it on buffers the
 // test owns, whole or in place, in blocks of any lengths.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Helpers shared by the toolkit tests: a listener that records what it hears, pictures made on
 // the fly, pixel reads and a scratch folder.
 #pragma once

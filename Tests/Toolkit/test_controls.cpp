@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Values, edits and mouse handling of the toolkit's controls.
 
 #include "ToolkitTestSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Bitmaps from resource folders, and what the controls and the frame put on screen.
 
 #include "ToolkitTestSupport.h"

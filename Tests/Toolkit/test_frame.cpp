@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The frame: mouse dispatch, ownership of its children, its clock and its dirty region; and the
 // owning pointer the class-wide bitmaps are kept in.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The bundle lookup among loaded modules, the property-list reader behind it, and the clock.
 
 #include "ToolkitTestSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The eight committed editor pictures fit the editor's layout: the strips have whole frames and
 // every control, placed where the view puts it and sized from its picture, lies on the
 // background without touching another.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Where the editor's controls sit and how big their pictures are. The positions are the ones
 // the editor view places its controls at; the sizes are ours and are what the pictures drawn by
 // grolt-make-resources come out as.

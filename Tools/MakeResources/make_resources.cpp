@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt-make-resources OUTDIR
 //
 // Draws the eight pictures of the editor and writes them as PNG files into OUTDIR. The pictures

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt-panel-preview --resources DIR --out FILE
 //
 // Puts every control of the editor on the background at its place, with the toolkit, and writes

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The sound file grolt writes: its container from the name's extension, its encoding from the
 // input's unless --format says otherwise, and integer samples rounded and clipped here, so the
 // summary can tell how many samples clipped and what the file's peak really is.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Running a sound through an instance in audio time: block by block, with the changes a user
 // scripted at times of the file and, while an editor is open, the host's timer ticks at a fixed
 // rate of audio time. grolt render and grolt editor both go through this, so an offline run

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The grolt subcommands. Each returns the process exit code or throws BadInput or
 // ProcessingFailure (Errors.h).
 #pragma once

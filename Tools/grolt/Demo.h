@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The built-in demo: about ten seconds of generated stereo program material
 // (kick, snare, hats, bass line and a sustained pad) and settings that make the
 // compressor work audibly on it.

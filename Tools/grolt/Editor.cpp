@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt editor: opens the plug-in's editor in our host's window on a fresh instance and
 // writes a picture of it, optionally after running a sound file through the instance so
 // the editor shows what the file did.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The plug-in's editor open on an instance in our host's window, as grolt drives it: its timer
 // in audio time, scripted gestures on its controls through the view's accessibility, the
 // module's pasteboard, and a record of every value of "Volume" the editor asked for.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt info: what the host learnt from the description and the parameters.
 // grolt chunk: the values of a stored chunk.
 #include "Commands.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Where grolt writes. A regular file is written under a temporary name in its own folder and
 // renamed at the end, so a failed run never leaves a truncated file or damages an older one; a
 // symlink is written through to the file it names. A FIFO, a character device, standard output

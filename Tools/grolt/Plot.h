@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt render --plot: a picture of a render over the file's time. The upper panel shows the
 // input and output levels the meter taps reported, the lower one each channel's gain reduction,
 // and vertical markers show when the automatic volume, a scripted edit or the automation

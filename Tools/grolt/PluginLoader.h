@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Finding and loading the plug-in module for a grolt command, and telling the
 // user what it reported.
 #pragma once

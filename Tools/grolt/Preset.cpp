@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt preset copy: the preset text the editor's Copy button puts on the clipboard, for the
 // settings given, printed so it can be kept in a file and pasted into a later render.
 #include "Commands.h"

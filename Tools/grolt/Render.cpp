@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt render: a sound file (or the built-in demo) through the plug-in, block by
 // block, with the host applying the settings before the first block. With the editor
 // open, the render also plays the editor's timer and the user's scripted gestures in

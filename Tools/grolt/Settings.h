@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Parameter values as people type them for --set: a parameter named by its identifier, its
 // name or the editor's label, in any case; a value in the parameter's unit ("Gain=+6dB",
 // "Atk=10ms", "Mix=30%", "HSw=on"), a gain curve by its number (1 to 8) or label

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt: runs the plug-in module through our own host from the command line.
 #include "Commands.h"
 #include "Errors.h"

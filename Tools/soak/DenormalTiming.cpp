@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt-denormal-timing: what the host's flush of denormal numbers is worth. Runs a file that
 // is loud for 5 s and then digitally silent for 55 s (or a sound file given on the command line)
 // through one instance twice, with the host's cycle as it is (flush-to-zero and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt-soak: a long run of the plug-in module as a busy session would use it. Several stereo
 // instances run in one process group on generated program material, with random automation
 // every few blocks, random block lengths, chunk saves and restores between the instances, and

@@ -1,3 +1,5 @@
+-- SPDX-License-Identifier: ISC
+-- SPDX-FileCopyrightText: 2027 The Grolt-S developers
 -- One step of the Ardour checks of LV2/ci/ardour.sh, run headless by Ardour's Lua session tool
 -- on the "None (Dummy)" backend:
 --   ardour7-lua session.lua create|resave|switch-off|export

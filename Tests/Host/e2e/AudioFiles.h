@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Sound files for the end-to-end tests: interleaved float samples written and read with libsndfile.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The grolt program, run as a user runs it, on short generated files.
 #include "../TestSupport.h"
 #include "AudioFiles.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt as engineers use it on their own files: where outputs go (files, symlinks, pipes, devices,
 // standard output), the format each name asks for, levels reported as they are in the file, batches,
 // and the summary; grolt is run as a user runs it, on short generated files.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The editor during a render: its timer in audio time, scripted gestures and automation at times
 // of the file, preset text through the Copy and Paste buttons, and the plot; grolt is run as a
 // user runs it, on generated files.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The built plug-in module loaded through dlopen by our host: the description as
 // the host recorded it, audio through both components, several instances in one
 // call, the meter rule and the chunk road.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The factory presets over the built-in demo: each one, with "Auto" off, ends within 1 LU of the
 // dry programme's integrated loudness by its own Volume, so comparing presets in a host compares
 // their sound, not their level.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host with its threads, as a threaded host runs the plug-in: an audio thread processing
 // blocks, the editor's thread owning the parameters (it applies the requests, generates the
 // coefficients, ticks the editor and drags its knobs), an automation thread queueing values and

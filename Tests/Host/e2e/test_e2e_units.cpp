@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host's table of parameter units held to the real module: the values in units must be
 // what the module's own coefficient handlers post, so a change on either side fails here.
 // Then the conversions themselves: positions read back exactly, ports stay put, bad input

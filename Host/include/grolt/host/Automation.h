@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host's automation as a parameter sees it. Set requests are queued and
 // applied by the host later, as a real host answers them asynchronously: code on
 // the plug-in's side that posts a value still reads the old one until then.

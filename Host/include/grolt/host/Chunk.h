@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Stored chunks: the record's header, the values in its data, and the chunk file
 // that grolt's --save-chunk writes and --load-chunk reads.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What an instance's effect-parameters object reaches the host through: the
 // sample rate, packet posting and the meter values.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What a plug-in says about itself when it is asked to describe its effects, as
 // the host records it, and the recorder that implements the description
 // interfaces. After the description the host knows the plug-in only through

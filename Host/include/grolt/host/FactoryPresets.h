@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The factory presets: starting points shipped with the plug-in, as normalized parameter
 // values. Every host face offers the same ones (the LV2 plug-ins, grolt --preset). Parameters
 // a preset does not name keep their defaults.

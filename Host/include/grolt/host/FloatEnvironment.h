@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The floating-point environment a host gives its audio thread: flush-to-zero and
 // denormals-are-zero while the effect's process procedure runs, and the caller's own
 // state again afterwards.

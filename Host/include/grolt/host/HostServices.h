@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host's assertion and trace services: every report a plug-in makes is kept, in order.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // One instance of an effect: its effect-parameters object, the host's controller
 // and automation for it, and the context whose fields the host allocates from the
 // component's declared layout. ProcessGroup runs several instances of one

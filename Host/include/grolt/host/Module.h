@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // A plug-in module loaded as a real host loads it: dlopen, the exported entry
 // points, the interface-version check, start-up and the recorded description.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // What each of the plug-in's parameters means in the units a musician thinks in: the
 // name to show, the unit, the kind of control, the range and default in units, and the
 // conversions between a normalized value (0 to 1, as the parameters hold it) and a value

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // Errors of the host and readable names of the plug-in interface's result codes.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: ISC
+// SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The host's editor window: it owns the native view the plug-in's editor draws into, plays the
 // window system for it (mouse events, drawing) and the host around it (modifier keys, the
 // host's own modifier-clicks on parameter controls, the timer and its clock).
