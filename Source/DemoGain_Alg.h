@@ -56,7 +56,8 @@ enum EDemoGain_AlgFieldIndex : int32_t
     eAlgFieldID_BufferLength = 27,
     eAlgFieldID_SampleRate = 28,
     eAlgFieldID_State = 29,
-    eAlgFieldID_Count = 30
+    eAlgFieldID_SideChain = 30,
+    eAlgFieldID_Count = 31
 };
 
 // Positions of the four meter taps in the array that field 24 points to.
@@ -101,6 +102,9 @@ struct SDemoGain_Alg_Context
     int32_t* m_pBufferLength;
     float* m_pSampleRate;
     SDemoGain_Alg_State* m_pState;
+    // Where the host put the sidechain's channels in m_ppAudioIn: right after the main input's, or
+    // 0 (or no field at all) when nothing is connected.
+    int32_t* m_pSideChainIndex;
 };
 
 // DemoGain_ChainKernel.cpp checks, once for the whole build, that each member sits at its field index.
@@ -401,6 +405,17 @@ template <class T>
     DemoGain_CurvePolynomial(inX, inBlock.m_fC0, inBlock.m_fC1, inBlock.m_fC2, inBlock.m_fC3, out);
 }
 
+// The signal the detector listens to, one pointer per channel: the sidechain while the host has one
+// connected, otherwise the main input itself, so that a block without a key runs as it always has. The
+// sidechain is accepted only where it belongs, right after the main input's channels; any other
+// position (a host's mistake) reads as nothing connected rather than past the host's array.
+template <int32_t kChannels>
+inline const float* const* DemoGain_DetectorInputs(const SDemoGain_Alg_Context& inContext)
+{
+    const int32_t* const at = inContext.m_pSideChainIndex;
+    return inContext.m_ppAudioIn + (at && *at == kChannels ? kChannels : 0);
+}
+
 // The stereo link, fixed for the block like the other switches.
 inline bool DemoGain_IsLinked(const SDemoGain_Alg_Context& inContext)
 {
@@ -495,7 +510,7 @@ inline float DemoGain_ClippedSample(float w, float z)
     return fabsf(w) == INFINITY ? copysignf(1.0f, w) : w * z;
 }
 
-// Detector path for the current input sample x: filters, level, gain curve and both envelopes.
+// Detector path for the current detector sample x (the input's, or the sidechain's): filters, level, gain curve and both envelopes.
 inline void DemoGain_DetectorStep(const SDemoGain_BlockValues& inBlock, SDemoGain_ChannelState& ioChannel,
                                   float x)
 {
@@ -711,6 +726,7 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     SDemoGain_Alg_State& state = *ioContext.m_pState;
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const float* const in = ioContext.m_ppAudioIn[0];
+    const float* const key = DemoGain_DetectorInputs<1>(ioContext)[0];
     float* const out = ioContext.m_ppAudioOut[0];
     float* const taps = ioContext.m_ppMeters[0];
     const float* const mix = ioContext.m_pMix;
@@ -720,7 +736,7 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     for (int32_t i = 0; i < n; ++i)
     {
         const float x = in[i];
-        DemoGain_DetectorStep(block, ch, x);
+        DemoGain_DetectorStep(block, ch, key[i]);
 
         float G;
         DemoGain_GainChange(ch.m_fSlowEnv, ch.m_fEnv, G);
@@ -749,6 +765,9 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     const bool link = DemoGain_IsLinked(ioContext);
     const float* const inL = ioContext.m_ppAudioIn[0];
     const float* const inR = ioContext.m_ppAudioIn[1];
+    const float* const* const key = DemoGain_DetectorInputs<2>(ioContext);
+    const float* const keyL = key[0];
+    const float* const keyR = key[1];
     float* const outL = ioContext.m_ppAudioOut[0];
     float* const outR = ioContext.m_ppAudioOut[1];
     float* const taps = ioContext.m_ppMeters[0];
@@ -761,8 +780,8 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     {
         const float xL = inL[i];
         const float xR = inR[i];
-        DemoGain_DetectorStep(block, chL, xL);
-        DemoGain_DetectorStep(block, chR, xR);
+        DemoGain_DetectorStep(block, chL, keyL[i]);
+        DemoGain_DetectorStep(block, chR, keyR[i]);
 
         float sumL, sumR;
         DemoGain_GainChange(chL.m_fSlowEnv, chL.m_fEnv, sumL);

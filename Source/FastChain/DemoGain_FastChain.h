@@ -7,12 +7,15 @@
 
 #include "DemoGain_FastStages.h"
 
+#include <type_traits>
+
 // ---- The pipeline --------------------------------------------------------------------------------------
 
 // Everything one block of one instance needs besides the ring and the running state.
 template <int32_t kChannels> struct SDemoGain_PipeBlock
 {
     const float* m_pIn[kChannels];
+    const float* m_pKey[kChannels]; // read only by a keyed ring
     float* m_pOut[kChannels];
     float m_fMix;
     float m_fOneMinusMix;
@@ -38,9 +41,28 @@ template <int32_t kWidth, int32_t kChannels>
     return int32_t(DemoGain_RingSlot<kWidth>(f / kVectorFrames)) + (f % kVectorFrames) * kChannels;
 }
 
-// Copies vector u of the input into the ring, frames interleaved. The later stages read this copy, so the
-// host may hand the same buffer for input and output. Slot 0 first refreshes the lead with the ring's last
-// two frames, the history the stages read behind it (at the start of a block the lead already holds it).
+// Vector u of these channels, frames interleaved.
+template <class TIsa, int32_t kChannels>
+[[gnu::always_inline]] inline void DemoGain_InputVector(const float* const (&inChannels)[kChannels], int32_t u,
+                                                        typename TIsa::Vf& outV)
+{
+    constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
+    if constexpr (kChannels == 2)
+    {
+        // Two half vectors, one per channel, interleaved frame by frame.
+        typename TIsa::Vh left, right;
+        __builtin_memcpy(&left, inChannels[0] + u * kVectorFrames, sizeof left);
+        __builtin_memcpy(&right, inChannels[1] + u * kVectorFrames, sizeof right);
+        TIsa::Interleave(left, right, outV);
+    }
+    else
+        __builtin_memcpy(&outV, inChannels[0] + u * kVectorFrames, sizeof outV);
+}
+
+// Copies vector u of the input (and of a keyed ring's sidechain) into the ring, frames interleaved.
+// The later stages read this copy, so the host may hand the same buffer for input and output. Slot 0
+// first refreshes the lead with the ring's last two frames, the history the stages read behind it (at
+// the start of a block the lead already holds it).
 template <class TIsa, int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_LoadInput(const SDemoGain_PipeBlock<kChannels>& inBlock,
                                                       int32_t u, int32_t inFrames, TRing& ioRing)
@@ -49,23 +71,23 @@ template <class TIsa, int32_t kChannels, class TRing>
     constexpr int32_t kVectorFrames = W / kChannels;
     const DemoGain_RingAt at = DemoGain_RingSlot<W>(u);
     float* const x = ioRing.X();
+    float* const key = ioRing.K();
     if (at == 0 && u > 0)
         for (int32_t i = 0; i < 2 * kChannels; ++i)
+        {
             x[i - 2 * kChannels] = x[TRing::kSize - 2 * kChannels + i];
+            if constexpr (TRing::kKeyed) key[i - 2 * kChannels] = key[TRing::kSize - 2 * kChannels + i];
+        }
     if (inFrames == kVectorFrames)
     {
         typename TIsa::Vf v;
-        if constexpr (kChannels == 2)
-        {
-            // Two half vectors, one per channel, interleaved frame by frame.
-            typename TIsa::Vh left, right;
-            __builtin_memcpy(&left, inBlock.m_pIn[0] + u * kVectorFrames, sizeof left);
-            __builtin_memcpy(&right, inBlock.m_pIn[1] + u * kVectorFrames, sizeof right);
-            TIsa::Interleave(left, right, v);
-        }
-        else
-            __builtin_memcpy(&v, inBlock.m_pIn[0] + u * kVectorFrames, sizeof v);
+        DemoGain_InputVector<TIsa, kChannels>(inBlock.m_pIn, u, v);
         DemoGain_StoreVector<TIsa>(x + at, v);
+        if constexpr (TRing::kKeyed)
+        {
+            DemoGain_InputVector<TIsa, kChannels>(inBlock.m_pKey, u, v);
+            DemoGain_StoreVector<TIsa>(key + at, v);
+        }
         return;
     }
     // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
@@ -77,9 +99,13 @@ template <class TIsa, int32_t kChannels, class TRing>
     float* const slots[] = {x, ioRing.m_fS, ioRing.m_fYa, ioRing.m_fG, ioRing.m_fZ, ioRing.m_fO};
     for (float* const slot : slots)
         DemoGain_StoreVector<TIsa>(slot + at, zero);
+    if constexpr (TRing::kKeyed) DemoGain_StoreVector<TIsa>(key + at, zero);
     for (int32_t j = 0; j < inFrames; ++j)
         for (int32_t c = 0; c < kChannels; ++c)
+        {
             x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
+            if constexpr (TRing::kKeyed) key[at + j * kChannels + c] = inBlock.m_pKey[c][u * kVectorFrames + j];
+        }
 }
 
 // The first two frames of a block: the filters' input terms take the filters' own histories, which need
@@ -90,7 +116,7 @@ inline void DemoGain_MendFirstFrames(const SDemoGain_BlockValues& inBlock,
 {
     const float* const hp = inBlock.m_fHP;
     const float* const ap = inBlock.m_fAP;
-    const float* const x = ioRing.X();
+    const float* const x = ioRing.K(); // the detector's input
     for (int32_t c = 0; c < kChannels; ++c)
     {
         const float(&det)[eDetSection_Count][eSectionHist_Count] = inChannels[c].m_fDet;
@@ -162,12 +188,13 @@ inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
     outPipe.m_fLevelTaps[1] = inMeters.m_fTap[eMeterTap_OutLevel];
 }
 
-// inLast holds the block's last two input frames, [0] the one before the last; with "HP" off the
-// all-pass's input history is that input (or, after a one-frame block, its old x1 and the one new frame).
+// inLast holds the detector input's last two frames of the block, [0] the one before the last; with "HP"
+// off the all-pass's input history is that input (or, after a one-frame block, its old x1 and the one new
+// frame). inLastIn is the main input's last frame, the next block's previous input.
 template <int32_t kChannels, bool kHPOn>
 inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (&inLast)[2][kChannels],
-                                int32_t inFrames, SDemoGain_ChannelState (&ioChannels)[kChannels],
-                                SDemoGain_Meters& outMeters)
+                                const float (&inLastIn)[kChannels], int32_t inFrames,
+                                SDemoGain_ChannelState (&ioChannels)[kChannels], SDemoGain_Meters& outMeters)
 {
     for (int32_t c = 0; c < kChannels; ++c)
     {
@@ -194,7 +221,7 @@ inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (
         ch.m_fClipGain = inPipe.m_fClipGain[c];
         ch.m_fDCIn = inPipe.m_fDCIn[c];
         ch.m_fDCOut = inPipe.m_fDCOut[c];
-        ch.m_fPrevIn = last;
+        ch.m_fPrevIn = inLastIn[c];
     }
     // In mono the reference writes the left value into tap 1 as well.
     outMeters.m_fTap[eMeterTap_GainL] = inPipe.m_fGainTap[0];
@@ -256,12 +283,14 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 {
     constexpr int32_t W = TIsa::kWidth;
     float last[2][kChannels];
+    float lastIn[kChannels];
     for (int32_t c = 0; c < kChannels; ++c)
     {
-        last[1][c] = ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
-        last[0][c] = inFrames >= 2 ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
+        last[1][c] = ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
+        last[0][c] = inFrames >= 2 ? ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
+        lastIn[c] = TRing::kKeyed ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c] : last[1][c];
     }
-    DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, inFrames, ioChannels, ioMeters);
+    DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, lastIn, inFrames, ioChannels, ioMeters);
     // Unrolled, each channel's fields of the record are fixed offsets, not addresses chosen at run time.
 #pragma GCC unroll 2
     for (int32_t c = 0; c < kChannels; ++c)
@@ -363,15 +392,16 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
     pipe = running;
 }
 
-// One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
-template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink>
+// One block of one instance through the pipeline ("HP", the link and whether the detector listens to a
+// sidechain, fixed for the block, are compiled in).
+template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, bool kKeyed>
 inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                                          const SDemoGain_BlockValues& inValues, int32_t inFrames)
 {
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
     constexpr int32_t R = kDemoGain_RingVectors;
-    using Ring = SDemoGain_PipeRing<R * W>;
+    using Ring = std::conditional_t<kKeyed, SDemoGain_KeyedPipeRing<R * W>, SDemoGain_PipeRing<R * W>>;
 
     SDemoGain_Alg_State& state = *ioContext.m_pState;
     float* const taps = ioContext.m_ppMeters[0];
@@ -390,6 +420,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     {
         block.m_pIn[c] = ioContext.m_ppAudioIn[c];
         block.m_pOut[c] = ioContext.m_ppAudioOut[c];
+        if constexpr (kKeyed) block.m_pKey[c] = ioContext.m_ppAudioIn[kChannels + c];
     }
     // Mix is the same value at every sample of the block.
     block.m_fMix = *ioContext.m_pMix;
@@ -401,6 +432,12 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     {
         ring.X()[c - 2 * kChannels] = 0.0f;
         ring.X()[c - kChannels] = channels[c].m_fPrevIn;
+        // The key's history: what its first frames read here, the filters' own histories replace.
+        if constexpr (kKeyed)
+        {
+            ring.K()[c - 2 * kChannels] = 0.0f;
+            ring.K()[c - kChannels] = channels[c].m_fDet[eDetSection_HighPass][eSectionHist_X1];
+        }
     }
     const int32_t vectors = (inFrames + kVectorFrames - 1) / kVectorFrames;
     const int32_t fullVectors = inFrames / kVectorFrames;
@@ -458,6 +495,26 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
 }
 
+template <class TIsa, int32_t kChannels, bool kKeyed>
+inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioContext,
+                                                  const SDemoGain_BlockValues& block, bool link, int32_t n)
+{
+    if (block.m_bHPOn)
+    {
+        if (link)
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2, kKeyed>(ioContext, block, n);
+        else
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false, kKeyed>(ioContext, block, n);
+    }
+    else
+    {
+        if (link)
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2, kKeyed>(ioContext, block, n);
+        else
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false, kKeyed>(ioContext, block, n);
+    }
+}
+
 // Blocks of at most this many frames run the reference chain: below a vector or two, its plain loop
 // costs less than setting up the vectors (callgrind, mono 2 frames: 735 instructions against 903).
 template <int32_t kChannels> constexpr int32_t kDemoGain_ReferenceBlockFrames = kChannels == 1 ? 2 : 1;
@@ -477,18 +534,9 @@ inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
     }
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
-    if (block.m_bHPOn)
-    {
-        if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2>(ioContext, block, n);
-        else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false>(ioContext, block, n);
-    }
+    // A connected sidechain takes a variant of its own, so the plain block's code is what it was.
+    if (DemoGain_DetectorInputs<kChannels>(ioContext) != ioContext.m_ppAudioIn)
+        DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, true>(ioContext, block, link, n);
     else
-    {
-        if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2>(ioContext, block, n);
-        else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false>(ioContext, block, n);
-    }
+        DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, false>(ioContext, block, link, n);
 }
