@@ -19,6 +19,8 @@ BUNDLE="$LV2_BUNDLE_PARENT/grolt-s.lv2"
 URI_BASE="${LV2_URI_BASE:?the plug-ins URI base}"
 URI_MONO="$URI_BASE#mono"
 URI_STEREO="$URI_BASE#stereo"
+URI_MONO_SC="$URI_BASE#mono-sidechain"
+URI_STEREO_SC="$URI_BASE#stereo-sidechain"
 
 # A tool the check needs. On CI a missing one fails the check; elsewhere (a developer without, say,
 # Ardour) the check is skipped, saying what to install.
