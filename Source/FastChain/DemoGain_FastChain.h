@@ -15,10 +15,10 @@
 template <int32_t kChannels> struct SDemoGain_PipeBlock
 {
     const float* m_pIn[kChannels];
-    const float* m_pKey[kChannels]; // read only by a keyed ring
     float* m_pOut[kChannels];
     float m_fMix;
     float m_fOneMinusMix;
+    const float* m_pKey[kChannels]; // read only by a keyed ring
 };
 
 // Where vector v of the block starts in the ring, in pointer-sized arithmetic from the start: the ring
@@ -495,10 +495,18 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
 }
 
+// Blocks of at most this many frames run the reference chain: below a vector or two, its plain loop
+// costs less than setting up the vectors (callgrind, mono 2 frames: 735 instructions against 903).
+template <int32_t kChannels> constexpr int32_t kDemoGain_ReferenceBlockFrames = kChannels == 1 ? 2 : 1;
+
+// One block of one instance with the switches read and compiled in. A keyed ring for a block whose
+// detector listens to a sidechain.
 template <class TIsa, int32_t kChannels, bool kKeyed>
-inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioContext,
-                                                  const SDemoGain_BlockValues& block, bool link, int32_t n)
+[[gnu::always_inline]] inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioContext,
+                                                                         int32_t n)
 {
+    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
     if (block.m_bHPOn)
     {
         if (link)
@@ -515,12 +523,20 @@ inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioConte
     }
 }
 
-// Blocks of at most this many frames run the reference chain: below a vector or two, its plain loop
-// costs less than setting up the vectors (callgrind, mono 2 frames: 735 instructions against 903).
-template <int32_t kChannels> constexpr int32_t kDemoGain_ReferenceBlockFrames = kChannels == 1 ? 2 : 1;
+// The blocks of the plain chain (with or without a sidechain field, nothing connected) and those whose
+// detector listens to a sidechain take functions of their own in each instruction set's unit, each
+// flattened on its own: the keyed variants beside the plain ones in one flattened function made GCC
+// allocate the plain ones' registers differently (stereo, some 0.7 instructions a frame more), and a
+// call to the keyed function from inside the plain one gave that one a longer prologue (mono 16 frames,
+// 16 instructions a call). So the choice is made before either, in the unit's entry point.
+template <int32_t kChannels> [[gnu::always_inline]] inline bool DemoGain_HasKey(const SDemoGain_Alg_Context& ioContext)
+{
+    return DemoGain_DetectorInputs<kChannels>(ioContext) != ioContext.m_ppAudioIn;
+}
 
-template <class TIsa, int32_t kChannels>
-inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+// Blocks too short for vectors run the reference chain, which reads the sidechain itself.
+template <class TIsa, int32_t kChannels, bool kKeyed>
+[[gnu::always_inline]] inline void DemoGain_ProcessFastBlockOf(SDemoGain_Alg_Context& ioContext)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
@@ -532,11 +548,17 @@ inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
             DemoGain_ProcessReferenceStereoBlock(ioContext);
         return;
     }
-    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
-    const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
-    // A connected sidechain takes a variant of its own, so the plain block's code is what it was.
-    if (DemoGain_DetectorInputs<kChannels>(ioContext) != ioContext.m_ppAudioIn)
-        DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, true>(ioContext, block, link, n);
-    else
-        DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, false>(ioContext, block, link, n);
+    DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, kKeyed>(ioContext, n);
+}
+
+// A block with nothing connected to the sidechain (the caller checks DemoGain_HasKey).
+template <class TIsa, int32_t kChannels> inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false>(ioContext);
+}
+
+// A block whose detector listens to the sidechain.
+template <class TIsa, int32_t kChannels> inline void DemoGain_ProcessKeyedFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, true>(ioContext);
 }
