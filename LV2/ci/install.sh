@@ -3,8 +3,8 @@
 # SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # cmake --install puts everything a user runs under the prefix, inside DESTDIR and nowhere else;
 # the installation still works after it is moved: its grolt finds its module and renders what
-# the build's grolt renders, LV2 hosts list and run its bundle, and bash completes grolt's
-# commands from it.
+# the build's grolt renders, LV2 hosts list and run its bundle, and bash and zsh complete
+# grolt's commands from it.
 #   install.sh CMAKE BUILD_DIR
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
@@ -14,6 +14,7 @@ cmake_command=${1:?cmake}
 build_dir=${2:?build folder}
 need lv2ls lilv-utils
 need lv2apply lilv-utils
+need zsh zsh
 
 destdir="$WORK/dest"
 if ! DESTDIR="$destdir" "$cmake_command" --install "$build_dir" --prefix /opt/grolt-s >"$WORK/install.log" 2>&1; then
@@ -80,5 +81,20 @@ if completes "$prefix/bin/grolt" "" render && completes "$prefix/bin/grolt" pres
   pass "bash completes commands, subcommands and options from the installed grolt"
 else
   fail "bash completion" "$WORK/complete.txt"
+fi
+# The same of zsh, its completion function run with the words typed and stand-ins for what
+# zsh's completion system would do with the candidates.
+zsh_completes() { # WORDS... EXPECTED
+  local expected=${*: -1}
+  zsh -c 'compadd() { local a; for a; do [[ $a == -- ]] || print -r -- $a; done }; _files() { print FILES; }
+    words=("${@:2}"); CURRENT=$#words; source "$1"' \
+    zsh "$prefix/share/zsh/site-functions/_grolt" "${@:1:$#-1}" >"$WORK/complete.txt" 2>&1 &&
+    grep -qxF -- "$expected" "$WORK/complete.txt"
+}
+if zsh_completes "$prefix/bin/grolt" "" render && zsh_completes "$prefix/bin/grolt" preset "" copy &&
+  zsh_completes "$prefix/bin/grolt" render --bl --block && zsh_completes "$prefix/bin/grolt" render "" FILES; then
+  pass "zsh completes commands, subcommands, options and files from the installed grolt"
+else
+  fail "zsh completion" "$WORK/complete.txt"
 fi
 finish
