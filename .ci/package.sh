@@ -44,14 +44,20 @@ echo "+ dpkg -i $(basename "$deb")"
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; echo "FAIL: dpkg -i" >&2; exit 1; }
 
 cd "$work"
+for file in /usr/bin/grolt /usr/lib/grolt-s/Grolt-S.aaxplugin/Contents/x86_64-linux/Grolt-S.so \
+  /usr/lib/lv2/grolt-s.lv2/manifest.ttl /usr/share/man/man1/grolt.1.gz /usr/share/bash-completion/completions/grolt \
+  /usr/share/zsh/vendor-completions/_grolt /usr/share/doc/grolt-s/copyright; do
+  dpkg -L grolt-s | grep -qxF "$file" || { echo "FAIL: the package has no $file" >&2; exit 1; }
+done
 [ "$(/usr/bin/grolt --version)" = "grolt $version" ] ||
   { echo "FAIL: grolt --version says '$(/usr/bin/grolt --version)', the package $version" >&2; exit 1; }
 /usr/bin/grolt render --no-progress >render.log 2>&1 && [ -s grolt-demo.wav ] ||
   { cat render.log >&2; echo "FAIL: the installed grolt does not render" >&2; exit 1; }
 echo "ok   the installed grolt $version renders the demo"
-LV2_PATH=/usr/lib/lv2 lv2ls >ls.txt
+# Where hosts look without being told: the default LV2 path.
+env -u LV2_PATH lv2ls >ls.txt
 grep -qx 'urn:grolt-s:mono' ls.txt && grep -qx 'urn:grolt-s:stereo' ls.txt ||
   { cat ls.txt >&2; echo "FAIL: lv2ls does not list the installed plug-ins" >&2; exit 1; }
-LV2_PATH=/usr/lib/lv2 lv2apply -i grolt-demo.wav -o lv2.wav urn:grolt-s:stereo >lv2apply.log 2>&1 && [ -s lv2.wav ] ||
+env -u LV2_PATH lv2apply -i grolt-demo.wav -o lv2.wav urn:grolt-s:stereo >lv2apply.log 2>&1 && [ -s lv2.wav ] ||
   { cat lv2apply.log >&2; echo "FAIL: lv2apply cannot run the installed plug-in" >&2; exit 1; }
 echo "ok   lv2ls lists the installed plug-ins and lv2apply runs the stereo one"
