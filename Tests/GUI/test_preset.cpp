@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"PastTheFloatRange", PresetText("Grolt-S", "030001", WithValue(1, "1e39"))},
         AcceptedCase{"PastTheFloatRangeBelow", PresetText("Grolt-S", "030001", WithValue(2, "-3.5e38"))},
         AcceptedCase{"LongDigitsPastTheRange",
-                     PresetText("Grolt-S", "030001", WithValue(3, "1" + std::string(60, '0')))},
+                     PresetText("Grolt-S", "030001", WithValue(3, std::string("1").append(60, '0')))},
         AcceptedCase{"HexPastTheRange", PresetText("Grolt-S", "030001", WithValue(6, "0x1p200"))},
         AcceptedCase{"InfiniteEverywhere",
                      PresetText("Grolt-S", "030001", std::vector<std::string>(kPastedValues.size(), "inf"))},
