@@ -18,13 +18,15 @@
 //   lv2-ui-host show [--seconds S] [--rate HZ] [--scale S]
 //       opens the UI on a plug-in at its defaults and idles it for S seconds (printing the size
 //       the UI asked for), for a script to capture the window.
-//   lv2-ui-host server-loss [--seconds S] [--rate HZ]
+//   lv2-ui-host server-loss [--seconds S] [--rate HZ] [--cleanup-first]
 //       runs the plug-in on an audio thread of its own, opens the UI, prints "open" once it has
 //       idled, and goes on idling at HZ while someone takes the X server away: the UI's idle
 //       must then report it closed (within S seconds, default 30) while the audio thread goes
 //       on; then the host cleans the UI up and the plug-in still runs blocks, on the audio thread
 //       and then one more on this one. The host survives its own connection's loss as a host
 //       should. Prints what happened; fails when the UI does not close or the audio stops.
+//       With --cleanup-first the host notices the loss on its own connection and frees the UI
+//       without idling it again.
 //
 // Except in server-loss, everything runs on the main thread: the "audio" blocks are run between
 // idle calls, as a host's audio thread would run them between the UI's.
@@ -310,6 +312,7 @@ struct Options
     double seconds = 5.0;
     double rate = 30.0;
     long maxGrowthKiB = 2048;
+    bool cleanupFirst = false;
 };
 
 const LV2_Descriptor* pluginDescriptor(const Library& library)
@@ -516,14 +519,24 @@ int serverLoss(const Options& options)
         if (!open) throw std::runtime_error("the UI closed before the X server went away");
         std::printf("open\n");
         std::fflush(stdout);
-        const bool closed = within([&] {
-            ++idlesAfterOpen;
-            return window.idleOnly() != 0;
-        });
-        blocksAtClose = blocks;
-        if (!closed)
+        if (options.cleanupFirst)
+        {
+            // The host finds the server gone on its own connection and frees the UI without
+            // idling it again: the UI meets the loss in its cleanup.
+            if (!within([&] {
+                    XSync(session.display, False);
+                    return gHostConnectionLost.load();
+                }))
+                ++failures, std::fprintf(stderr, "FAIL: the host did not see its X server go within %.0f s\n",
+                                         options.seconds);
+        }
+        else if (!within([&] {
+                     ++idlesAfterOpen;
+                     return window.idleOnly() != 0;
+                 }))
             ++failures, std::fprintf(stderr, "FAIL: the UI's idle did not report it closed within %.0f s\n",
                                      options.seconds);
+        blocksAtClose = blocks;
         // The host stops idling a closed UI and frees it later; its audio goes on meanwhile.
         if (!within([&] { return blocks > blocksAtClose + 10; }))
             ++failures, std::fprintf(stderr, "FAIL: the audio thread stopped when the UI closed\n");
@@ -536,10 +549,14 @@ int serverLoss(const Options& options)
     const long audioBlocks = blocks;
     plugin.run();
     if (!plugin.finite()) ++failures, std::fprintf(stderr, "FAIL: the plug-in's output is not finite\n");
-    std::printf("idle reported the UI closed after %ld calls; the audio thread ran %ld blocks, %ld of them "
+    if (options.cleanupFirst)
+        std::printf("the host saw the server gone and cleaned the UI up without idling it; ");
+    else
+        std::printf("idle reported the UI closed after %ld calls; ", idlesAfterOpen);
+    std::printf("the audio thread ran %ld blocks, %ld of them "
                 "after the UI closed, %ld after its cleanup; one more block after: %s; the host's own "
                 "connection lost: %s; X errors %d\n",
-                idlesAfterOpen, audioBlocks, audioBlocks - blocksAtClose, audioBlocks - blocksAfterCleanup,
+                audioBlocks, audioBlocks - blocksAtClose, audioBlocks - blocksAfterCleanup,
                 plugin.finite() ? "finite" : "not finite", gHostConnectionLost ? "yes" : "no", gXErrors);
     std::fflush(stdout);
     return failures ? 1 : 0;
@@ -621,6 +638,7 @@ int main(int argc, char** argv)
         else if (arg == "--rate") options.rate = std::stod(value());
         else if (arg == "--max-growth") options.maxGrowthKiB = std::stol(value());
         else if (arg == "--bundle") bundle = argv[++i];
+        else if (arg == "--cleanup-first") options.cleanupFirst = true;
         else if (options.mode.empty()) options.mode = arg;
         else
         {

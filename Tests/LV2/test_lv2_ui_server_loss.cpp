@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace grolt::lv2test
 {
@@ -23,6 +24,8 @@ struct LossCase
     const char* name;
     const char* screen;
     int signal;
+    // The host frees the UI without idling it after the loss: the UI meets it in its cleanup.
+    bool cleanupFirst = false;
     // cairo's X surface keeps 32 bytes per UI opened on a 16-bit screen, server lost or not;
     // the address sanitizer's leak check would fail the host for that alone.
     bool checkLeaks = true;
@@ -44,7 +47,9 @@ TEST_P(UiServerLoss, TheHostAndItsAudioLiveOnAndTheUiReportsItselfClosed)
     const char* const sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string outer = sanitizer ? sanitizer : "";
     setenv("ASAN_OPTIONS", ((GetParam().checkLeaks ? "detect_leaks=1:" : "detect_leaks=0:") + outer).c_str(), 1);
-    Child host({GROLT_LV2_UI_HOST, "server-loss", "--bundle", GROLT_LV2_BUNDLE_DIR});
+    std::vector<std::string> args = {GROLT_LV2_UI_HOST, "server-loss", "--bundle", GROLT_LV2_BUNDLE_DIR};
+    if (GetParam().cleanupFirst) args.push_back("--cleanup-first");
+    Child host(args);
     if (sanitizer)
         setenv("ASAN_OPTIONS", outer.c_str(), 1);
     else
@@ -56,7 +61,10 @@ TEST_P(UiServerLoss, TheHostAndItsAudioLiveOnAndTheUiReportsItselfClosed)
     ASSERT_TRUE(host.waitUntil([&] { return host.exited(); })) << "the host did not finish: " << host.output();
     EXPECT_EQ(host.exitCode(), 0) << host.output();
     // The host's summary, printed after the UI's cleanup and the last block.
-    EXPECT_NE(host.output().find("idle reported the UI closed"), std::string::npos) << host.output();
+    EXPECT_NE(host.output().find(GetParam().cleanupFirst ? "cleaned the UI up without idling it"
+                                                         : "idle reported the UI closed"),
+              std::string::npos)
+        << host.output();
     EXPECT_NE(host.output().find("one more block after: finite"), std::string::npos) << host.output();
     EXPECT_NE(host.output().find("X errors 0"), std::string::npos) << host.output();
 }
@@ -65,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, UiServerLoss,
     ::testing::Values(LossCase{"KilledTrueColour", "1600x1000x24", SIGKILL},
                       LossCase{"TerminatedTrueColour", "1600x1000x24", SIGTERM},
-                      LossCase{"KilledSixteenBit", "1600x1000x16", SIGKILL, false}),
+                      LossCase{"KilledThenCleanedUpAtOnce", "1600x1000x24", SIGKILL, true},
+                      LossCase{"KilledSixteenBit", "1600x1000x16", SIGKILL, false, false},
+                      LossCase{"KilledSixteenBitThenCleanedUpAtOnce", "1600x1000x16", SIGKILL, true, false}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 } // namespace
 } // namespace grolt::lv2test
