@@ -55,7 +55,8 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri)
 // ends the process, the host's audio with it. For our connection the handler returns instead, so
 // Xlib goes on to the connection's own exit handler (Ui::connectionLost), which marks the
 // connection lost; Xlib then sends nothing more on it and the UI makes no further requests.
-// Every Xlib call of the UI runs inside a trap, so no other handler ever sees our connection.
+// Every Xlib call of the UI on its open connection runs inside a trap, so no other handler ever
+// sees that connection.
 class ErrorTrap
 {
 public:
@@ -432,11 +433,7 @@ private:
     // requests it would queue are never sent on a dead connection).
     void release()
     {
-        if (!mDisplay)
-        {
-            mBridge.reset();
-            return;
-        }
+        if (!mDisplay) return;
         ErrorTrap trap(mDisplay, mLost);
         // The desktop clipboard leaves the module's pasteboard while both the module and the
         // display are still there.

@@ -83,8 +83,7 @@ public:
     }
     // Collects output until the condition holds or the child has exited, for at most the
     // patience; whether the condition held.
-    template <typename Condition>
-    bool waitUntil(const Condition& condition)
+    template <typename Condition> bool waitUntil(const Condition& condition)
     {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (!condition())
@@ -123,8 +122,8 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                   screen.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);

@@ -512,7 +512,8 @@ int serverLoss(const Options& options)
     long blocksAtClose = -1;
     long blocksAfterCleanup = -1;
     {
-        UiWindow window(uiDescriptor(session.uiLibrary), options.bundle, session.display, plugin, session.map, 0.0f);
+        UiWindow window(uiDescriptor(session.uiLibrary), options.bundle, session.display, plugin, session.map,
+                        0.0f);
         bool open = true;
         for (int i = 0; i < 3 && open; ++i)
             open = window.idleOnly() == 0;

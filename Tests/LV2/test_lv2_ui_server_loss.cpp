@@ -46,7 +46,8 @@ TEST_P(UiServerLoss, TheHostAndItsAudioLiveOnAndTheUiReportsItselfClosed)
     setenv("DISPLAY", server.name().c_str(), 1);
     const char* const sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string outer = sanitizer ? sanitizer : "";
-    setenv("ASAN_OPTIONS", ((GetParam().checkLeaks ? "detect_leaks=1:" : "detect_leaks=0:") + outer).c_str(), 1);
+    setenv("ASAN_OPTIONS", ((GetParam().checkLeaks ? "detect_leaks=1:" : "detect_leaks=0:") + outer).c_str(),
+           1);
     std::vector<std::string> args = {GROLT_LV2_UI_HOST, "server-loss", "--bundle", GROLT_LV2_BUNDLE_DIR};
     if (GetParam().cleanupFirst) args.push_back("--cleanup-first");
     Child host(args);
@@ -58,7 +59,8 @@ TEST_P(UiServerLoss, TheHostAndItsAudioLiveOnAndTheUiReportsItselfClosed)
         << "the UI did not open: " << host.output();
 
     server.stop(GetParam().signal);
-    ASSERT_TRUE(host.waitUntil([&] { return host.exited(); })) << "the host did not finish: " << host.output();
+    ASSERT_TRUE(host.waitUntil([&] { return host.exited(); }))
+        << "the host did not finish: " << host.output();
     EXPECT_EQ(host.exitCode(), 0) << host.output();
     // The host's summary, printed after the UI's cleanup and the last block.
     EXPECT_NE(host.output().find(GetParam().cleanupFirst ? "cleaned the UI up without idling it"
