@@ -107,7 +107,9 @@ private:
     std::string mOutput;
 };
 
-// Xvfb on a display number it picks itself, for local clients only.
+// Xvfb on a display number it picks itself, for local clients only. It keeps no lock file and
+// listens on no socket file (clients reach it by the abstract socket), so a server the test kills
+// leaves nothing behind; a display number in use by another server is still skipped.
 class PrivateXServer
 {
 public:
@@ -122,8 +124,8 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                   screen.c_str(), static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolock", "-nolisten", "tcp", "-nolisten", "unix",
+                   "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
