@@ -26,9 +26,9 @@ struct LossCase
     int signal;
     // The host frees the UI without idling it after the loss: the UI meets it in its cleanup.
     bool cleanupFirst = false;
-    // cairo's X surface keeps 32 bytes per UI opened on a 16-bit screen, server lost or not;
-    // the address sanitizer's leak check would fail the host for that alone.
-    bool checkLeaks = true;
+    // cairo's X surface keeps a few bytes for every fill onto a 16-bit screen, server lost or
+    // not: the leak check passes over those (cairo-xlib-leak.supp).
+    bool cairoLeaks = false;
 };
 
 void PrintTo(const LossCase& c, std::ostream* os)
@@ -44,17 +44,16 @@ TEST_P(UiServerLoss, TheHostAndItsAudioLiveOnAndTheUiReportsItselfClosed)
 {
     PrivateXServer server(GetParam().screen);
     setenv("DISPLAY", server.name().c_str(), 1);
-    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string outer = sanitizer ? sanitizer : "";
-    setenv("ASAN_OPTIONS", ((GetParam().checkLeaks ? "detect_leaks=1:" : "detect_leaks=0:") + outer).c_str(),
-           1);
+    // Under the address sanitizer the host looks for leaks at its exit. cairo has no frame
+    // pointers: the suppression finds cairo_fill in a leak's stack with the full unwinder only.
+    setenv("ASAN_OPTIONS",
+           GetParam().cairoLeaks ? "detect_leaks=1:fast_unwind_on_malloc=0" : "detect_leaks=1", 1);
+    if (GetParam().cairoLeaks) setenv("LSAN_OPTIONS", "suppressions=" GROLT_CAIRO_LEAKS, 1);
     std::vector<std::string> args = {GROLT_LV2_UI_HOST, "server-loss", "--bundle", GROLT_LV2_BUNDLE_DIR};
     if (GetParam().cleanupFirst) args.push_back("--cleanup-first");
     Child host(args);
-    if (sanitizer)
-        setenv("ASAN_OPTIONS", outer.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    unsetenv("ASAN_OPTIONS");
+    unsetenv("LSAN_OPTIONS");
     ASSERT_TRUE(host.waitUntil([&] { return host.output().find("open\n") != std::string::npos; }))
         << "the UI did not open: " << host.output();
 
@@ -76,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LossCase{"KilledTrueColour", "1600x1000x24", SIGKILL},
                       LossCase{"TerminatedTrueColour", "1600x1000x24", SIGTERM},
                       LossCase{"KilledThenCleanedUpAtOnce", "1600x1000x24", SIGKILL, true},
-                      LossCase{"KilledSixteenBit", "1600x1000x16", SIGKILL, false, false},
-                      LossCase{"KilledSixteenBitThenCleanedUpAtOnce", "1600x1000x16", SIGKILL, true, false}),
+                      LossCase{"KilledSixteenBit", "1600x1000x16", SIGKILL, false, true},
+                      LossCase{"KilledSixteenBitThenCleanedUpAtOnce", "1600x1000x16", SIGKILL, true, true}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 } // namespace
 } // namespace grolt::lv2test
