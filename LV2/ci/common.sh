@@ -127,7 +127,7 @@ convert_case() { # CHANNELS SETTINGS ports|controls|grolt
   : "${GROLT_LV2_TTL:?}"
   "$GROLT_LV2_TTL" --module "$BUNDLE/Grolt-S.aaxplugin" --channels "$1" --convert "$2" --print "$3"
 }
-channels_of_uri() { [ "$1" = "$URI_MONO" ] && echo 1 || echo 2; }
+channels_of_uri() { [ "$1" = "$URI_MONO" ] || [ "$1" = "$URI_MONO_SC" ] && echo 1 || echo 2; }
 # The case as port values, "SYMBOL=VALUE ...".
 in_units() { # URI SETTINGS
   convert_case "$(channels_of_uri "$1")" "$2" ports
