@@ -717,8 +717,10 @@ inline void DemoGain_StoreMeters(const SDemoGain_Meters& inMeters, SDemoGain_Alg
 // ---------------------------------------------------------------------------------------------------------
 
 // This is the definition of the result. The process functions run the fast chain (FastChain/), which
-// must give the same bits; the tests hold the two against each other.
-inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
+// must give the same bits; the tests hold the two against each other. inKey is the detector's input,
+// DemoGain_DetectorInputs of the context (a caller that knows no sidechain is connected passes the
+// context's m_ppAudioIn itself, and the compiler then reads each input sample once).
+inline void DemoGain_ProcessReferenceMonoBlockFor(SDemoGain_Alg_Context& ioContext, const float* const* inKey)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
@@ -726,7 +728,7 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     SDemoGain_Alg_State& state = *ioContext.m_pState;
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const float* const in = ioContext.m_ppAudioIn[0];
-    const float* const key = DemoGain_DetectorInputs<1>(ioContext)[0];
+    const float* const key = inKey[0];
     float* const out = ioContext.m_ppAudioOut[0];
     float* const taps = ioContext.m_ppMeters[0];
     const float* const mix = ioContext.m_pMix;
@@ -755,7 +757,12 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     DemoGain_StoreMeters(meters, state, taps);
 }
 
-inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContext)
+inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessReferenceMonoBlockFor(ioContext, DemoGain_DetectorInputs<1>(ioContext));
+}
+
+inline void DemoGain_ProcessReferenceStereoBlockFor(SDemoGain_Alg_Context& ioContext, const float* const* inKey)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
@@ -765,9 +772,8 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     const bool link = DemoGain_IsLinked(ioContext);
     const float* const inL = ioContext.m_ppAudioIn[0];
     const float* const inR = ioContext.m_ppAudioIn[1];
-    const float* const* const key = DemoGain_DetectorInputs<2>(ioContext);
-    const float* const keyL = key[0];
-    const float* const keyR = key[1];
+    const float* const keyL = inKey[0];
+    const float* const keyR = inKey[1];
     float* const outL = ioContext.m_ppAudioOut[0];
     float* const outR = ioContext.m_ppAudioOut[1];
     float* const taps = ioContext.m_ppMeters[0];
@@ -811,6 +817,11 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     DemoGain_StoreChannel(chL, state, 0);
     DemoGain_StoreChannel(chR, state, 1);
     DemoGain_StoreMeters(meters, state, taps);
+}
+
+inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessReferenceStereoBlockFor(ioContext, DemoGain_DetectorInputs<2>(ioContext));
 }
 
 // ---------------------------------------------------------------------------------------------------------

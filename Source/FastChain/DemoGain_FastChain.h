@@ -542,10 +542,12 @@ template <class TIsa, int32_t kChannels, bool kKeyed>
     if (n <= 0) return;
     if (n <= kDemoGain_ReferenceBlockFrames<kChannels>)
     {
+        // Without a key the detector's input is the input itself, said so the compiler sees it.
+        const float* const* const key = kKeyed ? ioContext.m_ppAudioIn + kChannels : ioContext.m_ppAudioIn;
         if constexpr (kChannels == 1)
-            DemoGain_ProcessReferenceMonoBlock(ioContext);
+            DemoGain_ProcessReferenceMonoBlockFor(ioContext, key);
         else
-            DemoGain_ProcessReferenceStereoBlock(ioContext);
+            DemoGain_ProcessReferenceStereoBlockFor(ioContext, key);
         return;
     }
     DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, kKeyed>(ioContext, n);
