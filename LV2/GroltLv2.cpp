@@ -130,8 +130,9 @@ public:
     Plugin(int32_t channels, bool sideChain, double sampleRate, const std::filesystem::path& bundle,
            const LV2_Feature* const* features)
         : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE)), mFade(sampleRate),
-          mDisplay(channels, sampleRate,
-                   static_cast<const LV2_Inline_Display*>(findFeature(features, GROLT_INLINEDISPLAY__queue_draw)))
+          mDisplay(
+              channels, sampleRate,
+              static_cast<const LV2_Inline_Display*>(findFeature(features, GROLT_INLINEDISPLAY__queue_draw)))
     {
         const host::EffectDescription& effect = mModule->effect();
         const host::ComponentDescription& component = host::chooseComponent(effect, channels);

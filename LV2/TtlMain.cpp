@@ -110,7 +110,9 @@ enum class Group
 std::string groupSymbol(const Variant& variant, Group group)
 {
     return std::string(variant.channels == 1 ? "mono" : "stereo") + (variant.sideChain ? "_sidechain" : "") +
-           (group == Group::In ? "_in" : group == Group::Out ? "_out" : "_sc");
+           (group == Group::In    ? "_in"
+            : group == Group::Out ? "_out"
+                                  : "_sc");
 }
 
 std::string groupUri(const Variant& variant, Group group)
@@ -120,7 +122,9 @@ std::string groupUri(const Variant& variant, Group group)
 
 Group groupOf(const Port& port)
 {
-    return port.kind == PortKind::AudioIn ? Group::In : port.kind == PortKind::AudioOut ? Group::Out : Group::SideChain;
+    return port.kind == PortKind::AudioIn    ? Group::In
+           : port.kind == PortKind::AudioOut ? Group::Out
+                                             : Group::SideChain;
 }
 
 // The LV2 unit for a unit symbol of the parameter table, or null.
@@ -236,11 +240,13 @@ void writePlugin(std::ostream& out, const Variant& variant)
         out << uri(groupUri(variant, group)) << "\n";
         out << "    a " << (channels == 1 ? "pg:MonoGroup" : "pg:StereoGroup") << " , "
             << (output ? "pg:OutputGroup" : "pg:InputGroup") << " ;\n";
-        if (group == Group::SideChain) out << "    pg:sideChainOf " << uri(groupUri(variant, Group::In)) << " ;\n";
+        if (group == Group::SideChain)
+            out << "    pg:sideChainOf " << uri(groupUri(variant, Group::In)) << " ;\n";
         out << "    lv2:symbol " << quoted(groupSymbol(variant, group)) << " ;\n";
         out << "    lv2:name "
-            << quoted(std::string(channels == 1 ? "Mono" : "Stereo") +
-                      (group == Group::In ? " In" : group == Group::Out ? " Out" : " Sidechain"))
+            << quoted(std::string(channels == 1 ? "Mono" : "Stereo") + (group == Group::In    ? " In"
+                                                                        : group == Group::Out ? " Out"
+                                                                                              : " Sidechain"))
             << " .\n\n";
     }
 
@@ -254,7 +260,8 @@ void writePlugin(std::ostream& out, const Variant& variant)
     out << "    lv2:microVersion " << GROLT_VERSION_MICRO << " ;\n";
     out << "    rdfs:comment "
         << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") +
-                  (variant.sideChain ? ", whose detector listens to the sidechain while one is connected." : "."))
+                  (variant.sideChain ? ", whose detector listens to the sidechain while one is connected."
+                                     : "."))
         << " ;\n";
     // run() allocates nothing, calls nothing that blocks and never waits for a lock.
     out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , idpy:queue_draw ;\n";

@@ -510,7 +510,8 @@ inline float DemoGain_ClippedSample(float w, float z)
     return fabsf(w) == INFINITY ? copysignf(1.0f, w) : w * z;
 }
 
-// Detector path for the current detector sample x (the input's, or the sidechain's): filters, level, gain curve and both envelopes.
+// Detector path for the current detector sample x (the input's, or the sidechain's): filters, level, gain
+// curve and both envelopes.
 inline void DemoGain_DetectorStep(const SDemoGain_BlockValues& inBlock, SDemoGain_ChannelState& ioChannel,
                                   float x)
 {
@@ -762,7 +763,8 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     DemoGain_ProcessReferenceMonoBlockFor(ioContext, DemoGain_DetectorInputs<1>(ioContext));
 }
 
-inline void DemoGain_ProcessReferenceStereoBlockFor(SDemoGain_Alg_Context& ioContext, const float* const* inKey)
+inline void DemoGain_ProcessReferenceStereoBlockFor(SDemoGain_Alg_Context& ioContext,
+                                                    const float* const* inKey)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;

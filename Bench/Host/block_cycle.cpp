@@ -163,9 +163,10 @@ int main(int argc, char** argv)
     app.add_option("--instances", instances, "instances run in turn against one alone (0: none)")
         ->check(CLI::Range(0, 64));
     bool sidechain = false;
-    app.add_flag("--sidechain", sidechain,
-                 "the chain and the host cycle with a key on the sidechain (another stretch of the material); "
-                 "the LV2 column stays the plain plug-in's");
+    app.add_flag(
+        "--sidechain", sidechain,
+        "the chain and the host cycle with a key on the sidechain (another stretch of the material); "
+        "the LV2 column stays the plain plug-in's");
     CLI11_PARSE(app, argc, argv);
 
     const std::vector<float> material = grolt::chaintest::MakeTestSignal(4096 + 131, 3u);
@@ -193,7 +194,8 @@ int main(int argc, char** argv)
             grolt::chaintest::ChainInstance instance(channels);
             instance.Prepare(left.first(static_cast<size_t>(n)), right.first(static_cast<size_t>(n)));
             if (sidechain)
-                instance.PrepareKey(keyLeft.first(static_cast<size_t>(n)), keyRight.first(static_cast<size_t>(n)));
+                instance.PrepareKey(keyLeft.first(static_cast<size_t>(n)),
+                                    keyRight.first(static_cast<size_t>(n)));
             chain.push_back(NsPerCall([&instance] { instance.Run(); }, n, passes));
 
             grolt::host::Instance hostInstance(module.effect(),

@@ -242,7 +242,8 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
             break;
         }
     }
-    if (sideChain && !mInputPointers) throw HostError("the component declares a sidechain without audio input");
+    if (sideChain && !mInputPointers)
+        throw HostError("the component declares a sidechain without audio input");
     resetFieldData();
 }
 

@@ -43,8 +43,8 @@ template <int32_t kWidth, int32_t kChannels>
 
 // Vector u of these channels, frames interleaved.
 template <class TIsa, int32_t kChannels>
-[[gnu::always_inline]] inline void DemoGain_InputVector(const float* const (&inChannels)[kChannels], int32_t u,
-                                                        typename TIsa::Vf& outV)
+[[gnu::always_inline]] inline void DemoGain_InputVector(const float* const (&inChannels)[kChannels],
+                                                        int32_t u, typename TIsa::Vf& outV)
 {
     constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
     if constexpr (kChannels == 2)
@@ -104,7 +104,8 @@ template <class TIsa, int32_t kChannels, class TRing>
         for (int32_t c = 0; c < kChannels; ++c)
         {
             x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
-            if constexpr (TRing::kKeyed) key[at + j * kChannels + c] = inBlock.m_pKey[c][u * kVectorFrames + j];
+            if constexpr (TRing::kKeyed)
+                key[at + j * kChannels + c] = inBlock.m_pKey[c][u * kVectorFrames + j];
         }
 }
 
@@ -288,7 +289,8 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     {
         last[1][c] = ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
         last[0][c] = inFrames >= 2 ? ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
-        lastIn[c] = TRing::kKeyed ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c] : last[1][c];
+        lastIn[c] =
+            TRing::kKeyed ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c] : last[1][c];
     }
     DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, lastIn, inFrames, ioChannels, ioMeters);
     // Unrolled, each channel's fields of the record are fixed offsets, not addresses chosen at run time.
@@ -529,7 +531,8 @@ template <class TIsa, int32_t kChannels, bool kKeyed>
 // allocate the plain ones' registers differently (stereo, some 0.7 instructions a frame more), and a
 // call to the keyed function from inside the plain one gave that one a longer prologue (mono 16 frames,
 // 16 instructions a call). So the choice is made before either, in the unit's entry point.
-template <int32_t kChannels> [[gnu::always_inline]] inline bool DemoGain_HasKey(const SDemoGain_Alg_Context& ioContext)
+template <int32_t kChannels>
+[[gnu::always_inline]] inline bool DemoGain_HasKey(const SDemoGain_Alg_Context& ioContext)
 {
     return DemoGain_DetectorInputs<kChannels>(ioContext) != ioContext.m_ppAudioIn;
 }
@@ -554,13 +557,15 @@ template <class TIsa, int32_t kChannels, bool kKeyed>
 }
 
 // A block with nothing connected to the sidechain (the caller checks DemoGain_HasKey).
-template <class TIsa, int32_t kChannels> inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlockOf<TIsa, kChannels, false>(ioContext);
 }
 
 // A block whose detector listens to the sidechain.
-template <class TIsa, int32_t kChannels> inline void DemoGain_ProcessKeyedFastBlock(SDemoGain_Alg_Context& ioContext)
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessKeyedFastBlock(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlockOf<TIsa, kChannels, true>(ioContext);
 }

@@ -102,22 +102,26 @@ struct SDemoGain_IsaAvx2
 // a sidechain have functions of their own, chosen in the entry points (DemoGain_HasKey says why).
 namespace
 {
-__attribute__((target("avx2"), flatten, noinline)) void DemoGain_ProcessMonoPlainAvx2(SDemoGain_Alg_Context& ioContext)
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessMonoPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
 }
 
-__attribute__((target("avx2"), flatten, noinline)) void DemoGain_ProcessStereoPlainAvx2(SDemoGain_Alg_Context& ioContext)
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
 }
 
-__attribute__((target("avx2"), flatten, noinline)) void DemoGain_ProcessMonoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessMonoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
 }
 
-__attribute__((target("avx2"), flatten, noinline)) void DemoGain_ProcessStereoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
 }

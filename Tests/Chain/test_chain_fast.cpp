@@ -174,7 +174,8 @@ public:
                 for (ChainInstance* instance : {&m_ref, &m_fast})
                 {
                     if (b % m_connectEvery == 0)
-                        instance->PrepareKey({m_keyL.data() + start, length}, {m_keyR.data() + start, length});
+                        instance->PrepareKey({m_keyL.data() + start, length},
+                                             {m_keyR.data() + start, length});
                     else
                         instance->DisconnectKey(b % 2 == 0);
                 }
@@ -549,14 +550,16 @@ TEST_P(FastChain, SidechainEqualToTheInputGivesThePlainOutput)
                 size_t start = 0;
                 for (size_t length : {1, 2, 3, 31, 64, 65, 700, 4096, 1038})
                 {
-                    const std::span<const float> l(left.data() + start, length), r(right.data() + start, length);
+                    const std::span<const float> l(left.data() + start, length),
+                        r(right.data() + start, length);
                     plain.Prepare(l, r);
                     keyed.Prepare(l, r);
                     keyed.PrepareKey(l, r);
                     DemoGain_ProcessBlockWith(isa, channels, plain.Context());
                     DemoGain_ProcessBlockWith(isa, channels, keyed.Context());
                     for (int c = 0; c < channels; ++c)
-                        ASSERT_EQ(std::memcmp(plain.Out(c).data(), keyed.Out(c).data(), length * sizeof(float)), 0)
+                        ASSERT_EQ(
+                            std::memcmp(plain.Out(c).data(), keyed.Out(c).data(), length * sizeof(float)), 0)
                             << IsaName(isa) << ", block at " << start << ", channel " << c;
                     ASSERT_EQ(std::memcmp(plain.Taps(), keyed.Taps(), sizeof(float) * eMeterTap_Count), 0);
                     ASSERT_EQ(std::memcmp(&plain.State(), &keyed.State(), sizeof(SDemoGain_Alg_State)), 0);

@@ -105,10 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"MonoHot", 1, EveryBranchSettings(1.0f, 0.0f), 48000.0f, 0xcb17a4f1c086a53dull},
         GoldenCase{"MonoHotAt44100", 1, EveryBranchSettings(0.5f, 0.0f), 44100.0f, 0x094bb4d2ae7a85baull},
         GoldenCase{"StereoDefaults", 2, Settings{}, 48000.0f, 0x8f94de397a67fb2cull},
-        GoldenCase{"StereoHotLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x9aaee0d30e4380c5ull},
+        GoldenCase{"StereoHotLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f,
+                   0x9aaee0d30e4380c5ull},
         GoldenCase{"StereoHotUnlinked", 2, EveryBranchSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull},
         GoldenCase{"MonoKeyed", 1, EveryBranchSettings(0.5f, 0.0f), 48000.0f, 0x18e9c5bc627b9209ull, true},
-        GoldenCase{"StereoKeyedLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x749a5db4695e4745ull, true}),
+        GoldenCase{"StereoKeyedLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f,
+                   0x749a5db4695e4745ull, true}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -91,7 +91,8 @@ TEST(Sidechain, AToneIsDuckedDuringEachKickAndNotBetween)
             const size_t kickBlock = static_cast<size_t>(k * kBlocksPerPeriod + kKick / kBlock - 1);
             EXPECT_GT(ducked[kickBlock], 6.0f);
             const size_t half = kickStart + kKick / 2;
-            EXPECT_LT(Peak(keyedOut, half, kickStart + kKick), 0.5f * Peak(aloneOut, half, kickStart + kKick));
+            EXPECT_LT(Peak(keyedOut, half, kickStart + kKick),
+                      0.5f * Peak(aloneOut, half, kickStart + kKick));
             // The last 100 ms before the next kick: no reduction left to speak of, the pad as without a key.
             const size_t gapBlock = static_cast<size_t>((k + 1) * kBlocksPerPeriod - 1);
             EXPECT_LT(ducked[gapBlock], 0.05f);
@@ -117,9 +118,11 @@ TEST(Sidechain, ASilentKeyGivesNoReduction)
             s.link = channels == 2 ? 1.0f - filters : 0.0f;
             ChainInstance keyed(channels, s), plain(channels, s);
             const std::vector<float> reduction = ReductionPerBlock(keyed, loud, silence);
-            EXPECT_GT(ReductionPerBlock(plain, loud, {}).back(), 6.0f) << "the same input on its own is reduced";
+            EXPECT_GT(ReductionPerBlock(plain, loud, {}).back(), 6.0f)
+                << "the same input on its own is reduced";
             for (size_t b = 0; b < reduction.size(); ++b)
-                ASSERT_LT(reduction[b], 1e-4f) << channels << " channels, filters " << filters << ", block " << b;
+                ASSERT_LT(reduction[b], 1e-4f)
+                    << channels << " channels, filters " << filters << ", block " << b;
             EXPECT_LT(keyed.Taps()[eMeterTap_GainR] * 32.0f, 1e-4f);
         }
 }

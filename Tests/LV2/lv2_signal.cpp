@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     const int rate = std::atoi(argv[3]);
     const long frames = std::atol(argv[4]);
     const int firstChannel = argc == 6 ? std::atoi(argv[5]) : 0;
-    if (channels < 1 || channels > 2 || rate < 8000 || frames < 1 || firstChannel < 0 || firstChannel + channels > 4)
+    if (channels < 1 || channels > 2 || rate < 8000 || frames < 1 || firstChannel < 0 ||
+        firstChannel + channels > 4)
     {
         std::fprintf(stderr, "lv2-signal: bad arguments\n");
         return 2;

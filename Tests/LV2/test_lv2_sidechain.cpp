@@ -22,7 +22,8 @@ Channels pad(int channels, size_t frames)
     Channels s(static_cast<size_t>(channels), std::vector<float>(frames));
     for (int c = 0; c < channels; ++c)
         for (size_t n = 0; n < frames; ++n)
-            s[size_t(c)][n] = 0.02f * std::sin(6.2831853f * (440.0f + 110.0f * float(c)) * float(n) / 48000.0f);
+            s[size_t(c)][n] =
+                0.02f * std::sin(6.2831853f * (440.0f + 110.0f * float(c)) * float(n) / 48000.0f);
     return s;
 }
 
@@ -31,7 +32,8 @@ Channels kick(int channels, size_t frames)
     Channels s(size_t(channels), std::vector<float>(frames, 0.0f));
     for (auto& channel : s)
         for (size_t n = 0; n < frames; ++n)
-            if (n % kPeriod < kKick) channel[n] = 0.9f * std::sin(6.2831853f * 60.0f * float(n % kPeriod) / 48000.0f);
+            if (n % kPeriod < kKick)
+                channel[n] = 0.9f * std::sin(6.2831853f * 60.0f * float(n % kPeriod) / 48000.0f);
     return s;
 }
 
@@ -47,8 +49,11 @@ class Lv2Sidechain : public ::testing::TestWithParam<int>
 {
 protected:
     int channels = GetParam();
-    std::unique_ptr<Runner> keyed() { return std::make_unique<Runner>(channels, Runner::Features::Map, 48000.0,
-                                                                       std::vector<const LV2_Feature*>{}, true); }
+    std::unique_ptr<Runner> keyed()
+    {
+        return std::make_unique<Runner>(channels, Runner::Features::Map, 48000.0,
+                                        std::vector<const LV2_Feature*>{}, true);
+    }
 };
 
 TEST_P(Lv2Sidechain, TheSidechainIsAGroupOfItsOwnAfterEveryPlainPort)
@@ -61,8 +66,10 @@ TEST_P(Lv2Sidechain, TheSidechainIsAGroupOfItsOwnAfterEveryPlainPort)
     ASSERT_EQ(lilv_plugin_get_num_ports(sidechain), plainPorts + uint32_t(channels));
     // Every port of the plain plug-in sits at the same index under the same symbol.
     for (uint32_t i = 0; i < plainPorts; ++i)
-        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plain, lilv_plugin_get_port_by_index(plain, i))),
-                     lilv_node_as_string(lilv_port_get_symbol(sidechain, lilv_plugin_get_port_by_index(sidechain, i))));
+        EXPECT_STREQ(
+            lilv_node_as_string(lilv_port_get_symbol(plain, lilv_plugin_get_port_by_index(plain, i))),
+            lilv_node_as_string(
+                lilv_port_get_symbol(sidechain, lilv_plugin_get_port_by_index(sidechain, i))));
     const LilvNode* isSideChain = world.uri(LV2_CORE_PREFIX "isSideChain");
     for (uint32_t i = 0; i < plainPorts; ++i)
         EXPECT_FALSE(lilv_port_has_property(plain, lilv_plugin_get_port_by_index(plain, i), isSideChain));
@@ -134,13 +141,15 @@ TEST_P(Lv2Sidechain, AKickOnTheKeyDucksAndASilentKeyDoesNot)
     auto silent = keyed();
     silent->setKey(Channels(size_t(channels), std::vector<float>(frames, 0.0f)));
     float largest = 0.0f;
-    silent->run(kick(channels, frames), {480}, false, [](size_t) {},
-                [&] { largest = std::fmax(largest, silent->get("GRL")); });
+    silent->run(
+        kick(channels, frames), {480}, false, [](size_t) {},
+        [&] { largest = std::fmax(largest, silent->get("GRL")); });
     EXPECT_LT(largest, 0.01f);
     float plainLargest = 0.0f;
     Runner loud(channels);
-    loud.run(kick(channels, frames), {480}, false, [](size_t) {},
-             [&] { plainLargest = std::fmax(plainLargest, loud.get("GRL")); });
+    loud.run(
+        kick(channels, frames), {480}, false, [](size_t) {},
+        [&] { plainLargest = std::fmax(plainLargest, loud.get("GRL")); });
     EXPECT_GT(plainLargest, 6.0f);
 }
 

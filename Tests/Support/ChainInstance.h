@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // An owning stand-in for what the host gives one instance of the chain: the context fields, the meter
-// taps, the audio buffers (and a sidechain the test may connect) and the private state, and the named settings and test material the chain's
-// tests and benchmarks run it with.
+// taps, the audio buffers (and a sidechain the test may connect) and the private state, and the named
+// settings and test material the chain's tests and benchmarks run it with.
 #pragma once
 
 #include "DemoGain_Alg.h"

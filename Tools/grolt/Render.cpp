@@ -685,7 +685,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     }
     if (key)
     {
-        if (!instance->hasSideChain()) throw ProcessingFailure("this build of the plug-in has no sidechain input");
+        if (!instance->hasSideChain())
+            throw ProcessingFailure("this build of the plug-in has no sidechain input");
         instance->connectSideChain(true);
     }
 

@@ -138,10 +138,15 @@ TEST_F(PluginModule, PropertiesAtEachRegistration)
         ASSERT_EQ(component.registrations.size(), 2u);
         ASSERT_TRUE(component.registrations[0].native);
         ASSERT_FALSE(component.registrations[1].native);
-        const PropertyList native = {
-            {11, AAX_FourCC("Orvn")}, {12, AAX_FourCC("Gdsp")}, {60, 1},        {56, 1},
-            {51, e.format},           {52, e.format},           {13, e.native}, {14, e.audioSuite},
-            {58, 1}};
+        const PropertyList native = {{11, AAX_FourCC("Orvn")},
+                                     {12, AAX_FourCC("Gdsp")},
+                                     {60, 1},
+                                     {56, 1},
+                                     {51, e.format},
+                                     {52, e.format},
+                                     {13, e.native},
+                                     {14, e.audioSuite},
+                                     {58, 1}};
         EXPECT_EQ(component.registrations[0].properties(), native);
         EXPECT_EQ(component.registrations[0].nativeProc.instanceInitProc, nullptr);
         EXPECT_EQ(component.registrations[0].nativeProc.backgroundProc, nullptr);

@@ -73,7 +73,8 @@ protected:
                 instance.input(c)[i] = input(start + i, c);
                 if (key) instance.sideChainInput(c)[i] = key(start + i, c);
             }
-        EXPECT_EQ(instance.process(kBlock, Instance::Changes::Take, Instance::Meters::CallerReads), AAX_SUCCESS);
+        EXPECT_EQ(instance.process(kBlock, Instance::Changes::Take, Instance::Meters::CallerReads),
+                  AAX_SUCCESS);
         return instance.taps()[0] * 32.0f;
     }
     static std::unique_ptr<Module> sModule;
@@ -93,7 +94,8 @@ TEST_F(SidechainHost, UnconnectedIsPlainAndAKeyEqualToTheInputGivesThePlainOutpu
         EXPECT_FALSE(unconnected->sideChainConnected());
         same->connectSideChain(true);
         EXPECT_TRUE(same->sideChainConnected());
-        const Signal noise = [](long long n, int c) { return float((n * 7919 + c * 104729) % 2001 - 1000) / 1000.0f; };
+        const Signal noise = [](long long n, int c)
+        { return float((n * 7919 + c * 104729) % 2001 - 1000) / 1000.0f; };
         // The kick with the pad on it as the input, so that the plain instance reduces.
         const Signal loud = [](long long n, int c) { return kick(n) + pad(n, c); };
         float largest = 0.0f;
@@ -225,10 +227,12 @@ TEST_F(GroltSidechain, KeysThatCannotServeAreRefusedWithOneLine)
         const char* message;
     };
     const Case cases[] = {
-        {{"render", "pad.wav", "o.wav", "--sidechain", "at44.wav"}, "is at 44100 Hz and the input at 48000 Hz"},
+        {{"render", "pad.wav", "o.wav", "--sidechain", "at44.wav"},
+         "is at 44100 Hz and the input at 48000 Hz"},
         {{"render", "pad.wav", "o.wav", "--sidechain", "missing.wav"}, "no such file: 'missing.wav'"},
         {{"render", "pad.wav", "o.wav", "--sidechain", "-"}, "--sidechain reads a file, not standard input"},
-        {{"render", "pad.wav", "key.wav", "--sidechain", "key.wav"}, "the same file as --sidechain 'key.wav'"},
+        {{"render", "pad.wav", "key.wav", "--sidechain", "key.wav"},
+         "the same file as --sidechain 'key.wav'"},
     };
     for (const Case& c : cases)
     {
