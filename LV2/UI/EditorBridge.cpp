@@ -109,6 +109,13 @@ void EditorBridge::portEvent(uint32_t index, float value)
     control->knownBits = bits;
     control->wrote = false;
     const std::string& id = control->port->parameterID;
+    // The plug-in's own rule: a port showing what the parameter already shows moves nothing. A
+    // port value stands for a range of normalized values (a curve, a switch, a rounded time), so
+    // the mirror keeps the exact value it has, and Copy gives the plug-in's own text.
+    double current = 0.0;
+    if (mInstance->parameters().GetParameterNormalizedValue(id.c_str(), &current) == AAX_SUCCESS &&
+        portShows(*control->port, value, current))
+        return;
     mApplyingHostValue = true;
     const AAX_Result result = mInstance->parameters().UpdateParameterNormalizedValue(
         id.c_str(), portToNormalized(*control->port, value), AAX_eUpdateSource_Automation);
@@ -133,6 +140,13 @@ int32_t EditorBridge::mouseMoved(double x, double y, int32_t buttons)
 int32_t EditorBridge::mouseUp(double x, double y, int32_t buttons)
 {
     const int32_t result = mWindow->release(x, y, buttons);
+    flush();
+    return result;
+}
+
+int32_t EditorBridge::mouseWheel(double x, double y, double notches, int32_t modifiers)
+{
+    const int32_t result = mWindow->wheel(x, y, notches, modifiers);
     flush();
     return result;
 }

@@ -69,6 +69,8 @@ public:
     int32_t mouseDown(double x, double y, int32_t buttons);
     int32_t mouseMoved(double x, double y, int32_t buttons);
     int32_t mouseUp(double x, double y, int32_t buttons);
+    // The wheel by notches (positive: up), with toolkit modifier bits.
+    int32_t mouseWheel(double x, double y, double notches, int32_t modifiers);
     // The host's idle call: the editor's timer (meters, automatic volume, highlights), then
     // the requests it made.
     void tick();

@@ -282,7 +282,13 @@ private:
         case ButtonPress:
         {
             const int32_t button = toolkitButton(event.xbutton.button);
-            // The wheel and further buttons mean nothing to the editor's controls.
+            if (const double notches = wheelNotches(event.xbutton.button); notches != 0.0)
+            {
+                mBridge->mouseWheel(event.xbutton.x / mScale, event.xbutton.y / mScale, notches,
+                                    toolkitModifiers(event.xbutton.state));
+                break;
+            }
+            // Further buttons mean nothing to the editor's controls.
             if (!button) break;
             int32_t buttons = pressButtons(event.xbutton.button, event.xbutton.state);
             if (mDoubleClicks.press(event.xbutton.button, uint32_t(event.xbutton.time), event.xbutton.x,

@@ -44,6 +44,11 @@ int32_t toolkitButton(unsigned button)
     }
 }
 
+double wheelNotches(unsigned button)
+{
+    return button == 4 ? 1.0 : button == 5 ? -1.0 : 0.0;
+}
+
 int32_t pressButtons(unsigned button, unsigned state)
 {
     return toolkitButton(button) | toolkitModifiers(state);

@@ -34,6 +34,10 @@ int32_t toolkitHeldButtons(unsigned state);
 // The toolkit bit of one X button, 0 for the wheel and the rest.
 int32_t toolkitButton(unsigned button);
 
+// X reports each notch of the scroll wheel as a press of button 4 (up) or 5 (down): +1 or -1
+// notches, 0 for every other button (the horizontal wheel's 6 and 7 included).
+double wheelNotches(unsigned button);
+
 // A press: the pressed button and the modifiers held (X reports the state before the press).
 int32_t pressButtons(unsigned button, unsigned state);
 // A release: the button let go, as the toolkit expects it on its mouse up, and the modifiers.
