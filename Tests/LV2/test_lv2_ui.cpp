@@ -56,6 +56,12 @@ TEST(Lv2UiInput, XButtonsAndModifiersBecomeTheToolkitsBits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;
+    // The wheel's notches come as presses of buttons 4 (up) and 5 (down); the horizontal
+    // wheel's 6 and 7 and further buttons move nothing.
+    EXPECT_EQ(wheelNotches(4), 1.0);
+    EXPECT_EQ(wheelNotches(5), -1.0);
+    for (const unsigned other : {kButton1, kButton2, kButton3, 6u, 7u, 8u})
+        EXPECT_EQ(wheelNotches(other), 0.0) << other;
 }
 
 TEST(Lv2UiInput, DoubleClicksNeedTheSameButtonSoonAndClose)
@@ -233,6 +239,97 @@ TEST_F(Lv2UiBridge, CtrlDragIsTheFineDrag)
     const double fine = parameter("Gain") - start;
     EXPECT_GT(fine, 0.0);
     EXPECT_LT(fine, plain / 2);
+}
+
+TEST_F(Lv2UiBridge, AWheelNotchIsAGestureOfItsOwnAndCtrlMakesItFiner)
+{
+    const Port& gain = port("Gain");
+    const auto [x, y] = centre("Gain");
+    const auto notch = [&](double notches, int32_t modifiers)
+    {
+        sink.events.clear();
+        EXPECT_EQ(bridge->mouseWheel(x, y, notches, modifiers), 1);
+        // Touch, one write, release: the host records it as any other edit.
+        EXPECT_EQ(sink.events.size(), 3u);
+        const auto writes = sink.writesTo(gain.index);
+        EXPECT_EQ(writes.size(), 1u);
+        if (sink.events.size() != 3u || writes.size() != 1u) return 0.0f;
+        EXPECT_EQ(sink.events[0].kind, 't');
+        EXPECT_EQ(sink.events[0].value, 1.0f);
+        EXPECT_EQ(sink.events[2].kind, 't');
+        EXPECT_EQ(sink.events[2].value, 0.0f);
+        EXPECT_EQ(writes[0].value, normalizedToPort(gain, parameter("Gain")));
+        return writes[0].value;
+    };
+    const float start = gain.defaultValue;
+    const float up = notch(1, 0);
+    const float fine = notch(1, toolkitModifiers(kControlMask));
+    const float down = notch(-1, 0);
+    EXPECT_GT(up, start);
+    EXPECT_GT(fine, up);
+    EXPECT_LT(fine - up, (up - start) / 2);
+    EXPECT_LT(down, fine);
+    // The host's echo of the last write moves nothing and goes nowhere.
+    sink.events.clear();
+    bridge->portEvent(gain.index, down);
+    bridge->tick();
+    EXPECT_TRUE(sink.events.empty());
+}
+
+// Hosts send every port's value when the UI opens (jalv and Ardour do). A value a port shows for
+// what its parameter holds moves nothing, as in the plug-in: the mirror keeps the exact settings,
+// so Copy gives the plug-in's own text of them and the chunk stays byte for byte.
+TEST_F(Lv2UiBridge, PortValuesThatShowTheSettingsKeepThemExactly)
+{
+    const auto copyString =
+        reinterpret_cast<int32_t (*)(char*, uint32_t)>(testModule()->symbol("ACFPasteboardCopyString"));
+    ASSERT_NE(copyString, nullptr);
+    const auto copied = [&]
+    {
+        EXPECT_TRUE(face().NSViewAccessibilityPress("PR1K"));
+        bridge->flush();
+        std::string text(4096, '\0');
+        const int32_t length = copyString(text.data(), uint32_t(text.size()));
+        text.resize(length > 0 ? size_t(length) : 0);
+        return text;
+    };
+    const auto sendShown = [&]
+    {
+        for (const Port& p : bridge->layout().ports)
+            if (p.kind == PortKind::Parameter || p.kind == PortKind::Enabled)
+                bridge->portEvent(p.index, normalizedToPort(p, parameter(p.parameterID.c_str())));
+    };
+
+    const std::string defaults = copied();
+    EXPECT_NE(defaults.find("\nRatio 0.5000000000 Mix 0.0000000000 Auto 0.0000000000 HarmSw 0.0000000000\n"),
+              std::string::npos)
+        << defaults;
+    for (const Port& p : bridge->layout().ports)
+        if (p.kind == PortKind::Parameter || p.kind == PortKind::Enabled) bridge->portEvent(p.index, p.defaultValue);
+    EXPECT_EQ(copied(), defaults);
+
+    // Settings between the ports' positions, as a chunk or a pasted preset leaves them.
+    struct Setting
+    {
+        const char* id;
+        double value;
+    };
+    for (const Setting& setting : {Setting{"Ratio", 0.6}, Setting{"Atk", 0.37}, Setting{"Rls", 0.815},
+                                   Setting{"HSw", 0.7}, Setting{"Gain", 0.123456}, Setting{"Mix", 0.333}})
+        ASSERT_EQ(bridge->instance().parameters().UpdateParameterNormalizedValue(setting.id, setting.value,
+                                                                                 AAX_eUpdateSource_Chunk),
+                  AAX_SUCCESS);
+    const std::vector<std::byte> chunk = bridge->instance().getChunk();
+    const std::string text = copied();
+    sendShown();
+    EXPECT_EQ(bridge->instance().getChunk(), chunk);
+    EXPECT_EQ(copied(), text);
+    EXPECT_NE(text.find("Ratio 0.6000000238"), std::string::npos) << text;
+
+    // A port showing something else still moves its parameter.
+    bridge->portEvent(port("Ratio").index, 3.0f);
+    EXPECT_EQ(parameter("Ratio"), double(2.0f / 7.0f));
+    EXPECT_TRUE(sink.events.empty());
 }
 
 TEST_F(Lv2UiBridge, HostValuesMoveTheControlsAndAreNeverWrittenBack)
