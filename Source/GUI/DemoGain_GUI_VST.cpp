@@ -597,7 +597,9 @@ bool DemoGain_View::TimerWakeup()
     {
         if (!meters[tap]) continue;
         meters[tap]->setValue(GainReductionDisplayValue(readMeter(tap)));
-        meters[tap]->invalid();
+        // Only a meter whose LEDs change is drawn again: an editor open in silence or under a
+        // steady reduction then costs the host no drawing at all.
+        if (meters[tap]->needsRedraw()) meters[tap]->invalid();
     }
     const float input = readMeter(2);
     const float output = readMeter(3);

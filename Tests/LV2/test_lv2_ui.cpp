@@ -409,10 +409,16 @@ TEST_F(Lv2UiBridge, MeterNotificationsLightTheLedsAndOnlyTheirPartIsDrawn)
     cairo_surface_t* kept = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     bridge->window().drawChanges(kept, scale, true);
     bridge->tick();
-    // The meters are redrawn at every tick, nothing else.
-    const host::PixelRect idle = bridge->window().drawChanges(kept, scale);
-    EXPECT_FALSE(idle.empty());
-    EXPECT_LT(idle.width * idle.height, width * height / 4);
+    // The first tick lights the meters (the window opened with none lit), and only they are drawn.
+    const host::PixelRect first = bridge->window().drawChanges(kept, scale);
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.width * first.height, width * height / 4);
+    // Idle: nothing moved, nothing is drawn.
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        bridge->tick();
+        EXPECT_TRUE(bridge->window().drawChanges(kept, scale).empty()) << tick;
+    }
     cairo_surface_flush(kept);
     std::vector<unsigned char> dark(cairo_image_surface_get_data(kept),
                                     cairo_image_surface_get_data(kept) + size_t(height) * size_t(cairo_image_surface_get_stride(kept)));
