@@ -188,6 +188,7 @@ public:
             ErrorTrap trap(mDisplay);
             ScaleHints hints = serverHints(mDisplay);
             hints.hostScale = features.hostScale;
+            hints.desktopScale = desktopScale([](const char* name) -> const char* { return std::getenv(name); });
             mScale = chooseScale(hints);
             mPixelWidth = int(std::ceil(mBridge->window().width() * mScale));
             mPixelHeight = int(std::ceil(mBridge->window().height() * mScale));

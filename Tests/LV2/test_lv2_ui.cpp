@@ -98,31 +98,71 @@ TEST(Lv2UiInput, DoubleClicksNeedTheSameButtonSoonAndClose)
     }
 }
 
-TEST(Lv2UiScale, TheHostsFactorFirstThenTheServersDpi)
+TEST(Lv2UiScale, TheHostsFactorFirstThenTheDesktopsThenTheServersDpi)
 {
     struct Case
     {
         const char* what;
-        ScaleHints hints;
+        ScaleHints hints; // host, desktop, Xft.dpi, screen
         double want;
     };
     const Case cases[] = {
         {"nothing known", {}, 1.0},
-        {"host factor as given", {2.0, 96.0, 96.0}, 2.0},
-        {"host factor 1.25 is not rounded", {1.25, {}, {}}, 1.25},
-        {"host factor clamped above", {8.0, {}, {}}, 4.0},
-        {"host factor clamped below", {0.5, 192.0, {}}, 1.0},
-        {"unusable host factor", {std::nan(""), 192.0, {}}, 2.0},
-        {"Xft.dpi 192", {{}, 192.0, 96.0}, 2.0},
-        {"Xft.dpi 144", {{}, 144.0, {}}, 1.5},
-        {"Xft.dpi before the screen's size", {{}, 96.0, 192.0}, 1.0},
-        {"a screen of 100 dpi draws at 1", {{}, {}, 100.0}, 1.0},
-        {"a screen of 192 dpi draws at 2", {{}, {}, 192.0}, 2.0},
-        {"zero dpi means nothing", {{}, 0.0, {}}, 1.0},
+        {"host factor as given", {2.0, 1.0, 96.0, 96.0}, 2.0},
+        {"host factor 1.25 is not rounded", {1.25, {}, {}, {}}, 1.25},
+        {"host factor clamped above", {8.0, {}, {}, {}}, 4.0},
+        {"host factor clamped below", {0.5, {}, 192.0, {}}, 1.0},
+        {"unusable host factor", {std::nan(""), {}, 192.0, {}}, 2.0},
+        {"desktop scale before Xft.dpi", {{}, 2.0, 96.0, 96.0}, 2.0},
+        {"desktop scale 1 against a dpi of 192", {{}, 1.0, 192.0, {}}, 1.0},
+        {"desktop scale 1.5 is not rounded", {{}, 1.5, {}, {}}, 1.5},
+        {"desktop scale clamped", {{}, 6.0, {}, {}}, 4.0},
+        {"Xft.dpi 192", {{}, {}, 192.0, 96.0}, 2.0},
+        {"Xft.dpi 144", {{}, {}, 144.0, {}}, 1.5},
+        {"Xft.dpi before the screen's size", {{}, {}, 96.0, 192.0}, 1.0},
+        {"a screen of 100 dpi draws at 1", {{}, {}, {}, 100.0}, 1.0},
+        {"a screen of 192 dpi draws at 2", {{}, {}, {}, 192.0}, 2.0},
+        {"zero dpi means nothing", {{}, {}, 0.0, {}}, 1.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(chooseScale(c.hints), c.want) << c.what;
     EXPECT_FALSE(screenDpi(1024, 0));
+
+    // The desktop's scale from the toolkits' variables, GTK's first.
+    struct Environment
+    {
+        const char* what;
+        const char* gdk;
+        const char* qt;
+        const char* qtScreens;
+        std::optional<double> want;
+    };
+    static const Environment* current = nullptr;
+    const Environment environments[] = {
+        {"none set", nullptr, nullptr, nullptr, std::nullopt},
+        {"GDK_SCALE", "2", nullptr, nullptr, 2.0},
+        {"GDK_SCALE before Qt's", "2", "1.5", "3", 2.0},
+        {"QT_SCALE_FACTOR", nullptr, "1.5", nullptr, 1.5},
+        {"the first screen's factor", nullptr, nullptr, "2;1", 2.0},
+        {"a named screen's factor", nullptr, nullptr, "DP-1=1.75;HDMI-1=1", 1.75},
+        {"a word is no scale", "two", nullptr, nullptr, std::nullopt},
+        {"an unusable GDK_SCALE leaves Qt's", "0", "2", nullptr, 2.0},
+        {"trailing junk", "2x", nullptr, nullptr, std::nullopt},
+        {"empty", "", "", "", std::nullopt},
+    };
+    for (const Environment& environment : environments)
+    {
+        current = &environment;
+        const auto lookup = [](const char* name) -> const char*
+        {
+            const std::string_view asked(name);
+            return asked == "GDK_SCALE"         ? current->gdk
+                   : asked == "QT_SCALE_FACTOR" ? current->qt
+                   : asked == "QT_SCREEN_SCALE_FACTORS" ? current->qtScreens
+                                                        : nullptr;
+        };
+        EXPECT_EQ(desktopScale(lookup), environment.want) << environment.what;
+    }
     EXPECT_NEAR(*screenDpi(1920, 254), 192.0, 1e-9);
 }
 
