@@ -11,11 +11,13 @@
 #           editor's picture for the same values pixel for pixel, at 1x and (on a 192 dpi
 #           screen) 2x; a preset chosen from jalv's menu moves the knobs to its values.
 # live      on a JACK server of the check's own: a drag on the Gain knob reaches the host (the
-#           state it saves holds the new value); with a tone through the plug-in the
+#           state it saves holds the new value), and so do a wheel notch on it (a tenth of its
+#           range) and a Ctrl-notch (a hundredth); with a tone through the plug-in the
 #           gain-reduction LEDs light; with "Auto" on a Gain drag moves Volume on its port;
 #           jalv quits with the UI open without an X error.
 # clipboard the editor's Copy puts on the desktop's CLIPBOARD exactly what grolt preset copy
-#           prints for the same values (read back with xclip); text put there with xclip is
+#           prints for the same values (read back with xclip), also for values between the
+#           ports' positions (the Ratio's default); text put there with xclip is
 #           what Paste takes: a Copy after it gives that text back.
 # Needs LV2_UI_HOST (lv2-ui-host) besides what common.sh lists.
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -275,6 +277,18 @@ case "$part" in
       drag_gain "$UI_WINDOW" 40
       check_saved "$WORK/dragged" Gain '>' "$(port_value Gain=0.55)" \
         "jalv.gtk3: a drag on the Gain knob reaches the host" "$WORK/jalv-drag.log"
+      # The wheel from where the drag left Gain: a notch up is a tenth of the range, a Ctrl-notch
+      # a hundredth.
+      dragged=$(state_value "$WORK/dragged/state.ttl" Gain)
+      xdo mousemove --window "$UI_WINDOW" "$GAIN_X" "$GAIN_Y" click 4 >/dev/null 2>&1
+      check_saved "$WORK/wheel" Gain '>' "$(awk -v g="$dragged" 'BEGIN { print g + 3.9 }')" \
+        "jalv.gtk3: a wheel notch on the Gain knob writes a larger Gain" "$WORK/jalv-drag.log"
+      notched=$(state_value "$WORK/wheel/state.ttl" Gain)
+      xdo mousemove --window "$UI_WINDOW" "$GAIN_X" "$GAIN_Y" keydown Control_L click 4 keyup Control_L >/dev/null 2>&1
+      check_saved "$WORK/fine" Gain '>' "$(awk -v g="$notched" 'BEGIN { print g + 0.3 }')" \
+        "jalv.gtk3: a Ctrl-notch moves Gain too" "$WORK/jalv-drag.log"
+      check_saved "$WORK/fine" Gain '<' "$(awk -v g="$notched" 'BEGIN { print g + 0.5 }')" \
+        "jalv.gtk3: a Ctrl-notch is the fine step (a hundredth of the range)" "$WORK/jalv-drag.log"
       # Quitting with the UI open: no X error, no crash.
       kill "$JALV_PID" 2>/dev/null || true
       status=0
@@ -322,7 +336,9 @@ case "$part" in
     need xclip xclip
     start_jack
     start_x
-    SETTINGS="Gain=0.75 Atk=0.25 Rls=0.625 Hot=0.375 Ratio=1 HSw=1 LinkSw=1 Mix=0.125"
+    # Ratio 0.5 lies between two of the port's curve numbers' values: the host's port value at open
+    # must leave it as it is.
+    SETTINGS="Gain=0.75 Atk=0.25 Rls=0.625 Hot=0.375 Ratio=0.5 HSw=1 LinkSw=1 Mix=0.125"
     OTHER="Gain=0.25 Volume=0.625 HP=1 Band=1 Atk=0.75 UK=1 Ratio=0 Mix=0.5 ASw=1"
     # grolt ends its text with a line feed the clipboard does not have.
     # shellcheck disable=SC2046
