@@ -2,8 +2,11 @@
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 #include "EditorBridge.h"
 
+#include "Tooltip.h"
+
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
+#include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Result.h"
 
 #include <algorithm>
@@ -155,6 +158,28 @@ void EditorBridge::tick()
 {
     mWindow->tick();
     flush();
+}
+
+std::string EditorBridge::controlAt(double x, double y)
+{
+    NSViewAccessibility* const face = mWindow->nativeView().Accessibility();
+    if (!face) return {};
+    for (const host::ParameterUnit& unit : host::parameterUnits())
+    {
+        const std::string id(unit.id);
+        double rect[4] = {};
+        if (face->NSViewAccessibilityGetFrame(id.c_str(), rect) && x >= rect[0] && x < rect[2] && y >= rect[1] &&
+            y < rect[3])
+            return id;
+    }
+    return {};
+}
+
+std::string EditorBridge::tooltipText(const std::string& parameterID)
+{
+    const host::ParameterUnit* const unit = host::findParameterUnit(parameterID);
+    if (!unit) return {};
+    return ui::tooltipText(*unit, mInstance->parameterValue(parameterID), mLayout.channels == 1);
 }
 
 void EditorBridge::flush()

@@ -78,6 +78,11 @@ public:
     // Hands the editor's pending requests to the host: applied, told back, written.
     void flush();
 
+    // The identifier of the parameter control under a point in view points, empty for none.
+    std::string controlAt(double x, double y);
+    // The tooltip of a parameter's control: its name and its current value in units.
+    std::string tooltipText(const std::string& parameterID);
+
 private:
     struct Control
     {

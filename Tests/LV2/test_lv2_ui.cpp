@@ -6,6 +6,7 @@
 #include "EditorBridge.h"
 #include "InputMapping.h"
 #include "PortLayout.h"
+#include "Tooltip.h"
 
 #include "NSView.h"
 #include "PlatformExports.h"
@@ -164,6 +165,93 @@ TEST(Lv2UiScale, TheHostsFactorFirstThenTheDesktopsThenTheServersDpi)
         EXPECT_EQ(desktopScale(lookup), environment.want) << environment.what;
     }
     EXPECT_NEAR(*screenDpi(1920, 254), 192.0, 1e-9);
+}
+
+TEST(Lv2UiTooltip, NamesTheControlAndItsValueInUnits)
+{
+    struct Case
+    {
+        const char* id;
+        double normalized;
+        bool mono;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"Gain", 0.5, false, "Gain 0.0 dB"},
+        {"Gain", 0.6, false, "Gain +4.0 dB"},
+        {"Volume", 0.25, false, "Volume -10.0 dB"},
+        {"Atk", 0.5, false, "Attack 2.43 ms"},
+        {"Rls", 1.0, false, "Release 759 ms"},
+        {"Hot", 0.07, false, "Hot 7.0 %"},
+        {"Mix", 0.3, false, "Mix (dry) 30.0 %"},
+        {"Ratio", 0.5, false, "Ratio 5 (Late, firm)"},
+        {"Ratio", 0.0, false, "Ratio 1 (Late, soft)"},
+        {"HP", 1.0, false, "HP On"},
+        {"ASw", 0.0, false, "Auto Off"},
+        {"LinkSw", 1.0, false, "Link On"},
+        {"LinkSw", 1.0, true, "Link: no effect on a mono track"},
+        {"Gain", 0.5, true, "Gain 0.0 dB"},
+    };
+    for (const Case& c : cases)
+    {
+        const host::ParameterUnit* unit = host::findParameterUnit(c.id);
+        ASSERT_NE(unit, nullptr) << c.id;
+        EXPECT_EQ(tooltipText(*unit, c.normalized, c.mono), c.want) << c.id << " " << c.normalized;
+    }
+}
+
+// When the tooltip shows, for which control, and where, as the pointer goes (times in ms).
+TEST(Lv2UiTooltip, ShowsAfterAHoverFollowsADragAndGoesAway)
+{
+    constexpr uint32_t kDelay = Tooltip::kDelayMilliseconds;
+    Tooltip tip;
+    tip.pointer("Gain", 10, 10, 1000);
+    EXPECT_FALSE(tip.update(1000 + kDelay - 1));
+    // Moving within the control neither restarts the wait nor shows it early.
+    tip.pointer("Gain", 12, 14, 1000 + kDelay - 1);
+    EXPECT_TRUE(tip.update(1000 + kDelay));
+    EXPECT_EQ(tip.control(), "Gain");
+    EXPECT_EQ(tip.x(), 12);
+    // Shown, it stays where it is while the pointer moves within the control.
+    tip.pointer("Gain", 20, 30, 2000);
+    EXPECT_EQ(tip.x(), 12);
+    EXPECT_TRUE(tip.update(2000));
+
+    // Another control: gone, and that one's wait begins.
+    tip.pointer("Atk", 300, 10, 3000);
+    EXPECT_FALSE(tip.update(3000));
+    EXPECT_TRUE(tip.update(3000 + kDelay));
+    EXPECT_EQ(tip.control(), "Atk");
+    // Nothing under the pointer, or out of the window: gone.
+    tip.pointer("", 200, 200, 4000);
+    EXPECT_FALSE(tip.update(9000));
+    tip.pointer("Mix", 600, 220, 10000);
+    tip.leave();
+    EXPECT_FALSE(tip.update(20000));
+
+    // A press on a control shows it at once and holds it through the drag, wherever the pointer
+    // goes (outside the window too); it follows the pointer.
+    tip.press("Gain", 50, 100, 30000);
+    EXPECT_TRUE(tip.update(30000));
+    tip.pointer("", 50, 40, 30100);
+    tip.leave();
+    EXPECT_TRUE(tip.update(30100));
+    EXPECT_EQ(tip.control(), "Gain");
+    EXPECT_EQ(tip.y(), 40);
+    // Released outside: gone.
+    tip.release("", 50, 40, 30200);
+    EXPECT_FALSE(tip.update(30200));
+
+    // Released over the control: it stays, as for a hover.
+    tip.press("Hot", 50, 250, 40000);
+    tip.release("Hot", 50, 240, 40100);
+    EXPECT_TRUE(tip.update(40100));
+    // A press elsewhere takes it away.
+    tip.press("", 400, 380, 40200);
+    EXPECT_FALSE(tip.update(50000));
+    // The clock wraps.
+    tip.pointer("Gain", 10, 10, 0xFFFFFF00u);
+    EXPECT_TRUE(tip.update(0xFFFFFF00u + kDelay));
 }
 
 // What the bridge sent to the host, in order: "w INDEX VALUE", "t INDEX 1|0".
@@ -370,6 +458,35 @@ TEST_F(Lv2UiBridge, PortValuesThatShowTheSettingsKeepThemExactly)
     bridge->portEvent(port("Ratio").index, 3.0f);
     EXPECT_EQ(parameter("Ratio"), double(2.0f / 7.0f));
     EXPECT_TRUE(sink.events.empty());
+}
+
+// The tooltip's control is the one under the pointer; its text follows the host's values and
+// the user's edits alike.
+TEST_F(Lv2UiBridge, TooltipsFindTheControlAndFollowItsValue)
+{
+    for (const char* id : {"Gain", "Atk", "Ratio", "HP", "LinkSw", "Mix"})
+    {
+        const auto [x, y] = centre(id);
+        EXPECT_EQ(bridge->controlAt(x, y), id);
+    }
+    // The preset buttons, the meters and the background have none.
+    for (const char* id : {"PR1K", "METERGR1"})
+    {
+        const auto [x, y] = centre(id);
+        EXPECT_EQ(bridge->controlAt(x, y), "") << id;
+    }
+    EXPECT_EQ(bridge->controlAt(2, 2), "");
+
+    EXPECT_EQ(bridge->tooltipText("Mix"), "Mix (dry) 0.0 %");
+    bridge->portEvent(port("Mix").index, 30.0f);
+    EXPECT_EQ(bridge->tooltipText("Mix"), "Mix (dry) 30.0 %");
+    const auto [x, y] = centre("Gain");
+    bridge->mouseWheel(x, y, 1, 0);
+    EXPECT_EQ(bridge->tooltipText("Gain"), "Gain +4.0 dB");
+
+    bridge.reset();
+    bridge = std::make_unique<EditorBridge>(testModule(), 1, sink);
+    EXPECT_EQ(bridge->tooltipText("LinkSw"), "Link: no effect on a mono track");
 }
 
 TEST_F(Lv2UiBridge, HostValuesMoveTheControlsAndAreNeverWrittenBack)
