@@ -12,7 +12,9 @@
 #           screen) 2x; a preset chosen from jalv's menu moves the knobs to its values.
 # live      on a JACK server of the check's own: a drag on the Gain knob reaches the host (the
 #           state it saves holds the new value), and so do a wheel notch on it (a tenth of its
-#           range) and a Ctrl-notch (a hundredth); with a tone through the plug-in the
+#           range) and a Ctrl-notch (a hundredth); resting on the knob shows a tooltip
+#           window named with the value in dB, gone once the pointer leaves the knob; with a
+#           tone through the plug-in the
 #           gain-reduction LEDs light; with "Auto" on a Gain drag moves Volume on its port;
 #           jalv quits with the UI open without an X error.
 # clipboard the editor's Copy puts on the desktop's CLIPBOARD exactly what grolt preset copy
@@ -274,6 +276,21 @@ case "$part" in
     start_x
     # A drag on Gain reaches the host: the state it saves holds the new value.
     if start_jalv drag "$EDITOR_SIZE"; then
+      # The tooltip names its text in the window's name.
+      tooltip() { xwininfo -root -tree | grep -oE '"Gain [-+]?[0-9.]+ dB"' | head -n 1; }
+      xdo mousemove --window "$UI_WINDOW" 400 20 >/dev/null 2>&1
+      xdo mousemove --window "$UI_WINDOW" "$GAIN_X" "$GAIN_Y" >/dev/null 2>&1
+      if shown=$(wait_for "$JALV_PID" tooltip); then
+        xdo mousemove --window "$UI_WINDOW" 400 20 >/dev/null 2>&1
+        for _ in $(seq 50); do [ -z "$(tooltip)" ] && break; sleep 0.1; done
+        if [ -z "$(tooltip)" ]; then
+          pass "jalv.gtk3: resting on Gain shows its value in units ($shown), gone on leaving it"
+        else
+          fail "jalv.gtk3: the tooltip goes when the pointer leaves the knob" "$WORK/jalv-drag.log"
+        fi
+      else
+        fail "jalv.gtk3: resting on Gain shows a tooltip with its value in dB" "$WORK/jalv-drag.log"
+      fi
       drag_gain "$UI_WINDOW" 40
       check_saved "$WORK/dragged" Gain '>' "$(port_value Gain=0.55)" \
         "jalv.gtk3: a drag on the Gain knob reaches the host" "$WORK/jalv-drag.log"
