@@ -168,8 +168,8 @@ std::string EditorBridge::controlAt(double x, double y)
     {
         const std::string id(unit.id);
         double rect[4] = {};
-        if (face->NSViewAccessibilityGetFrame(id.c_str(), rect) && x >= rect[0] && x < rect[2] && y >= rect[1] &&
-            y < rect[3])
+        if (face->NSViewAccessibilityGetFrame(id.c_str(), rect) && x >= rect[0] && x < rect[2] &&
+            y >= rect[1] && y < rect[3])
             return id;
     }
     return {};

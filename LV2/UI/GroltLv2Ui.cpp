@@ -191,7 +191,8 @@ public:
             ErrorTrap trap(mDisplay);
             ScaleHints hints = serverHints(mDisplay);
             hints.hostScale = features.hostScale;
-            hints.desktopScale = desktopScale([](const char* name) -> const char* { return std::getenv(name); });
+            hints.desktopScale =
+                desktopScale([](const char* name) -> const char* { return std::getenv(name); });
             mScale = chooseScale(hints);
             mPixelWidth = int(std::ceil(mBridge->window().width() * mScale));
             mPixelHeight = int(std::ceil(mBridge->window().height() * mScale));
@@ -343,7 +344,8 @@ private:
     void showTooltip()
     {
         if (!mTooltipWindow) return;
-        const std::string text = mTooltip.update(milliseconds()) ? mBridge->tooltipText(mTooltip.control()) : "";
+        const std::string text =
+            mTooltip.update(milliseconds()) ? mBridge->tooltipText(mTooltip.control()) : "";
         if (text.empty())
         {
             mTooltipWindow->hide();

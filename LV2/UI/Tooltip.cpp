@@ -13,7 +13,8 @@ std::string tooltipText(const host::ParameterUnit& unit, double normalized, bool
     {
         // The curve's label starts with its number: "5 Late, firm" reads "Ratio 5 (Late, firm)".
         const size_t space = value.find(' ');
-        if (space != std::string::npos) return name + " " + value.substr(0, space) + " (" + value.substr(space + 1) + ")";
+        if (space != std::string::npos)
+            return name + " " + value.substr(0, space) + " (" + value.substr(space + 1) + ")";
     }
     return name + " " + value;
 }

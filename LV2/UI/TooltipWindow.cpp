@@ -24,7 +24,10 @@ void setFont(cairo_t* cr, double scale)
 }
 } // namespace
 
-TooltipWindow::TooltipWindow(Display* display, double scale) : mDisplay(display), mScale(scale > 0.0 ? scale : 1.0) {}
+TooltipWindow::TooltipWindow(Display* display, double scale)
+    : mDisplay(display), mScale(scale > 0.0 ? scale : 1.0)
+{
+}
 
 TooltipWindow::~TooltipWindow()
 {
@@ -58,14 +61,15 @@ void TooltipWindow::show(const std::string& text, int rootX, int rootY)
         attributes.override_redirect = True;
         attributes.background_pixel = WhitePixel(mDisplay, screen);
         attributes.event_mask = ExposureMask;
-        mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), x, y, unsigned(width), unsigned(height), 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
+        mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), x, y, unsigned(width),
+                                unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                 CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
         const Atom type = XInternAtom(mDisplay, "_NET_WM_WINDOW_TYPE", False);
         const Atom tooltip = XInternAtom(mDisplay, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
         XChangeProperty(mDisplay, mWindow, type, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&tooltip), 1);
-        mSurface = cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen), width, height);
+        mSurface =
+            cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen), width, height);
         XMapRaised(mDisplay, mWindow);
     }
     else

@@ -147,7 +147,8 @@ bool CFrame::onWheel(const CPoint& inWhere, const float& inDistance, const CButt
     for (auto it = children.rbegin(); it != children.rend() && !taken; ++it)
     {
         CView* child = *it;
-        if (!isChild(child) || !child->isVisible() || !child->getMouseEnabled() || !child->hitTest(inWhere, inButtons))
+        if (!isChild(child) || !child->isVisible() || !child->getMouseEnabled() ||
+            !child->hitTest(inWhere, inButtons))
             continue;
         taken = child->onWheel(inWhere, inDistance, inButtons);
     }

@@ -164,7 +164,8 @@ DemoGain_View::DemoGain_View(void* inSystemWindow, AAX_IEffectParameters* inPara
     setBackground(background);
     AAX_IController* const controller = inParameters ? inParameters->Controller() : nullptr;
     AAX_EStemFormat stem = AAX_eStemFormat_Stereo;
-    m_bMono = controller && controller->GetInputStemFormat(&stem) == AAX_SUCCESS && stem == AAX_eStemFormat_Mono;
+    m_bMono =
+        controller && controller->GetInputStemFormat(&stem) == AAX_SUCCESS && stem == AAX_eStemFormat_Mono;
     // The automatic-volume state starts cleared by its initialisers.
     buildLabels();
     buildControls();

@@ -81,7 +81,8 @@ public:
     bool checkDefaultValue(VSTGUI::CButtonState inButton) override
     {
         const int32_t buttons = inButton.getButtonState();
-        if (buttons != kDemoGain_DefaultValueButtons && buttons != kDemoGain_DefaultValueDoubleClick) return false;
+        if (buttons != kDemoGain_DefaultValueButtons && buttons != kDemoGain_DefaultValueDoubleClick)
+            return false;
         this->beginEdit();
         this->value = this->getDefaultValue();
         if (this->isDirty() && this->listener) this->listener->valueChanged(this);

@@ -327,7 +327,8 @@ TEST_F(HostAwareControls, TheWheelStepsEachControlInOneEditPerNotch)
     };
     for (const WheelCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.id) + " from " + std::to_string(c.start) + " by " + std::to_string(c.notches));
+        SCOPED_TRACE(std::string(c.id) + " from " + std::to_string(c.start) + " by " +
+                     std::to_string(c.notches));
         ASSERT_EQ(mWindow->applyParameter(c.id, c.start), AAX_SUCCESS);
         VSTGUI::CControl* const control = Watch(ControlFor(c.id));
         mListener.mEvents.clear();
@@ -341,8 +342,8 @@ TEST_F(HostAwareControls, TheWheelStepsEachControlInOneEditPerNotch)
     }
     EXPECT_TRUE(mWindow->offeredEvents().empty());
 
-    for (const VSTGUI::CView* untouched :
-         {static_cast<const VSTGUI::CView*>(View()->m_pCopyButton), static_cast<const VSTGUI::CView*>(View()->m_pGRMeterL)})
+    for (const VSTGUI::CView* untouched : {static_cast<const VSTGUI::CView*>(View()->m_pCopyButton),
+                                           static_cast<const VSTGUI::CView*>(View()->m_pGRMeterL)})
     {
         const VSTGUI::CPoint centre = Centre(untouched);
         EXPECT_EQ(mWindow->wheel(centre.x, centre.y, 1), 0);

@@ -128,8 +128,8 @@ TEST_F(EditorTimer, TheTickMarksAMeterForRedrawingOnlyWhenItsLedsChange)
     EXPECT_FALSE(View()->hasInvalidRect());
 
     // A reduction that moves a little, within an LED, and one that comes and goes.
-    const float reductions[] = {8.0f, 8.02f, 8.05f, 8.1f, 3.0f, 3.01f, 0.0f, 0.0f, 12.0f, 11.9f,
-                                11.95f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f};
+    const float reductions[] = {8.0f,   8.02f, 8.05f, 8.1f, 3.0f, 3.01f, 0.0f, 0.0f, 12.0f, 11.9f,
+                                11.95f, 0.2f,  0.2f,  0.2f, 0.2f, 0.2f,  0.2f, 0.2f, 0.2f,  0.2f};
     // Drawn as the LV2 UI draws: only what was marked, into pixels kept between ticks.
     host::CairoSurface kept = mWindow->render();
     mWindow->nativeView().ClearNeedsDisplay();

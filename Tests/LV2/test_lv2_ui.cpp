@@ -157,8 +157,8 @@ TEST(Lv2UiScale, TheHostsFactorFirstThenTheDesktopsThenTheServersDpi)
         const auto lookup = [](const char* name) -> const char*
         {
             const std::string_view asked(name);
-            return asked == "GDK_SCALE"         ? current->gdk
-                   : asked == "QT_SCALE_FACTOR" ? current->qt
+            return asked == "GDK_SCALE"                 ? current->gdk
+                   : asked == "QT_SCALE_FACTOR"         ? current->qt
                    : asked == "QT_SCREEN_SCALE_FACTORS" ? current->qtScreens
                                                         : nullptr;
         };
@@ -433,7 +433,8 @@ TEST_F(Lv2UiBridge, PortValuesThatShowTheSettingsKeepThemExactly)
               std::string::npos)
         << defaults;
     for (const Port& p : bridge->layout().ports)
-        if (p.kind == PortKind::Parameter || p.kind == PortKind::Enabled) bridge->portEvent(p.index, p.defaultValue);
+        if (p.kind == PortKind::Parameter || p.kind == PortKind::Enabled)
+            bridge->portEvent(p.index, p.defaultValue);
     EXPECT_EQ(copied(), defaults);
 
     // Settings between the ports' positions, as a chunk or a pasted preset leaves them.
