@@ -69,9 +69,9 @@ void CVuMeter::show(float inShown)
 
 bool CVuMeter::needsRedraw()
 {
+    m_bStepTaken = false;
     if (CView::isDirty()) return true;
     const float next = nextDisplayed();
-    m_bStepTaken = false;
     if (ledsFor(next) != getNbLedOn()) return true;
     show(next);
     m_bStepTaken = true;
