@@ -404,6 +404,28 @@ TEST_F(Lv2UiBridge, AWheelNotchIsAGestureOfItsOwnAndCtrlMakesItFiner)
     EXPECT_TRUE(sink.events.empty());
 }
 
+// A double click sets a knob back to its default (for desktops whose window manager takes
+// Alt-click): one gesture of its own that writes the default.
+TEST_F(Lv2UiBridge, ADoubleClickResetsAKnobToItsDefault)
+{
+    const Port& hot = port("Hot");
+    bridge->portEvent(hot.index, 60.0f);
+    const auto [x, y] = centre("Hot");
+    // The first click is a gesture that moves nothing.
+    bridge->mouseDown(x, y, kNSViewLeftButton);
+    bridge->mouseUp(x, y, kNSViewLeftButton);
+    EXPECT_TRUE(sink.writesTo(hot.index).empty());
+    sink.events.clear();
+    bridge->mouseDown(x, y, kNSViewLeftButton | kNSViewDoubleClick);
+    bridge->mouseUp(x, y, kNSViewLeftButton);
+    ASSERT_EQ(sink.events.size(), 3u);
+    EXPECT_EQ(sink.events[0].kind, 't');
+    EXPECT_EQ(sink.events[1].kind, 'w');
+    EXPECT_EQ(sink.events[1].value, hot.defaultValue);
+    EXPECT_EQ(sink.events[2].kind, 't');
+    EXPECT_EQ(sink.events[2].value, 0.0f);
+}
+
 // Hosts send every port's value when the UI opens (jalv and Ardour do). A value a port shows for
 // what its parameter holds moves nothing, as in the plug-in: the mirror keeps the exact settings,
 // so Copy gives the plug-in's own text of them and the chunk stays byte for byte.
