@@ -6,7 +6,8 @@
 # lifetime  lv2-ui-host opens and closes the UI 100 times on one instance, two at once 50
 #           times and once with its host window destroyed first, at 1x and 2x: no X error,
 #           no thread left, resident memory flat (the figures are printed); given the host's
-#           ui:scaleFactor 2, the window equals grolt editor --scale 2.
+#           ui:scaleFactor 2, or no option and GDK_SCALE=2 on a 96 dpi screen, the window
+#           equals grolt editor --scale 2.
 # pictures  jalv.gtk3 shows our UI, not its sliders: a capture of our window equals grolt
 #           editor's picture for the same values pixel for pixel, at 1x and (on a 192 dpi
 #           screen) 2x; a preset chosen from jalv's menu moves the knobs to its values.
@@ -25,6 +26,9 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
 . "$HERE/common.sh"
+
+# The pictures are checked at the scales the checks choose, whatever the desktop running them asks.
+unset GDK_SCALE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 part=${1:?lifetime, pictures, live or clipboard}
 case "$part" in lifetime | pictures | live | clipboard) ;; *) echo "unknown part $part" >&2; exit 2 ;; esac
@@ -210,6 +214,23 @@ case "$part" in
       fi
     else
       fail "lv2-ui-host with ui:scaleFactor 2: a window of 1520x800" "$WORK/show.log"
+    fi
+    stop "$pid"
+    # Without the host's option the desktop's scale comes before the server's resolution.
+    GDK_SCALE=2 "$LV2_UI_HOST" show --bundle "$BUNDLE" --seconds 60 >"$WORK/show-gdk.log" 2>&1 &
+    pid=$!
+    BACKGROUND+=("$pid")
+    if window=$(ui_window 1520x800 "$pid"); then
+      capture "$window" "$WORK/got-gdk.png"
+      n=$(differing "$WORK/want-option.png" "$WORK/got-gdk.png")
+      if [ "$n" = 0 ]; then
+        pass "lv2-ui-host with GDK_SCALE=2: the window equals grolt editor --scale 2"
+      else
+        echo "$n pixels differ" >>"$WORK/show-gdk.log"
+        fail "lv2-ui-host with GDK_SCALE=2: the window equals grolt editor --scale 2" "$WORK/show-gdk.log"
+      fi
+    else
+      fail "lv2-ui-host with GDK_SCALE=2: a window of 1520x800" "$WORK/show-gdk.log"
     fi
     stop "$pid"
     ;;
