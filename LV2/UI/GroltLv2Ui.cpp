@@ -302,7 +302,10 @@ private:
             }
             // Further buttons mean nothing to the editor's controls.
             if (!button) break;
-            mTooltip.press(mBridge->controlAt(event.xbutton.x / mScale, event.xbutton.y / mScale),
+            // Only the left button drags; any other press is a press elsewhere for the tooltip.
+            mTooltip.press(button == kNSViewLeftButton
+                               ? mBridge->controlAt(event.xbutton.x / mScale, event.xbutton.y / mScale)
+                               : std::string(),
                            event.xbutton.x_root, event.xbutton.y_root, milliseconds());
             int32_t buttons = pressButtons(event.xbutton.button, event.xbutton.state);
             if (mDoubleClicks.press(event.xbutton.button, uint32_t(event.xbutton.time), event.xbutton.x,
