@@ -31,7 +31,8 @@ TooltipWindow::TooltipWindow(Display* display, double scale)
 
 TooltipWindow::~TooltipWindow()
 {
-    hide();
+    // The owner hides it first (and says whether the server is still there).
+    if (mWindow) hide();
 }
 
 void TooltipWindow::show(const std::string& text, int rootX, int rootY)
@@ -107,16 +108,17 @@ void TooltipWindow::draw()
     cairo_surface_flush(mSurface);
 }
 
-void TooltipWindow::hide()
+void TooltipWindow::hide(bool connected)
 {
     // cairo's device for the X connection is shared with the UI's own window, which finishes it
     // when the connection closes; the tooltip only lets go of its surface.
     if (mSurface) cairo_surface_destroy(std::exchange(mSurface, nullptr));
-    if (mWindow)
+    if (mWindow && connected)
     {
-        XDestroyWindow(mDisplay, std::exchange(mWindow, 0));
+        XDestroyWindow(mDisplay, mWindow);
         XFlush(mDisplay);
     }
+    mWindow = 0;
     mText.clear();
 }
 } // namespace grolt::lv2::ui
