@@ -546,7 +546,7 @@ TEST_P(FastChain, SidechainEqualToTheInputGivesThePlainOutput)
                     for (int c = 0; c < channels; ++c)
                         ASSERT_EQ(
                             std::memcmp(plain.Out(c).data(), keyed.Out(c).data(), length * sizeof(float)), 0)
-                            << IsaName(isa) << ", block at " << start << ", channel " << c;
+                            << ChainIsaName(isa) << ", block at " << start << ", channel " << c;
                     ASSERT_EQ(std::memcmp(plain.Taps(), keyed.Taps(), sizeof(float) * eMeterTap_Count), 0);
                     ASSERT_EQ(std::memcmp(&plain.State(), &keyed.State(), sizeof(SDemoGain_Alg_State)), 0);
                     start += length;
