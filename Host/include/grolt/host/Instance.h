@@ -85,8 +85,9 @@ public:
     const float* output(int32_t channel) const { return mOutputs[size_t(channel)].get(); }
 
     // A component that declares a sidechain input gets as many more input buffers, which the
-    // process function reads only while the sidechain is connected (audio side: a block reads
-    // the connection when it starts). connectSideChain throws when there is no sidechain.
+    // process function reads only while the sidechain is connected. The connection and the
+    // buffers belong to the thread that runs the blocks (the audio thread): a block reads them
+    // when it starts. connectSideChain throws when there is no sidechain.
     bool hasSideChain() const { return mSideChainIndex != nullptr; }
     bool sideChainConnected() const { return mSideChainIndex && *mSideChainIndex != 0; }
     void connectSideChain(bool connected);
