@@ -213,6 +213,29 @@ std::vector<ChunkValue> decodeChunkValues(std::span<const std::byte> data)
     return values;
 }
 
+std::vector<std::byte> decodeCheckedChunkFile(std::span<const std::byte> file)
+{
+    if (file.size() > kMaxChunkFileSize)
+        throw HostError("not a chunk file: " + std::to_string(file.size()) + " bytes, longer than " +
+                        std::to_string(kMaxChunkFileSize / 1024) + " kB");
+    std::vector<std::byte> record = decodeChunkFile(file);
+    decodeChunkValues(chunkData(record));
+    return record;
+}
+
+void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component)
+{
+    const NativeRegistration* native = component.native();
+    const AAX_CPropertyValue manufacturer =
+        native ? findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0) : 0;
+    const AAX_CPropertyValue product =
+        native ? findProperty(native->properties, AAX_eProperty_ProductID).value_or(0) : 0;
+    if ((header.manufacturerID != 0 && header.manufacturerID != AAX_CTypeID(manufacturer)) ||
+        (header.productID != 0 && header.productID != AAX_CTypeID(product)))
+        throw HostError("the chunk belongs to another plug-in (manufacturer '" + fourCCText(header.manufacturerID) +
+                        "', product '" + fourCCText(header.productID) + "')");
+}
+
 std::string chunkValueText(const ChunkValue& value)
 {
     char buffer[64];

@@ -253,20 +253,6 @@ struct GainReductionMeter
     double weightedSum = 0.0;
     float stretchLargest = 0.0f; // of the stretch under way
 };
-
-void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component,
-                     const std::string& file)
-{
-    const NativeRegistration* native = component.native();
-    const AAX_CPropertyValue manufacturer =
-        findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0);
-    const AAX_CPropertyValue product = findProperty(native->properties, AAX_eProperty_ProductID).value_or(0);
-    if ((header.manufacturerID != 0 && header.manufacturerID != manufacturer) ||
-        (header.productID != 0 && header.productID != product))
-        throw BadInput("chunk file '" + file + "' belongs to another plug-in (manufacturer '" +
-                       fourCCText(header.manufacturerID) + "', product '" + fourCCText(header.productID) +
-                       "')");
-}
 } // namespace
 
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input)
@@ -633,7 +619,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     {
         try
         {
-            checkChunkOwner(chunkHeader(*chunkRecord), *component, options.loadChunk->string());
+            checkChunkOwner(chunkHeader(*chunkRecord), *component);
             instance->setChunk(*chunkRecord);
         }
         catch (const HostError& error)
