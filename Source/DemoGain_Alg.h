@@ -375,6 +375,7 @@ struct SDemoGain_BlockValues
     bool m_bBypass;
     float m_fClipRelease;
     float m_fOneMinusClipRelease;
+    float m_fHoldFade; // of an input sample that is not finite (DemoGain_ContainedInput)
     float m_fHP[eSectionCoef_Count];
     float m_fAP[eSectionCoef_Count];
 };
@@ -432,12 +433,23 @@ inline SDemoGain_BlockValues DemoGain_ReadBlockValues(const SDemoGain_Alg_Contex
     block.m_bBypass = *inContext.m_pBypass != 0;
     block.m_fClipRelease = state.m_fClipRelease;
     block.m_fOneMinusClipRelease = 1.0f - state.m_fClipRelease;
+    DemoGain_HoldFade(state.m_fClipRelease, block.m_fHoldFade);
     for (int32_t j = 0; j < eSectionCoef_Count; ++j)
     {
         block.m_fHP[j] = state.m_fDetCoef[eDetSection_HighPass][j];
         block.m_fAP[j] = state.m_fDetCoef[eDetSection_AllPass][j];
     }
     return block;
+}
+
+// The input sample the chain takes: x itself when finite, otherwise the previous input sample (as the
+// chain took it) faded (DemoGain_HoldFade). Finite input passes unchanged, so its bits are the same.
+inline float DemoGain_ContainedInput(float x, float inPrevious, float inFade)
+{
+    if (fabsf(x) <= FLT_MAX) return x;
+    float held;
+    DemoGain_HeldSample(inPrevious, inFade, held);
+    return held;
 }
 
 // Polynomial level estimate of the detector signal: about 3.344 d^2 for small d, close to |d| from 0.5 on,
@@ -719,7 +731,7 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     for (int32_t i = 0; i < n; ++i)
     {
-        const float x = in[i];
+        const float x = DemoGain_ContainedInput(in[i], ch.m_fPrevIn, block.m_fHoldFade);
         DemoGain_DetectorStep(block, ch, x);
 
         float G;
@@ -759,8 +771,8 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     for (int32_t i = 0; i < n; ++i)
     {
-        const float xL = inL[i];
-        const float xR = inR[i];
+        const float xL = DemoGain_ContainedInput(inL[i], chL.m_fPrevIn, block.m_fHoldFade);
+        const float xR = DemoGain_ContainedInput(inR[i], chR.m_fPrevIn, block.m_fHoldFade);
         DemoGain_DetectorStep(block, chL, xL);
         DemoGain_DetectorStep(block, chR, xR);
 
