@@ -639,9 +639,12 @@ const LV2_Inline_Display_Interface kDisplayInterface = {renderDisplay};
 LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features)
 {
-    if (!bundlePath || !*bundlePath || !std::isfinite(sampleRate) || !(sampleRate > 0.0)) return nullptr;
+    if (!bundlePath || !*bundlePath) return nullptr;
     try
     {
+        // The rates the module's description names, before anything is made from the rate.
+        const std::shared_ptr<Module> module = sharedModule(std::filesystem::path(bundlePath) / GROLT_LV2_MODULE_BUNDLE);
+        host::checkSampleRate(host::chooseComponent(module->effect(), channels), sampleRate);
         return new Plugin(channels, sampleRate, bundlePath, features);
     }
     catch (const std::exception&)

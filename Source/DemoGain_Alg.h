@@ -295,6 +295,18 @@ inline void DemoGain_ResetLevelFollowers(SDemoGain_Alg_State& ioState)
     ioState.m_fOutLevel = 0.1f;
 }
 
+// The sample rates the chain runs at. Below 240 Hz the detector's 120 Hz high-pass has no room under half
+// the rate and its section turns unstable; above 1 MHz the slowest envelopes' per-sample coefficients
+// come within a few steps of single precision of 1 and no longer hold their times (at some 32 MHz the
+// slowest is 1 exactly and stops). The description tells hosts, and the reset refuses any other rate.
+constexpr float kDemoGain_MinSampleRate = 250.0f;
+constexpr float kDemoGain_MaxSampleRate = 1000000.0f;
+
+inline bool DemoGain_IsSampleRateSupported(float inSampleRate)
+{
+    return inSampleRate >= kDemoGain_MinSampleRate && inSampleRate <= kDemoGain_MaxSampleRate;
+}
+
 // Resets one record for the given sample rate: coefficients for that rate, histories cleared.
 inline void DemoGain_InitAlgState(SDemoGain_Alg_State& ioState, float inSampleRate)
 {

@@ -52,6 +52,29 @@ TEST_P(Lv2Robustness, RefusesWhatItCannotRunWithoutCrashing)
     EXPECT_EQ(instantiate(NAN, GROLT_LV2_BUNDLE_DIR, runner.features()), nullptr);
 }
 
+// The rates the module's description names: outside them instantiate refuses before it makes
+// anything of the rate (no integer or float it derives overflows), inside them the plug-in runs.
+TEST_P(Lv2Robustness, InstantiatesOnlyAtTheRatesTheModuleNames)
+{
+    const double refused[] = {249.0, 1000001.0, 5e9, 3.5e38, 1e300, INFINITY, -INFINITY, 1e-300};
+    for (const double rate : refused)
+    {
+        SCOPED_TRACE(rate);
+        LV2_Handle handle = instantiate(rate, GROLT_LV2_BUNDLE_DIR, runner.features());
+        EXPECT_EQ(handle, nullptr);
+        if (handle) descriptor->cleanup(handle);
+    }
+    for (const double rate : {250.0, 1000000.0})
+    {
+        SCOPED_TRACE(rate);
+        Runner atRate(channels, Runner::Features::Map, rate);
+        const Channels out = atRate.run(testSignal(channels, 4096), {1024});
+        for (const std::vector<float>& channel : out)
+            for (const float sample : channel)
+                ASSERT_TRUE(std::isfinite(sample));
+    }
+}
+
 // A NaN or an infinity in a host's buffer is contained where it came: no output sample of its block
 // or of the next is non-finite, whatever the block length and whether in and out share the buffers.
 TEST_P(Lv2Robustness, NonFiniteInputNeverMakesAnOutputNonFinite)

@@ -46,8 +46,6 @@ namespace
 using namespace grolt::host;
 
 constexpr long long kMaxBlock = 65536;
-constexpr int kMinSampleRate = 8000;
-constexpr int kMaxSampleRate = 384000;
 // Files shorter than this finish before a progress bar would be worth reading.
 constexpr double kProgressThresholdSeconds = 4.0;
 // No preset text is longer; a file that is, is not one (and /dev/zero never ends).
@@ -573,9 +571,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (source->channels != 1 && source->channels != 2)
         throw BadInput("'" + source->name + "' has " + std::to_string(source->channels) +
                        " channels; grolt renders mono and stereo files only");
-    if (source->sampleRate < kMinSampleRate || source->sampleRate > kMaxSampleRate)
-        throw BadInput("'" + source->name + "' has an unsupported sample rate of " +
-                       std::to_string(source->sampleRate) + " Hz (8000 to 384000 Hz work)");
     const bool knownLength = source->frames > 0 && source->frames != SF_COUNT_MAX;
     if (knownLength)
         for (const TimedChange& change : changes)
@@ -605,6 +600,15 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         throw ProcessingFailure(error.what());
     }
     std::unique_ptr<Instance> instance;
+    // The rates the plug-in runs at are its description's.
+    try
+    {
+        checkSampleRate(*component, source->sampleRate);
+    }
+    catch (const HostError& error)
+    {
+        throw BadInput("'" + source->name + "': " + error.what());
+    }
     try
     {
         instance = std::make_unique<Instance>(effect, *component, float(source->sampleRate), block,
