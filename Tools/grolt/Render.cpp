@@ -272,9 +272,7 @@ std::vector<std::byte> readCheckedChunk(const std::filesystem::path& path)
 {
     try
     {
-        std::vector<std::byte> record = readChunkFile(path);
-        decodeChunkValues(chunkData(record));
-        return record;
+        return readCheckedChunkFile(path);
     }
     catch (const HostError& error)
     {

@@ -88,6 +88,8 @@ std::vector<ChunkValue> decodeChunkValues(std::span<const std::byte> data);
 // marker, then records each whole and of a known type, up to its last byte. Returns the record;
 // throws HostError with the reason. Nothing is applied, so a refused file changes nothing.
 std::vector<std::byte> decodeCheckedChunkFile(std::span<const std::byte> file);
+// readChunkFile with those checks: what grolt's --load-chunk hands to an instance.
+std::vector<std::byte> readCheckedChunkFile(const std::filesystem::path& path);
 // Throws HostError unless the record's manufacturer and product IDs (where not 0) are the component's.
 void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component);
 // The value as a line's second column: numbers in their shortest exact form, text as it is.
