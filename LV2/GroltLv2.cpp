@@ -643,7 +643,8 @@ LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePa
     try
     {
         // The rates the module's description names, before anything is made from the rate.
-        const std::shared_ptr<Module> module = sharedModule(std::filesystem::path(bundlePath) / GROLT_LV2_MODULE_BUNDLE);
+        const std::shared_ptr<Module> module =
+            sharedModule(std::filesystem::path(bundlePath) / GROLT_LV2_MODULE_BUNDLE);
         host::checkSampleRate(host::chooseComponent(module->effect(), channels), sampleRate);
         return new Plugin(channels, sampleRate, bundlePath, features);
     }

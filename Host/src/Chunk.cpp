@@ -135,7 +135,8 @@ std::vector<char> readChunkFileBytes(const std::filesystem::path& path)
     return bytes;
 }
 
-template <class TDecode> std::vector<std::byte> readChunkFileWith(const std::filesystem::path& path, TDecode decode)
+template <class TDecode>
+std::vector<std::byte> readChunkFileWith(const std::filesystem::path& path, TDecode decode)
 {
     const std::vector<char> bytes = readChunkFileBytes(path);
     const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
@@ -157,7 +158,8 @@ std::vector<std::byte> readChunkFile(const std::filesystem::path& path)
 
 std::vector<std::byte> readCheckedChunkFile(const std::filesystem::path& path)
 {
-    return readChunkFileWith(path, [](std::span<const std::byte> file) { return decodeCheckedChunkFile(file); });
+    return readChunkFileWith(path,
+                             [](std::span<const std::byte> file) { return decodeCheckedChunkFile(file); });
 }
 
 std::vector<ChunkValue> decodeChunkValues(std::span<const std::byte> data)
@@ -251,8 +253,9 @@ void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& comp
         native ? findProperty(native->properties, AAX_eProperty_ProductID).value_or(0) : 0;
     if ((header.manufacturerID != 0 && header.manufacturerID != AAX_CTypeID(manufacturer)) ||
         (header.productID != 0 && header.productID != AAX_CTypeID(product)))
-        throw HostError("the chunk belongs to another plug-in (manufacturer '" + fourCCText(header.manufacturerID) +
-                        "', product '" + fourCCText(header.productID) + "')");
+        throw HostError("the chunk belongs to another plug-in (manufacturer '" +
+                        fourCCText(header.manufacturerID) + "', product '" + fourCCText(header.productID) +
+                        "')");
 }
 
 std::string chunkValueText(const ChunkValue& value)

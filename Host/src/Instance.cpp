@@ -99,18 +99,22 @@ AAX_EStemFormat stemFormatForChannels(int32_t channels)
 void checkSampleRate(const ComponentDescription& component, double sampleRate)
 {
     const NativeRegistration* native = component.native();
-    const auto lowest = native ? findProperty(native->properties, AAX_eProperty_SampleRate_Min) : std::nullopt;
-    const auto highest = native ? findProperty(native->properties, AAX_eProperty_SampleRate_Max) : std::nullopt;
+    const auto lowest =
+        native ? findProperty(native->properties, AAX_eProperty_SampleRate_Min) : std::nullopt;
+    const auto highest =
+        native ? findProperty(native->properties, AAX_eProperty_SampleRate_Max) : std::nullopt;
     const double low = lowest ? double(*lowest) : 0.0;
     const double high = highest ? double(*highest) : double(FLT_MAX);
     const bool inRange = lowest ? sampleRate >= low : sampleRate > 0.0;
     if (inRange && sampleRate <= high) return;
     char text[160];
     if (lowest || highest)
-        std::snprintf(text, sizeof text, "the plug-in runs at sample rates from %.0f Hz to %.0f Hz, not at %g Hz",
-                      low, high, sampleRate);
+        std::snprintf(text, sizeof text,
+                      "the plug-in runs at sample rates from %.0f Hz to %.0f Hz, not at %g Hz", low, high,
+                      sampleRate);
     else
-        std::snprintf(text, sizeof text, "the sample rate must be positive and finite, not %g Hz", sampleRate);
+        std::snprintf(text, sizeof text, "the sample rate must be positive and finite, not %g Hz",
+                      sampleRate);
     throw HostError(text);
 }
 

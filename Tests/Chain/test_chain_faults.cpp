@@ -133,8 +133,10 @@ std::vector<PoisonCase> PoisonCases()
         cases.push_back({prefix + "InfNegInfNaN", channels, 0.5f, {{10, kInf}, {20, -kInf}, {30, kNaN}}});
         cases.push_back({prefix + "NaNLastSample", channels, 0.5f, {{1023, kNaN}}});
         cases.push_back({prefix + "InfFirstSample", channels, 0.5f, {{0, kInf}}});
-        cases.push_back({prefix + "RunOfNaNAtFullGain", channels, 1.0f, {{500, kNaN}, {501, kNaN}, {502, -kInf},
-                                                                         {503, kNaN}, {504, kInf}}});
+        cases.push_back({prefix + "RunOfNaNAtFullGain",
+                         channels,
+                         1.0f,
+                         {{500, kNaN}, {501, kNaN}, {502, -kInf}, {503, kNaN}, {504, kInf}}});
     }
     return cases;
 }

@@ -384,7 +384,8 @@ const std::vector<GarbageCase> kGarbage = {
      }},
     {"stored as text", [](Saved& s, UridMap& urids) { s.type = urids.map(LV2_ATOM__String); }},
     // The data: the marker, then "Gain", "HP" and "Band" in 16 bytes each.
-    {"zeros after the third record", [](Saved& s, UridMap&) { std::fill(s.bytes.begin() + 64 + 52, s.bytes.end(), 0); }},
+    {"zeros after the third record",
+     [](Saved& s, UridMap&) { std::fill(s.bytes.begin() + 64 + 52, s.bytes.end(), 0); }},
     {"cut in the middle of a name, its size fixed up",
      [](Saved& s, UridMap&)
      {

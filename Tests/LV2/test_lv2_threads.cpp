@@ -25,8 +25,8 @@ struct Stored
     std::vector<uint8_t> bytes;
 };
 
-LV2_State_Status storeInto(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
-                           uint32_t)
+LV2_State_Status storeInto(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                           uint32_t type, uint32_t)
 {
     auto& stored = *static_cast<Stored*>(handle);
     stored.key = key;
@@ -63,7 +63,8 @@ TEST_P(Lv2Threads, StateSavedAndRestoredWhileTheAudioThreadRunsAndMovesControls)
         runner.setNormalized("Gain", i ? 0.8 : 0.3);
         runner.setNormalized("Ratio", i ? 1.0 : 0.0);
         runner.run(testSignal(channels, 64), {64});
-        ASSERT_EQ(state->save(runner.handle(), storeInto, &chunks[i], 0, runner.features()), LV2_STATE_SUCCESS);
+        ASSERT_EQ(state->save(runner.handle(), storeInto, &chunks[i], 0, runner.features()),
+                  LV2_STATE_SUCCESS);
     }
 
     constexpr uint32_t kBlock = 128;

@@ -427,10 +427,9 @@ TEST_F(ParametersTest, ResetFieldDataRefusesRatesOutsideTheDescribedRange)
         float hz;
         bool runs;
     };
-    const Rate rates[] = {{250.0f, true},          {1000000.0f, true},   {8000.0f, true},
-                          {249.99998f, false},     {1000000.06f, false}, {200.0f, false},
-                          {5e9f, false},           {0.0f, false},        {-48000.0f, false},
-                          {INFINITY, false},       {NAN, false},         {1e-30f, false}};
+    const Rate rates[] = {{250.0f, true},       {1000000.0f, true}, {8000.0f, true}, {249.99998f, false},
+                          {1000000.06f, false}, {200.0f, false},    {5e9f, false},   {0.0f, false},
+                          {-48000.0f, false},   {INFINITY, false},  {NAN, false},    {1e-30f, false}};
     for (const Rate& rate : rates)
     {
         SCOPED_TRACE(rate.hz);

@@ -118,9 +118,9 @@ TEST_F(PluginModule, InstancesOnlyAtTheRatesTheDescriptionNames)
         float hz;
         bool runs;
     };
-    const Rate rates[] = {{250.0f, true},     {44100.0f, true},  {1000000.0f, true},  {249.0f, false},
-                          {1000001.0f, false}, {5e9f, false},    {3.4e38f, false},    {INFINITY, false},
-                          {NAN, false},       {0.0f, false},     {-44100.0f, false}};
+    const Rate rates[] = {{250.0f, true},      {44100.0f, true}, {1000000.0f, true}, {249.0f, false},
+                          {1000001.0f, false}, {5e9f, false},    {3.4e38f, false},   {INFINITY, false},
+                          {NAN, false},        {0.0f, false},    {-44100.0f, false}};
     for (int channels : {1, 2})
         for (const Rate& rate : rates)
         {
@@ -179,10 +179,16 @@ TEST_F(PluginModule, PropertiesAtEachRegistration)
         ASSERT_EQ(component.registrations.size(), 2u);
         ASSERT_TRUE(component.registrations[0].native);
         ASSERT_FALSE(component.registrations[1].native);
-        const PropertyList native = {
-            {11, AAX_FourCC("Orvn")}, {12, AAX_FourCC("Gdsp")}, {60, 1},        {56, 1},
-            {300, 250},               {301, 1000000},           {51, e.format}, {52, e.format},
-            {13, e.native},           {14, e.audioSuite}};
+        const PropertyList native = {{11, AAX_FourCC("Orvn")},
+                                     {12, AAX_FourCC("Gdsp")},
+                                     {60, 1},
+                                     {56, 1},
+                                     {300, 250},
+                                     {301, 1000000},
+                                     {51, e.format},
+                                     {52, e.format},
+                                     {13, e.native},
+                                     {14, e.audioSuite}};
         EXPECT_EQ(component.registrations[0].properties(), native);
         EXPECT_EQ(component.registrations[0].nativeProc.instanceInitProc, nullptr);
         EXPECT_EQ(component.registrations[0].nativeProc.backgroundProc, nullptr);
