@@ -16,7 +16,6 @@ namespace grolt::lv2test
 {
 namespace
 {
-const std::string kChunkKey = kUriBase + "#chunk";
 
 struct Stored
 {
