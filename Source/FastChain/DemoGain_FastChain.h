@@ -18,6 +18,7 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
     float* m_pOut[kChannels];
     float m_fMix;
     float m_fOneMinusMix;
+    float m_fHoldFade;
     const float* m_pKey[kChannels]; // read only by a keyed ring
 };
 
@@ -83,10 +84,23 @@ template <class TIsa, int32_t kChannels, class TRing>
         typename TIsa::Vf v;
         DemoGain_InputVector<TIsa, kChannels>(inBlock.m_pIn, u, v);
         DemoGain_StoreVector<TIsa>(x + at, v);
+        // A NaN or an infinity is rare: one test a vector finds it, and the copy takes the held sample
+        // in its place frame by frame, each from the frame before it in the ring (for the first frame,
+        // the lead or the previous input).
+        typename TIsa::Vf magnitude;
+        TIsa::Abs(v, magnitude);
+        if (TIsa::AnyNotAtMost(magnitude, FLT_MAX)) [[unlikely]]
+            for (int32_t i = 0; i < W; ++i)
+                x[at + i] = DemoGain_ContainedInput(x[at + i], x[at + i - kChannels], inBlock.m_fHoldFade);
         if constexpr (TRing::kKeyed)
         {
+            // The key the same way, held from the detector's own previous input.
             DemoGain_InputVector<TIsa, kChannels>(inBlock.m_pKey, u, v);
             DemoGain_StoreVector<TIsa>(key + at, v);
+            TIsa::Abs(v, magnitude);
+            if (TIsa::AnyNotAtMost(magnitude, FLT_MAX)) [[unlikely]]
+                for (int32_t i = 0; i < W; ++i)
+                    key[at + i] = DemoGain_ContainedInput(key[at + i], key[at + i - kChannels], inBlock.m_fHoldFade);
         }
         return;
     }
@@ -103,9 +117,12 @@ template <class TIsa, int32_t kChannels, class TRing>
     for (int32_t j = 0; j < inFrames; ++j)
         for (int32_t c = 0; c < kChannels; ++c)
         {
-            x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
+            const DemoGain_RingAt k = at + j * kChannels + c;
+            x[k] = DemoGain_ContainedInput(inBlock.m_pIn[c][u * kVectorFrames + j], x[k - kChannels],
+                                           inBlock.m_fHoldFade);
             if constexpr (TRing::kKeyed)
-                key[at + j * kChannels + c] = inBlock.m_pKey[c][u * kVectorFrames + j];
+                key[k] = DemoGain_ContainedInput(inBlock.m_pKey[c][u * kVectorFrames + j], key[k - kChannels],
+                                                 inBlock.m_fHoldFade);
         }
 }
 
@@ -427,6 +444,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     // Mix is the same value at every sample of the block.
     block.m_fMix = *ioContext.m_pMix;
     block.m_fOneMinusMix = 1.0f - block.m_fMix;
+    block.m_fHoldFade = inValues.m_fHoldFade;
 
     Ring ring;
     // Frame -1 is the previous input; frame -2 is read only where the first frames are mended.

@@ -46,8 +46,6 @@ namespace
 using namespace grolt::host;
 
 constexpr long long kMaxBlock = 65536;
-constexpr int kMinSampleRate = 8000;
-constexpr int kMaxSampleRate = 384000;
 // Files shorter than this finish before a progress bar would be worth reading.
 constexpr double kProgressThresholdSeconds = 4.0;
 // No preset text is longer; a file that is, is not one (and /dev/zero never ends).
@@ -305,20 +303,6 @@ struct GainReductionMeter
     double weightedSum = 0.0;
     float stretchLargest = 0.0f; // of the stretch under way
 };
-
-void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component,
-                     const std::string& file)
-{
-    const NativeRegistration* native = component.native();
-    const AAX_CPropertyValue manufacturer =
-        findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0);
-    const AAX_CPropertyValue product = findProperty(native->properties, AAX_eProperty_ProductID).value_or(0);
-    if ((header.manufacturerID != 0 && header.manufacturerID != manufacturer) ||
-        (header.productID != 0 && header.productID != product))
-        throw BadInput("chunk file '" + file + "' belongs to another plug-in (manufacturer '" +
-                       fourCCText(header.manufacturerID) + "', product '" + fourCCText(header.productID) +
-                       "')");
-}
 } // namespace
 
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input)
@@ -340,9 +324,7 @@ std::vector<std::byte> readCheckedChunk(const std::filesystem::path& path)
 {
     try
     {
-        std::vector<std::byte> record = readChunkFile(path);
-        decodeChunkValues(chunkData(record));
-        return record;
+        return readCheckedChunkFile(path);
     }
     catch (const HostError& error)
     {
@@ -641,9 +623,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (source->channels != 1 && source->channels != 2)
         throw BadInput("'" + source->name + "' has " + std::to_string(source->channels) +
                        " channels; grolt renders mono and stereo files only");
-    if (source->sampleRate < kMinSampleRate || source->sampleRate > kMaxSampleRate)
-        throw BadInput("'" + source->name + "' has an unsupported sample rate of " +
-                       std::to_string(source->sampleRate) + " Hz (8000 to 384000 Hz work)");
     std::optional<KeySource> key;
     if (options.sidechain) key.emplace(*options.sidechain, *source);
     const bool knownLength = source->frames > 0 && source->frames != SF_COUNT_MAX;
@@ -675,6 +654,15 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         throw ProcessingFailure(error.what());
     }
     std::unique_ptr<Instance> instance;
+    // The rates the plug-in runs at are its description's.
+    try
+    {
+        checkSampleRate(*component, source->sampleRate);
+    }
+    catch (const HostError& error)
+    {
+        throw BadInput("'" + source->name + "': " + error.what());
+    }
     try
     {
         instance = std::make_unique<Instance>(effect, *component, float(source->sampleRate), block,
@@ -695,7 +683,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     {
         try
         {
-            checkChunkOwner(chunkHeader(*chunkRecord), *component, options.loadChunk->string());
+            checkChunkOwner(chunkHeader(*chunkRecord), *component);
             instance->setChunk(*chunkRecord);
         }
         catch (const HostError& error)

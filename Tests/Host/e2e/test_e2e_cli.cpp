@@ -242,6 +242,7 @@ TEST_P(GroltErrors, OneLineNonZeroExitAndNothingWritten)
 {
     writeAudio(mDir / "in.wav", generate(1, 48000, 0.1));
     writeAudio(mDir / "three.wav", generate(3, 48000, 0.1));
+    writeAudio(mDir / "slow.wav", generate(1, 200, 1.0));
     grolt::test::writeText(mDir / "noise.wav", "this is not a sound file at all");
     grolt::test::writeText(mDir / "keep.wav", "an older result that must survive");
     grolt::test::writeText(mDir / "bad.chunk", "GRLTCHK1 but far too short");
@@ -302,6 +303,10 @@ const ErrorCase kErrorCases[] = {
     {"Infinity", {"render", "in.wav", "keep.wav", "--set", "Gain=inf"}, 1, "finite number"},
     {"NoEquals", {"render", "in.wav", "keep.wav", "--set", "Gain"}, 1, "ID=VALUE"},
     {"ThreeChannels", {"render", "three.wav", "keep.wav"}, 1, "3 channels"},
+    {"RateThePluginDoesNotRun",
+     {"render", "slow.wav", "keep.wav"},
+     1,
+     "from 250 Hz to 1000000 Hz, not at 200 Hz"},
     {"BlockZero", {"render", "in.wav", "keep.wav", "--block", "0"}, 1, "between 1 and 65536"},
     {"BlockTooLarge", {"render", "in.wav", "keep.wav", "--block", "65537"}, 1, "between 1 and 65536"},
     {"BlockNotANumber", {"render", "in.wav", "keep.wav", "--block", "many"}, 1, "--block"},
