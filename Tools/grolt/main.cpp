@@ -228,15 +228,15 @@ int main(int argc, char** argv)
     }
     catch (const CLI::CallForHelp& e)
     {
-        return app.exit(e);
+        return finishStandardOutput(app.exit(e));
     }
     catch (const CLI::CallForAllHelp& e)
     {
-        return app.exit(e);
+        return finishStandardOutput(app.exit(e));
     }
     catch (const CLI::CallForVersion& e)
     {
-        return app.exit(e);
+        return finishStandardOutput(app.exit(e));
     }
     catch (const CLI::ParseError& e)
     {

@@ -236,6 +236,7 @@ TEST_F(GroltStandardOutput, AFullDeviceIsAnErrorWithItsReason)
              {"info"},
              {"info", "--json"},
              {"help"},
+             {"--help"},
              {"render", "in.wav", "-"},
          })
     {
