@@ -20,11 +20,10 @@ uint32_t little32(const unsigned char* bytes)
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-// The sample rate a RIFF, RF64 or BW64 wave file's format chunk states; none for other files.
-// Only the first chunks are looked at, as a reader of the header would.
-std::optional<uint32_t> statedWaveRate(const std::filesystem::path& path)
+} // namespace
+
+std::optional<uint32_t> statedWaveRate(std::istream& file)
 {
-    std::ifstream file(path, std::ios::binary);
     std::array<unsigned char, 12> head{};
     if (!file.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
     const bool riff = std::memcmp(head.data(), "RIFF", 4) == 0 || std::memcmp(head.data(), "RF64", 4) == 0 ||
@@ -46,7 +45,6 @@ std::optional<uint32_t> statedWaveRate(const std::filesystem::path& path)
     }
     return std::nullopt;
 }
-} // namespace
 
 std::string soundOpenFailure(const std::filesystem::path& path)
 {
@@ -60,7 +58,9 @@ std::string soundOpenFailure(const std::filesystem::path& path)
         name += path.string();
         name += "'";
     }
-    if (const std::optional<uint32_t> rate = standardInput ? std::nullopt : statedWaveRate(path);
+    std::ifstream file;
+    if (!standardInput) file.open(path, std::ios::binary);
+    if (const std::optional<uint32_t> rate = standardInput ? std::nullopt : statedWaveRate(file);
         rate && (*rate == 0 || *rate > INT32_MAX))
         return name + " has an impossible sample rate of " + std::to_string(*rate) +
                " Hz in its header; it is damaged or was written wrongly";

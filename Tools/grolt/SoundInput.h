@@ -5,7 +5,10 @@
 // which says neither what is wrong nor that the file, not grolt, is at fault.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <istream>
+#include <optional>
 #include <string>
 
 namespace grolt::tool
@@ -13,4 +16,8 @@ namespace grolt::tool
 // The message for a file ("-": standard input) sf_open just refused, libsndfile's reason kept where it is clear. Call
 // it right after the failed sf_open, before any other libsndfile call.
 std::string soundOpenFailure(const std::filesystem::path& path);
+
+// The sample rate a RIFF, RF64 or BW64 wave file's format chunk states; none for other bytes.
+// Only the first chunks are looked at, as a reader of the header would.
+std::optional<uint32_t> statedWaveRate(std::istream& file);
 } // namespace grolt::tool
