@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     std::istringstream bytes(std::string(reinterpret_cast<const char*>(inData), inSize));
     const std::optional<uint32_t> rate = grolt::tool::statedWaveRate(bytes);
-    if (rate && (inSize < 36 || std::memcmp(inData + 8, "WAVE", 4) != 0)) std::abort();
+    // Twelve bytes of RIFF header, a chunk header and the format fields up to the rate.
+    if (rate && (inSize < 28 || std::memcmp(inData + 8, "WAVE", 4) != 0)) std::abort();
     return 0;
 }

@@ -138,6 +138,14 @@ void installCleanupOnSignals()
     }
 }
 
+int flushStandardOutput()
+{
+    static int firstError = 0;
+    errno = 0;
+    if (std::fflush(stdout) != 0 && firstError == 0) firstError = errno != 0 ? errno : EIO;
+    return firstError;
+}
+
 void throwWriteError(const std::string& name, int error)
 {
     if (error == EPIPE) throw BrokenPipe("cannot write '" + name + "': " + std::strerror(error));

@@ -104,6 +104,11 @@ private:
     bool mCommitted = false;
 };
 
+// Flushes standard output as it goes (a batch's summaries), keeping the reason of the first
+// failure, which stdio forgets, for the check at the end (main does).
+// Returns errno of the first failure so far, 0 for none.
+int flushStandardOutput();
+
 // Temporary files still to be removed should the process be stopped by a signal: every
 // catchable signal whose default ends the process removes them, then ends it as that signal
 // would. A broken pipe ends it quietly; the others say so on standard error. grolt installs

@@ -1107,7 +1107,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     int exitCode = kExitOK;
     std::string json;
     if (form == SummaryForm::Json) std::fputs("[\n", stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
     std::fflush(stderr);
     while (printed < jobs.size())
     {
@@ -1153,7 +1153,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                     std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
                     code = kExitProcessingFailure;
                 }
-                std::fflush(stdout);
+                flushStandardOutput();
                 std::fflush(stderr);
                 _exit(code);
             }
@@ -1196,14 +1196,14 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                 json = "started";
             }
             std::fputs(out.c_str(), stdout);
-            std::fflush(stdout);
+            flushStandardOutput();
             std::fputs(readBack(job.err).c_str(), stderr);
             std::fflush(stderr);
             exitCode = std::max(exitCode, job.exitCode);
         }
     }
     if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
     return exitCode;
 }
 } // namespace

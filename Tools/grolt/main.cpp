@@ -58,12 +58,11 @@ void refuseEmptyValues(const CLI::App& command)
 // /dev/full says so here. A reader that went away has ended grolt already, by SIGPIPE.
 int finishStandardOutput(int code)
 {
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    int error = errno;
+    int error = grolt::tool::flushStandardOutput();
     const bool clean = !std::ferror(stdout);
-    if (std::fclose(stdout) != 0 && error == 0) error = errno;
-    if (flushed && clean && error == 0) return code;
+    errno = 0;
+    if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (clean && error == 0) return code;
     if (error == EPIPE) return grolt::tool::kExitBrokenPipe;
     if (error == 0) error = EIO;
     const int failed = fail(grolt::tool::kExitProcessingFailure,

@@ -218,6 +218,7 @@ protected:
     void SetUp() override
     {
         writeAudio(mDir / "in.wav", tones(1.0));
+        fs::create_directory(mDir / "sub");
         Child save(mDir.path(), {"render", "in.wav", "saved.wav", "--save-chunk", "c.chunk"}, {});
         ASSERT_EQ(save.wait(), 0) << save.errors();
     }
@@ -238,6 +239,8 @@ TEST_F(GroltStandardOutput, AFullDeviceIsAnErrorWithItsReason)
              {"help"},
              {"--help"},
              {"render", "in.wav", "-"},
+             // A batch's summaries, written as each job ends.
+             {"render", "-o", "sub", "in.wav"},
          })
     {
         SCOPED_TRACE(arguments.back());
