@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -121,21 +122,32 @@ void dieOfSignal(int signal)
     _exit(128 + signal); // for a signal whose default does not end the process
 }
 
-void installCleanupOnSignals()
+void installOnTerminatingSignals(void (*handler)(int))
 {
+    // Handlers grolt installed, which a later one of grolt's replaces.
+    static std::vector<void (*)(int)> ours;
+    ours.push_back(handler);
     struct sigaction action{};
-    action.sa_handler = removeTemporariesAndDie;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int signal : terminatingSignals())
         sigaddset(&action.sa_mask, signal);
     for (int signal : terminatingSignals())
     {
-        // A signal ignored by whoever started grolt stays ignored (nohup's hang-up); a broken
-        // pipe then shows as the write's error, and ends grolt as quietly.
+        // A signal ignored by whoever started grolt stays ignored (nohup's hang-up; a broken pipe
+        // then shows as the write's error, and ends grolt as quietly), and one with a handler of
+        // someone else's (a profiler's SIGPROF) keeps it.
         struct sigaction current{};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        if (sigaction(signal, nullptr, &current) != 0) continue;
+        const bool mine = std::find(ours.begin(), ours.end(), current.sa_handler) != ours.end();
+        if (current.sa_handler != SIG_DFL && !mine) continue;
         sigaction(signal, &action, nullptr);
     }
+}
+
+void installCleanupOnSignals()
+{
+    installOnTerminatingSignals(removeTemporariesAndDie);
 }
 
 int flushStandardOutput()

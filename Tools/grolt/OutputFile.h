@@ -115,8 +115,12 @@ int flushStandardOutput();
 // this first thing, and each job of a batch again in its own process.
 void installCleanupOnSignals();
 
+// Installs a handler on every signal of terminatingSignals() that has its default action or a
+// handler installed here before; ignored signals and others' handlers stay.
+void installOnTerminatingSignals(void (*handler)(int));
+
 // Ends the process as the signal would by default, from a handler that has done its cleanup.
 [[noreturn]] void dieOfSignal(int signal);
-// The signals installCleanupOnSignals handles, for handlers of their own.
+// The signals installCleanupOnSignals handles.
 const std::vector<int>& terminatingSignals();
 } // namespace grolt::tool

@@ -1089,17 +1089,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
 
     const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
-    struct sigaction action{};
-    action.sa_handler = stopJobs;
-    sigemptyset(&action.sa_mask);
-    for (int signal : terminatingSignals())
-        sigaddset(&action.sa_mask, signal);
-    for (int signal : terminatingSignals())
-    {
-        struct sigaction current{};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
+    installOnTerminatingSignals(stopJobs);
     const size_t parallel = std::max<size_t>(
         1, options.jobs > 0 ? size_t(options.jobs) : size_t(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<Job> running(jobs.size());
