@@ -30,8 +30,9 @@
 
 namespace grolt::lv2
 {
-// URIs are part of saved sessions: never change them (the build's GROLT_LV2_URI).
-inline constexpr const char* kUriBase = GROLT_LV2_URI_BASE;
+// Every URI of the bundle is this prefix and a name (the build's GROLT_LV2_URI_PREFIX). URIs are
+// part of saved sessions: never change one.
+inline constexpr const char* kUriPrefix = GROLT_LV2_URI_PREFIX;
 inline constexpr const char* kBundleName = "grolt-s.lv2";
 inline constexpr const char* kBinaryName = "grolt-s.so";
 // The editor as an LV2 UI, one for both plug-ins, in a binary of its own.
@@ -120,14 +121,14 @@ struct Layout
 float normalizedToPort(const Port& port, double normalized);
 double portToNormalized(const Port& port, float portValue);
 
-// "https://orvane.example/plugins/grolt-s#mono" or "#stereo".
+// "urn:grolt-s:mono" or "urn:grolt-s:stereo".
 std::string pluginUri(int32_t channels);
 std::string pluginName(const host::EffectDescription& effect, int32_t channels);
-// "https://orvane.example/plugins/grolt-s#ui".
+// "urn:grolt-s:ui".
 std::string uiUri();
 // The URI under which the plug-in stores its chunk in the host's state.
 std::string chunkKeyUri();
-// The URI of a factory preset.
+// The URI of a factory preset: "urn:grolt-s:preset:SLUG".
 std::string presetUri(const host::PresetDefinition& preset);
 
 // The one road between a control port's value and its parameter's normalized value (0 to 1),

@@ -95,7 +95,8 @@ int main(int argc, char** argv)
     CommonOptions common;
     std::string pluginPath;
     app.add_option("--plugin", pluginPath,
-                   "Module file or bundle folder (default: Grolt-S.aaxplugin beside grolt's bin folder)");
+                   "Module file or bundle folder (default: the one installed with grolt, "
+                   "../lib/grolt-s/Grolt-S.aaxplugin from grolt's folder)");
     app.add_flag("-v,--verbose", common.verbose, "Print the plug-in's assertion reports and traces");
 
     RenderOptions render;
