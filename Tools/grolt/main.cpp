@@ -89,7 +89,6 @@ int main(int argc, char** argv)
     if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
     CLI::App app{"Runs the Grolt-S plug-in module through our own host.", "grolt"};
-    app.footer(kExitCodes);
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("grolt ") + GROLT_VERSION);
     CommonOptions common;
@@ -228,7 +227,10 @@ int main(int argc, char** argv)
     }
     catch (const CLI::CallForHelp& e)
     {
-        return finishStandardOutput(app.exit(e));
+        const int code = app.exit(e);
+        // grolt's own help ends with the exit codes; a command's is about the command.
+        if (app.get_subcommands().empty()) std::printf("\n%s\n", kExitCodes);
+        return finishStandardOutput(code);
     }
     catch (const CLI::CallForAllHelp& e)
     {
@@ -258,13 +260,13 @@ int main(int argc, char** argv)
         {
             // Not app.help(): after a parse it explains the command parsed, here "help" itself.
             std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
+            std::printf("\n%s\n", kExitCodes);
             return finishStandardOutput(kExitOK);
         }
         for (CLI::App* command : app.get_subcommands({}))
             if (command->get_name() == helpTopic && command != helpCommand)
             {
                 std::fputs(command->help().c_str(), stdout);
-                std::fputs((std::string("\n") + kExitCodes + "\n").c_str(), stdout);
                 return finishStandardOutput(kExitOK);
             }
         return fail(kExitBadInput, "unknown command '" + helpTopic + "' (grolt help lists the commands)");
