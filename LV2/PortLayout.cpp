@@ -185,9 +185,18 @@ double portToNormalized(const Port& port, float portValue)
     }
 }
 
+bool portShows(const Port& port, float portValue, double normalized)
+{
+    return portValue == normalizedToPort(port, normalized);
+}
+
 float meterTapToPort(const Port& port, float tap)
 {
-    if (port.scale == MeterScale::GainReduction) return tap * kGainTapFullScaleDB;
+    if (port.scale == MeterScale::GainReduction)
+    {
+        const float reduction = tap * kGainTapFullScaleDB;
+        return std::fabs(reduction) < kGainReductionFloorDB ? 0.0f : reduction;
+    }
     const float dB = tap > 0.0f ? 20.0f * std::log10(tap) : kLevelFloorDB;
     return dB > kLevelFloorDB ? dB : kLevelFloorDB;
 }

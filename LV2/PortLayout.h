@@ -45,6 +45,10 @@ inline constexpr const char* kPresetTurtle = "presets.ttl";
 inline constexpr int32_t kChainLatency = 1;
 // The gain-reduction taps hold the reduction in dB divided by this.
 inline constexpr float kGainTapFullScaleDB = 32.0f;
+// A reduction smaller than this is written as none: a hundredth of a dB is below anything a meter
+// shows (the editor's first LED turns at 0.5 dB), and an envelope at rest would otherwise leave a
+// figure like 2e-06 in a host's generic view.
+inline constexpr float kGainReductionFloorDB = 0.01f;
 // Level meters bottom out here instead of at minus infinity.
 inline constexpr float kLevelFloorDB = -120.0f;
 inline constexpr float kLevelTopDB = 24.0f;
@@ -137,6 +141,9 @@ std::string presetUri(const host::PresetDefinition& preset);
 float normalizedToPort(const Port& port, double normalized);
 // NaN stays NaN, so callers can refuse it.
 double portToNormalized(const Port& port, float portValue);
+// Whether a port value is what the parameter's normalized value shows on that port: such a
+// value moves nothing, whichever side of the plug-in reads it.
+bool portShows(const Port& port, float portValue, double normalized);
 
 // A meter tap (as the controller reports it) as its port's value in dB, and back.
 float meterTapToPort(const Port& port, float tap);

@@ -133,7 +133,8 @@ int main(int argc, char** argv)
         ->add_option(
             "--edit", render.edits,
             "ID=VALUE@SECONDS: drag the editor's control to VALUE at that time of the file, as a user "
-            "would (opens the editor)")
+            "would (opens the editor); VALUE wheel+N, wheel-N or ctrl-wheel+N turns the mouse wheel "
+            "over it instead")
         ->allow_extra_args(false)
         ->take_all();
     renderCommand
