@@ -57,6 +57,7 @@ struct Child
         int out = -1;           // -1: /dev/null
         bool ignorePipe = false; // as a parent that ignores SIGPIPE leaves it
         rlim_t fileLimit = RLIM_INFINITY;
+        bool ignoreHangUp = false; // as nohup starts it
     };
 
     Child(const fs::path& folder, std::vector<std::string> arguments, Setup setup)
@@ -74,6 +75,7 @@ struct Child
         const rlimit fileLimit{setup.fileLimit, setup.fileLimit};
         setrlimit(RLIMIT_FSIZE, &fileLimit);
         std::signal(SIGPIPE, setup.ignorePipe ? SIG_IGN : SIG_DFL);
+        std::signal(SIGHUP, setup.ignoreHangUp ? SIG_IGN : SIG_DFL);
         if (chdir(folder.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -347,6 +349,31 @@ TEST(GroltSignals, EachStoppingSignalRemovesTheUnfinishedFiles)
         EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
         EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.wav", "slow.wav", "sub"}));
     }
+}
+
+// Started by nohup, grolt keeps the hang-up ignored: it goes on and finishes its file.
+TEST(GroltSignals, AnIgnoredHangUpStaysIgnored)
+{
+    ScratchDir dir;
+    writeAudio(dir / "in.wav", tones(0.1));
+    const std::string wav = readText(dir / "in.wav");
+    ASSERT_EQ(mkfifo((dir / "slow.wav").c_str(), 0644), 0);
+    const int writer = open((dir / "slow.wav").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, wav.data(), wav.size() / 2), ssize_t(wav.size() / 2));
+    Child grolt(dir.path(), {"render", "slow.wav", "out.wav"}, {-1, false, RLIM_INFINITY, true});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (temporaries(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(grolt.pid, SIGHUP);
+    // The rest of the input, then its end.
+    ASSERT_EQ(write(writer, wav.data() + wav.size() / 2, wav.size() - wav.size() / 2),
+              ssize_t(wav.size() - wav.size() / 2));
+    close(writer);
+    const int status = grolt.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << grolt.errors();
+    EXPECT_EQ(grolt::test::readAudio(dir / "out.wav").frames(), 4800);
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
 }
 
 // The file size limit (`ulimit -f`) reached mid-render: the old file stays, nothing else is left.
