@@ -18,6 +18,8 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
+#include <lv2/log/logger.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -673,8 +675,18 @@ LV2_Handle instantiate(int32_t channels, bool sideChain, double sampleRate, cons
         host::checkSampleRate(host::chooseComponent(module->effect(), channels), sampleRate);
         return new Plugin(channels, sideChain, sampleRate, bundlePath, features);
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
+        // A refusal says why where the host shows its log (a rate outside the plug-in's range, a
+        // module that would not load); without a log the host only learns that it failed.
+        auto* log = static_cast<LV2_Log_Log*>(const_cast<void*>(findFeature(features, LV2_LOG__log)));
+        auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map)));
+        if (log && map)
+        {
+            LV2_Log_Logger logger;
+            lv2_log_logger_init(&logger, map, log);
+            lv2_log_error(&logger, "Grolt-S: %s\n", e.what());
+        }
         return nullptr;
     }
 }

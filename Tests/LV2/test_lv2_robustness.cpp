@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <lv2/log/log.h>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace grolt::lv2test
 {
@@ -73,6 +79,46 @@ TEST_P(Lv2Robustness, InstantiatesOnlyAtTheRatesTheModuleNames)
             for (const float sample : channel)
                 ASSERT_TRUE(std::isfinite(sample));
     }
+}
+
+// A host's log that keeps what it is told.
+struct CapturedLog
+{
+    std::string text;
+};
+
+int captureVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va_list args)
+{
+    char line[512];
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    static_cast<CapturedLog*>(handle)->text += line;
+    return n;
+}
+
+int capturePrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = captureVprintf(handle, type, format, args);
+    va_end(args);
+    return n;
+}
+
+// A refused instantiate says why through the host's log, when the host gives one.
+TEST_P(Lv2Robustness, ARefusedRateIsNamedInTheHostsLog)
+{
+    CapturedLog captured;
+    LV2_Log_Log log{&captured, capturePrintf, captureVprintf};
+    const LV2_Feature logFeature{LV2_LOG__log, &log};
+    std::vector<const LV2_Feature*> features;
+    for (const LV2_Feature* const* f = runner.features(); *f; ++f)
+        features.push_back(*f);
+    features.push_back(&logFeature);
+    features.push_back(nullptr);
+
+    EXPECT_EQ(instantiate(5e9, GROLT_LV2_BUNDLE_DIR, features.data()), nullptr);
+    EXPECT_NE(captured.text.find("250 Hz to 1000000 Hz"), std::string::npos) << captured.text;
+    EXPECT_NE(captured.text.find("not at 5e+09 Hz"), std::string::npos) << captured.text;
 }
 
 // A NaN or an infinity in a host's buffer is contained where it came: no output sample of its block

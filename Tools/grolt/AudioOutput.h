@@ -45,12 +45,12 @@ struct SndFileCloser
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
-struct StreamSink;
+struct Sink;
 
 class AudioWriter
 {
 public:
-    // Opens the output on the file's descriptor. A stream gets a WAV header whose sizes say
+    // Opens the output on the file's descriptor, which stays the file's. A stream gets a WAV header whose sizes say
     // "unknown", as streaming readers expect, and the samples after it. Text tags of `tagsFrom`
     // go along where the format holds them. Throws ProcessingFailure.
     AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate, SNDFILE* tagsFrom);
@@ -59,7 +59,8 @@ public:
     AudioWriter& operator=(const AudioWriter&) = delete;
     // Interleaved samples, all finite; throws ProcessingFailure.
     void write(const float* interleaved, long long frames);
-    // Closes the file and checks the last writes; throws ProcessingFailure.
+    // Writes what the encoder holds and checks every write; throws ProcessingFailure. The
+    // OutputFile then finishes and commits the file.
     void close();
 
     // Samples that an integer encoding could not hold and that were clipped to full scale.
@@ -68,10 +69,12 @@ public:
     double peak() const { return mPeak; }
 
 private:
+    [[noreturn]] void fail(const char* libraryReason);
+
     std::string mName;
     OutputFormat mFormat;
     int mChannels;
-    std::unique_ptr<StreamSink> mSink; // a stream's descriptor, which the writer closes
+    std::unique_ptr<Sink> mSink; // declared before mFile, which writes through it until closed
     SndFile mFile;
     std::unique_ptr<int32_t[]> mIntegers;
     size_t mCapacity = 0;

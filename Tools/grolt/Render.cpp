@@ -15,6 +15,7 @@
 #include "Plot.h"
 #include "PluginLoader.h"
 #include "Settings.h"
+#include "SoundInput.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
@@ -95,7 +96,7 @@ public:
             name = "standard input";
             if (isatty(STDIN_FILENO)) throw BadInput("standard input is a terminal; send grolt a file or a program's output");
             mFile.reset(sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE));
-            if (!mFile) throw BadInput("cannot read standard input: " + std::string(sf_strerror(nullptr)));
+            if (!mFile) throw BadInput(soundOpenFailure(path));
         }
         else
         {
@@ -105,7 +106,7 @@ public:
             if (std::filesystem::is_directory(path, error))
                 throw BadInput("'" + path.string() + "' is a folder, not a sound file");
             mFile.reset(sf_open(path.c_str(), SFM_READ, &info));
-            if (!mFile) throw BadInput("cannot read '" + path.string() + "': " + sf_strerror(nullptr));
+            if (!mFile) throw BadInput(soundOpenFailure(path));
         }
         channels = info.channels;
         sampleRate = info.samplerate;
@@ -737,12 +738,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     }
     AudioWriter out(audioOut, format, source->channels, source->sampleRate, source->tags());
 
-    std::unique_ptr<std::FILE, FileCloser> tapsFile;
-    if (tapsOut)
-    {
-        tapsFile.reset(fdopen(tapsOut->takeDescriptor(), "w"));
-        if (!tapsFile) throw ProcessingFailure("cannot write '" + options.taps->string() + "'");
-    }
 
     Loudness inLoudness = makeLoudness(source->channels, source->sampleRate);
     Loudness outLoudness = makeLoudness(source->channels, source->sampleRate);
@@ -882,12 +877,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         for (size_t t = 0; t < std::min<size_t>(4, taps.size()); ++t)
             blockTaps[t] = std::max(blockTaps[t], taps[t]);
         if (!blockEnd) return;
-        if (tapsFile)
+        if (tapsOut)
         {
-            std::fprintf(tapsFile.get(), "%lld", blockIndex);
+            char line[32];
+            tapsOut->append(line, size_t(std::snprintf(line, sizeof line, "%lld", blockIndex)));
             for (size_t t = 0; t < taps.size(); ++t)
-                std::fprintf(tapsFile.get(), " %.9g", double(t < 4 ? blockTaps[t] : taps[t]));
-            std::fputc('\n', tapsFile.get());
+                tapsOut->append(line, size_t(std::snprintf(line, sizeof line, " %.9g",
+                                                            double(t < 4 ? blockTaps[t] : taps[t]))));
+            tapsOut->append("\n", 1);
         }
         if (options.plot)
         {
@@ -908,12 +905,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
 
     // Close and check everything before any output takes its final name.
     out.close();
-    if (tapsFile)
-    {
-        const bool failed = std::ferror(tapsFile.get()) != 0;
-        if (std::fclose(tapsFile.release()) != 0 || failed)
-            throw ProcessingFailure("cannot write '" + options.taps->string() + "'");
-    }
+    if (tapsOut) tapsOut->finish();
     if (chunkOut)
     {
         std::vector<std::byte> file;
@@ -936,6 +928,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         const std::vector<unsigned char> png = drawPlot(plot, plotSize);
         plotOut->writeAllAndClose(png.data(), png.size());
     }
+    audioOut.finish();
     audioOut.commit();
     if (tapsOut) tapsOut->commit();
     if (chunkOut) chunkOut->commit();
@@ -1057,11 +1050,20 @@ std::array<std::atomic<pid_t>, kMaxJobs> gJobs{};
 
 extern "C" void stopJobs(int signal)
 {
+    // Each job removes its own unfinished files; grolt ends once they have.
     for (std::atomic<pid_t>& job : gJobs)
         if (const pid_t pid = job.load(); pid > 0) kill(pid, signal);
-    static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(kExitProcessingFailure);
+    for (std::atomic<pid_t>& job : gJobs)
+        if (const pid_t pid = job.load(); pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
+    if (signal != SIGPIPE)
+    {
+        static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    }
+    dieOfSignal(signal);
 }
 
 std::string readBack(int from)
@@ -1142,11 +1144,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
 
     const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
-    struct sigaction action{};
-    action.sa_handler = stopJobs;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    installOnTerminatingSignals(stopJobs);
     const size_t parallel = std::max<size_t>(
         1, options.jobs > 0 ? size_t(options.jobs) : size_t(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<Job> running(jobs.size());
@@ -1154,7 +1152,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     int exitCode = kExitOK;
     std::string json;
     if (form == SummaryForm::Json) std::fputs("[\n", stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
     std::fflush(stderr);
     while (printed < jobs.size())
     {
@@ -1164,13 +1162,24 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             job.out = memfd_create("grolt-out", MFD_CLOEXEC);
             job.err = memfd_create("grolt-err", MFD_CLOEXEC);
             if (job.out < 0 || job.err < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+            // Signals wait until the job is listed and has its own handler.
+            sigset_t held, before;
+            sigemptyset(&held);
+            for (int signal : terminatingSignals())
+                sigaddset(&held, signal);
+            sigprocmask(SIG_BLOCK, &held, &before);
             job.pid = fork();
-            if (job.pid < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+            if (job.pid < 0)
+            {
+                const int error = errno;
+                sigprocmask(SIG_SETMASK, &before, nullptr);
+                throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(error)));
+            }
             if (job.pid == 0)
             {
-                // The job's own handler, from its first output file on.
-                for (int signal : {SIGINT, SIGTERM, SIGHUP})
-                    std::signal(signal, SIG_DFL);
+                // The job's own handler: it removes the job's unfinished files.
+                installCleanupOnSignals();
+                sigprocmask(SIG_SETMASK, &before, nullptr);
                 dup2(job.out, STDOUT_FILENO);
                 dup2(job.err, STDERR_FILENO);
                 int code = kExitProcessingFailure;
@@ -1189,7 +1198,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                     std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
                     code = kExitProcessingFailure;
                 }
-                std::fflush(stdout);
+                flushStandardOutput();
                 std::fflush(stderr);
                 _exit(code);
             }
@@ -1199,6 +1208,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                     slot.store(job.pid);
                     break;
                 }
+            sigprocmask(SIG_SETMASK, &before, nullptr);
             ++started;
             ++active;
         }
@@ -1231,14 +1241,14 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                 json = "started";
             }
             std::fputs(out.c_str(), stdout);
-            std::fflush(stdout);
+            flushStandardOutput();
             std::fputs(readBack(job.err).c_str(), stderr);
             std::fflush(stderr);
             exitCode = std::max(exitCode, job.exitCode);
         }
     }
     if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
     return exitCode;
 }
 } // namespace
