@@ -40,7 +40,7 @@ float kick(long long n)
     return at < kKick ? 0.9f * std::sin(6.2831853f * 60.0f * float(at) / float(kRate)) : 0.0f;
 }
 
-Audio makeAudio(int channels, long long frames, float (*sample)(long long, int))
+template <class TSample> Audio makeAudio(int channels, long long frames, const TSample& sample)
 {
     Audio audio;
     audio.channels = channels;
@@ -212,6 +212,39 @@ TEST_F(GroltSidechain, TheKeyDucksTheInputAndTheSummaryShowsIt)
     ASSERT_EQ(grolt({"render", "-o", "out", "pad.wav", "pad2.wav", "--sidechain", "kick.wav"}).exitCode, 0);
     ASSERT_EQ(grolt({"render", "pad2.wav", "single.wav", "--sidechain", "kick.wav"}).exitCode, 0);
     EXPECT_EQ(samples("out/pad2.wav"), samples("single.wav"));
+}
+
+// The static curve through the key: for steady tones from under the threshold to full scale, the
+// summary's reduction of the pad keyed by a tone is the reduction of that tone rendered on its own
+// (the reduction depends on the detector's signal alone), and it grows with the level.
+TEST_F(GroltSidechain, TheCurveThroughTheKeyIsTheCurveThroughTheInput)
+{
+    writeAudio(mDir / "pad.wav", makeAudio(1, kRate, pad));
+    const auto figures = [](const std::string& json)
+    {
+        const size_t from = json.find("\"gainReduction\"");
+        return json.substr(from, json.find("\"bypassedSeconds\"") - from);
+    };
+    double previous = -1.0;
+    for (const float dB : {-20.0f, -8.0f, -4.0f, 0.0f})
+    {
+        SCOPED_TRACE(std::to_string(dB) + " dB");
+        const float amplitude = std::pow(10.0f, dB / 20.0f);
+        writeAudio(mDir / "tone.wav",
+                   makeAudio(1, kRate, [amplitude](long long n, int)
+                             { return amplitude * std::sin(6.2831853f * 1000.0f * float(n) / float(kRate)); }));
+        const RunResult keyed = grolt({"render", "pad.wav", "keyed.wav", "--sidechain", "tone.wav", "--json"});
+        const RunResult alone = grolt({"render", "tone.wav", "alone.wav", "--json"});
+        ASSERT_EQ(keyed.exitCode, 0) << keyed.err;
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+        EXPECT_EQ(figures(keyed.out), figures(alone.out));
+        const double largest = jsonNumber(keyed.out, "largestDB");
+        if (dB < -12.0f)
+            EXPECT_LT(largest, 0.01);
+        else
+            EXPECT_GT(largest, previous + 0.5);
+        previous = largest;
+    }
 }
 
 TEST_F(GroltSidechain, KeysThatCannotServeAreRefusedWithOneLine)
