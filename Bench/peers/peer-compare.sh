@@ -230,7 +230,7 @@ echo
 # The limiter does much less per frame; it stands for what is possible, not for a target.
 for f in $FRAMES; do
     [ "$f" = 256 ] || continue
-    echo "at 256 frames, dpl limiter: mono $(net dpl1 256) (ours / dpl $(ratio "$(net ours1 256)" "$(net dpl1 256)")," \
+    echo "at 256 frames, dpl limiter: mono $(net dpl1 256) (ours / dpl $(ratio "$(net ours1 256)" "$(net dpl1 256)"))," \
         "stereo $(net dpl2 256) (ours / dpl $(ratio "$(net ours2 256)" "$(net dpl2 256)"))"
 done
 echo "host loop raw, mono / stereo: $(for f in $FRAMES; do echo -n "$f: ${NS[host1,$f]} / ${NS[host2,$f]}  "; done)"
