@@ -186,7 +186,8 @@ kernel_of() {
         grep -m1 -o 'chain kernel [a-z0-9]*' "$log" | cut -d' ' -f3
         return
     fi
-    grep -q 'grolt-s: GROLT_CHAIN_ISA' "$log" && echo -n "(GROLT_CHAIN_ISA refused or not read) "
+    if grep -q 'grolt-s: GROLT_CHAIN_ISA' "$log"; then echo -n "GROLT_CHAIN_ISA=$ISA refused: "
+    elif [ -n "$ISA" ]; then echo -n "GROLT_CHAIN_ISA=$ISA not read by this build: "; fi
     local flags; flags=$(grep -m1 '^flags' /proc/cpuinfo)
     if [[ $flags == *" avx512f"* && $flags == *" avx512vl"* && $flags == *" avx512dq"* && $flags == *" avx512bw"* ]]; then
         echo "avx512 (the widest here)"
