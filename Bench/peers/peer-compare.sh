@@ -22,6 +22,7 @@
 #   --runs N        counted runs per cell (default 5)
 #   --passes P      passes over the 60 s file per run (default 3)
 #   --cpu C         the processor every run is pinned to (default: the last one; 'none' pins nothing)
+#   --all-peers     also the other packaged compressors (Ardour, Zam, LSP, Calf), in a table of their own
 #   --install       apt-get install the peer plug-ins and tools first (root; for this measurement only,
 #                   never part of CI)
 # Output: the tables on stdout; raw figures in $PEER_OUT (default: a temporary folder, kept if set).
@@ -36,6 +37,7 @@ RUNS=5
 PASSES=3
 PIN_CPU=last
 INSTALL=0
+ALL_PEERS=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) BUILD=$2; shift ;;
@@ -45,8 +47,9 @@ while [ $# -gt 0 ]; do
     --runs) RUNS=$2; shift ;;
     --passes) PASSES=$2; shift ;;
     --cpu) PIN_CPU=$2; shift ;;
+    --all-peers) ALL_PEERS=1 ;;
     --install) INSTALL=1 ;;
-    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -64,7 +67,7 @@ fi
 if [ "$INSTALL" = 1 ]; then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        x42-plugins swh-lv2 liblilv-dev libsndfile1-dev lv2-dev sox pkg-config gcc >/dev/null
+        x42-plugins swh-lv2 ardour-lv2-plugins zam-plugins lsp-plugins-lv2 calf-plugins liblilv-dev libsndfile1-dev lv2-dev sox pkg-config gcc >/dev/null
 fi
 for t in sox cc pkg-config; do command -v "$t" >/dev/null || { echo "missing $t (run with --install)" >&2; exit 1; }; done
 PIN=()
@@ -87,7 +90,8 @@ done
 SYSTEM_LV2=${LV2_PATH:-/usr/lib/lv2:/usr/local/lib/lv2}
 
 # key | URI | channels | role | controls (SYM VAL ...); role: overhead (the host's cost), ours, baseline
-# (ours from --baseline), peer (a compressor: the targets' yardstick), limiter (for scale only)
+# (ours from --baseline), peer (a compressor: the targets' yardstick), limiter (for scale only), other
+# (a compressor measured with --all-peers)
 PLUGINS=$(cat <<'EOF'
 host1|http://plugin.org.uk/swh-plugins/amp|1|overhead|gain 0
 host2|http://plugin.org.uk/swh-plugins/matrixStMS|2|overhead|
@@ -100,6 +104,14 @@ darc2|http://gareus.org/oss/lv2/darc#stereo|2|peer|threshold -30 Ratio 0.75 atta
 sc4|http://plugin.org.uk/swh-plugins/sc4|2|peer|attack 10 release 100 threshold -30 ratio 4 knee 3 makeup_gain 0
 dpl1|http://gareus.org/oss/lv2/dpl#mono|1|limiter|gain 6 threshold -3 release 0.05
 dpl2|http://gareus.org/oss/lv2/dpl#stereo|2|limiter|gain 6 threshold -3 release 0.05
+Ardour a-comp|urn:ardour:a-comp|1|other|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidech 0
+Ardour a-comp stereo|urn:ardour:a-comp#stereo|2|other|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidech 0
+ZamComp|urn:zamaudio:ZamComp|1|other|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidech 0
+ZamCompX2|urn:zamaudio:ZamCompX2|2|other|att 10 rel 100 kn 3 rat 4 thr -30 mak 0 sidechain 0
+LSP Compressor Mono|http://lsp-plug.in/plugins/lv2/compressor_mono|1|other|al 0.0316 at 10 rt 100 cr 4
+LSP Compressor Stereo|http://lsp-plug.in/plugins/lv2/compressor_stereo|2|other|al 0.0316 at 10 rt 100 cr 4
+Calf Mono Compressor|http://calf.sourceforge.net/plugins/MonoCompressor|1|other|threshold 0.0316 ratio 4 attack 10 release 100
+Calf Compressor|http://calf.sourceforge.net/plugins/Compressor|2|other|threshold 0.0316 ratio 4 attack 10 release 100
 EOF
 )
 
@@ -131,13 +143,14 @@ run_once() {
     case "${ROLE[$key]}" in ours|baseline) [ -n "$ISA" ] && env=(GROLT_CHAIN_ISA="$ISA") ;; esac
     env LV2_PATH="$path" "${env[@]}" "${PIN[@]}" "$OUT/bin/lv2blk" -b "$frames" -r "$PASSES" \
         -i "$OUT/signals/music${CH[$key]}.wav" -o "$OUT/out.wav" "${cargs[@]}" "${URI[$key]}" \
-        >> "$OUT/logs/$key-$frames.log" 2>&1
+        >> "$OUT/logs/${key// /_}-$frames.log" 2>&1
 }
 
 declare -A CH ROLE URI CONTROLS NS
 KEYS=()
 while IFS='|' read -r key uri ch role controls; do
     [ "$role" = baseline ] && [ -z "$BASELINE_DIR" ] && continue
+    [ "$role" = other ] && [ "$ALL_PEERS" = 0 ] && continue
     CH[$key]=$ch; ROLE[$key]=$role; URI[$key]=$uri; CONTROLS[$key]=$controls
     KEYS+=("$key")
 done <<< "$PLUGINS"
@@ -146,10 +159,10 @@ ALIVE=()
 for key in "${KEYS[@]}"; do
     ok=1
     for f in $FRAMES; do
-        : > "$OUT/logs/$key-$f.log"
+        : > "$OUT/logs/${key// /_}-$f.log"
         run_once "$key" "$f" || ok=0
     done
-    if [ "$ok" = 1 ]; then ALIVE+=("$key"); else echo "skipped (did not run, see $OUT/logs/$key-*.log): ${URI[$key]}" >&2; fi
+    if [ "$ok" = 1 ]; then ALIVE+=("$key"); else echo "skipped (did not run, see $OUT/logs/${key// /_}-*.log): ${URI[$key]}" >&2; fi
 done
 for key in ours1 host1 host2; do
     [[ " ${ALIVE[*]} " == *" $key "* ]] || { echo "$key did not run: nothing to compare" >&2; exit 1; }
@@ -157,7 +170,7 @@ done
 for run in $(seq "$RUNS"); do
     for f in $FRAMES; do
         for key in "${ALIVE[@]}"; do
-            run_once "$key" "$f" || { echo "run $run of $key at $f frames failed, see $OUT/logs/$key-$f.log" >&2; exit 1; }
+            run_once "$key" "$f" || { echo "run $run of $key at $f frames failed, see $OUT/logs/${key// /_}-$f.log" >&2; exit 1; }
         done
     done
     echo "round $run of $RUNS done" >&2
@@ -165,7 +178,7 @@ done
 # The warm-up's line is the first of each log; the medians are of the counted runs.
 for key in "${ALIVE[@]}"; do
     for f in $FRAMES; do
-        NS[$key,$f]=$(grep -o 'loop_ns_per_frame=[0-9.]*' "$OUT/logs/$key-$f.log" | tail -n +2 | cut -d= -f2 | median)
+        NS[$key,$f]=$(grep -o 'loop_ns_per_frame=[0-9.]*' "$OUT/logs/${key// /_}-$f.log" | tail -n +2 | cut -d= -f2 | median)
     done
 done
 rm -f "$OUT/out.wav"
@@ -225,6 +238,15 @@ if [ -n "$BASELINE_DIR" ]; then
     for f in $FRAMES; do
         echo "| $f | $(net base1 "$f") | $(net ours1 "$f") | $(ratio "$(net ours1 "$f")" "$(net base1 "$f")") |" \
             "$(net base2 "$f") | $(net ours2 "$f") | $(ratio "$(net ours2 "$f")" "$(net base2 "$f")") |"
+    done
+fi
+if [ "$ALL_PEERS" = 1 ]; then
+    echo
+    echo "| plug-in | ch | $(for f in $FRAMES; do echo -n "$f | "; done)ours / this at 256 |"
+    echo "|---|---|$(for f in $FRAMES; do echo -n "---|"; done)---|"
+    for key in "${ALIVE[@]}"; do
+        [ "${ROLE[$key]}" = other ] || continue
+        echo "| $key | ${CH[$key]} | $(for f in $FRAMES; do echo -n "$(net "$key" "$f") | "; done)$(ratio "$(net "ours${CH[$key]}" 256)" "$(net "$key" 256)") |"
     done
 fi
 echo
