@@ -14,6 +14,9 @@
 #endif
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 // The host addresses the fields by number, so each member must sit exactly at its index.
 #define DEMOGAIN_CHECK_FIELD(member, index)                                                                  \
@@ -97,8 +100,36 @@ SDemoGain_ChainKernel DemoGain_ChainKernelFor(EDemoGain_ChainIsa inIsa)
 
 namespace
 {
+// GROLT_CHAIN_ISA (reference, sse2, avx2 or avx512) names the variant to run instead of the widest, so that
+// a narrower one can be measured or heard on a machine that has a wider one. It is read once, here, while
+// the module loads: the audio thread still calls one pointer per block, and every variant gives the same
+// bits. A name this build or processor cannot run says so on stderr and leaves the widest.
+const char* const kDemoGain_ChainIsaNames[eChainIsa_Count] = {"reference", "sse2", "avx2", "avx512"};
+
 SDemoGain_ChainKernel DemoGain_PickChainKernel()
 {
+    if (const char* wanted = std::getenv("GROLT_CHAIN_ISA"); wanted != nullptr && *wanted != '\0')
+    {
+        for (int32_t isa = eChainIsa_Reference; isa < eChainIsa_Count; ++isa)
+        {
+            if (std::strcmp(wanted, kDemoGain_ChainIsaNames[isa]) != 0) continue;
+            const auto chosen = static_cast<EDemoGain_ChainIsa>(isa);
+            if (chosen == eChainIsa_Reference || DemoGain_IsChainIsaSupported(chosen))
+            {
+                std::fprintf(stderr, "grolt-s: chain kernel %s (GROLT_CHAIN_ISA)\n", wanted);
+                return DemoGain_ChainKernelFor(chosen);
+            }
+            std::fprintf(stderr, "grolt-s: GROLT_CHAIN_ISA=%s: not runnable here, using the widest\n",
+                         wanted);
+            wanted = nullptr;
+            break;
+        }
+        if (wanted != nullptr)
+            std::fprintf(
+                stderr,
+                "grolt-s: GROLT_CHAIN_ISA=%s: unknown (reference, sse2, avx2, avx512), using the widest\n",
+                wanted);
+    }
     for (int32_t isa = eChainIsa_Count - 1; isa > eChainIsa_Reference; --isa)
         if (DemoGain_IsChainIsaSupported(static_cast<EDemoGain_ChainIsa>(isa)))
             return DemoGain_ChainKernelFor(static_cast<EDemoGain_ChainIsa>(isa));

@@ -135,6 +135,42 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
     }
 }
 
+// GROLT_CHAIN_ISA picks the chain's variant while the module loads, for measuring a narrower one on a wider
+// machine: every variant it names renders the same bits as the one the module picks itself, and a name it
+// cannot run leaves the widest with a line on stderr, never a failed render.
+TEST_F(GroltProgram, ChainVariantFromTheEnvironmentRendersTheSameBits)
+{
+    const Audio in = generate(2, 48000, 0.5);
+    writeAudio(mDir / "in.wav", in);
+    const RunResult plain = grolt({"render", "in.wav", "plain.wav", "--block", "70", "--set", "Ratio=1"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const std::vector<float> expected = readAudio(mDir / "plain.wav").samples;
+
+    struct Case
+    {
+        const char* value;
+        bool runs;
+    };
+    __builtin_cpu_init();
+    const Case cases[] = {{"reference", true},
+                          {"sse2", GROLT_FAST_CHAIN_BUILT != 0},
+                          {"avx2", GROLT_FAST_CHAIN_BUILT != 0 && __builtin_cpu_supports("avx2")},
+                          {"avx-2", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        ASSERT_EQ(setenv("GROLT_CHAIN_ISA", c.value, 1), 0);
+        const RunResult forced =
+            grolt({"render", "in.wav", "forced.wav", "--block", "70", "--set", "Ratio=1"});
+        unsetenv("GROLT_CHAIN_ISA");
+        ASSERT_EQ(forced.exitCode, 0) << forced.err;
+        EXPECT_NE(forced.err.find(c.runs ? std::string("chain kernel ") + c.value : "using the widest"),
+                  std::string::npos)
+            << forced.err;
+        EXPECT_EQ(readAudio(mDir / "forced.wav").samples, expected);
+    }
+}
+
 TEST_F(GroltProgram, WritesTheAskedSampleFormat)
 {
     writeAudio(mDir / "in.wav", generate(2, 48000, 0.2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
