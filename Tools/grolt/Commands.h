@@ -49,6 +49,8 @@ struct RenderOptions
     std::optional<std::filesystem::path> paste;
     std::optional<std::filesystem::path> plot;
     std::string plotSize = "1200x600";
+    // The chain's latency left in the file, as the plug-in puts it out, instead of taken off.
+    bool rawLatency = false;
 };
 
 // The editor's timer rate when none is asked for, and the rates grolt takes.

@@ -9,6 +9,7 @@
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
+#include "grolt/host/Latency.h"
 #include "grolt/host/Module.h"
 #include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Result.h"
@@ -168,6 +169,8 @@ void printParameterTable(const EffectDescription& effect, const std::vector<Para
             std::printf("%s %s", i ? ";" : "", std::string(curves->labels[i]).c_str());
         std::printf("\n");
     }
+    std::printf("\n  latency: %d sample%s, which grolt render takes off (--raw-latency leaves it in)\n", host::kChainLatency,
+                host::kChainLatency == 1 ? "" : "s");
     std::printf("\nNames and identifiers go in any case; grolt info --internals shows what the host learnt from the "
                 "plug-in's description.\n");
 }
@@ -238,6 +241,7 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
     JsonWriter json;
     json.beginObject();
     json.key("module").value(module.path().string());
+    json.key("latencyFrames").value(host::kChainLatency);
     json.key("manufacturer").value(collection.manufacturerName);
     json.key("packages").beginArray();
     for (const std::string& name : collection.packageNames)

@@ -4,6 +4,7 @@
 // block, with the host applying the settings before the first block. With the editor
 // open, the render also plays the editor's timer and the user's scripted gestures in
 // audio time, and pastes a preset text through the editor before the first block.
+#include "Alignment.h"
 #include "AudioOutput.h"
 #include "AudioTime.h"
 #include "Commands.h"
@@ -18,6 +19,7 @@
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
+#include "grolt/host/Latency.h"
 #include "grolt/host/Module.h"
 #include "grolt/host/Result.h"
 
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -437,6 +440,8 @@ struct Summary
     std::vector<Reduction> reduction; // empty: bypassed throughout, or no reduction meter
     double bypassedSeconds = 0.0;
     std::optional<std::string> paste;
+    int latency = 0;
+    bool aligned = false;
     double pluginSpeed = 0.0, wallSpeed = 0.0;
     std::vector<std::string> warnings;
 };
@@ -479,6 +484,8 @@ void writeJson(std::FILE* out, const Summary& s)
         json.beginObject().key("meter").value(r.name).key("largestDB").value(r.largest).key("averageDB").value(r.average).endObject();
     json.endArray();
     json.key("bypassedSeconds").value(s.bypassedSeconds);
+    json.key("latencyFrames").value(s.latency);
+    json.key("latencyRemoved").value(s.aligned);
     json.key("pluginSpeed").value(s.pluginSpeed);
     json.key("wallClockSpeed").value(s.wallSpeed);
     json.key("warnings").beginArray();
@@ -516,6 +523,51 @@ void writeLine(const Summary& s)
 std::string plural(long long count, const char* word)
 {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+constexpr const char* kBypassId = "MasterBypassID";
+
+// The host bypasses, not the chain: a bypass set before the render (by --set, a preset, a chunk
+// or a paste) starts the render on the delayed dry signal, and the chain's own switch goes back
+// off so that it keeps running. Returns whether the effect has a bypass.
+bool takeOverBypass(Instance& instance, EditorSession* editor, host::BypassFade& fade)
+{
+    const bool hasBypass = instance.parameterInfo(kBypassId).has_value();
+    const bool bypassed = hasBypass && instance.parameterValue(kBypassId) > 0.5;
+    fade.jumpTo(bypassed);
+    if (!bypassed) return hasBypass;
+    instance.automate(kBypassId, 0.0);
+    instance.applyPendingRequests();
+    if (editor) editor->deliverUpdates();
+    return hasBypass;
+}
+
+// After the input's end, silence through the chain brings out what it still holds. Outside the
+// audio timeline: no editor tick or change falls in it, and no taps line or plot point is made of it.
+void flushTail(Instance& instance, long long frames, std::vector<float>& inBuffer,
+               const std::function<void(long long)>& done)
+{
+    const int channels = instance.inputChannels();
+    for (long long start = 0; start < frames;)
+    {
+        const long long call = std::min<long long>(frames - start, instance.maxBlockSize());
+        std::fill_n(inBuffer.begin(), call * channels, 0.0f);
+        for (int c = 0; c < channels; ++c)
+            std::fill_n(instance.input(c), call, 0.0f);
+        instance.process(int32_t(call));
+        done(call);
+        start += call;
+    }
+}
+
+std::string latencyText(const AlignedOutput& aligned, int sampleRate)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%.3f ms), %s", plural(aligned.latency(), "sample").c_str(),
+                  1000.0 * aligned.latency() / sampleRate,
+                  aligned.aligned() ? "taken off the front and the tail flushed through: OUT lines up with IN"
+                                    : "left in OUT (--raw-latency)");
+    return text;
 }
 
 enum class SummaryForm
@@ -673,6 +725,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         // Opened for the paste alone, the window closes again before the audio starts.
         if (!editorDuringRender) editor.reset();
     }
+    AlignedOutput aligned(source->channels, source->sampleRate, kChainLatency, !options.rawLatency);
+    const bool hasBypass = takeOverBypass(*instance, editor.get(), aligned.fade());
 
     // Outputs, each under a temporary name until the whole run has succeeded.
     OutputFile audioOut(outputs.front().second);
@@ -707,7 +761,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             int(reduction.size()) < source->channels)
             reduction.push_back({tap, meter->name});
     }
-    const bool hasBypass = instance->parameterInfo("MasterBypassID").has_value();
 
     PlotData plot;
     LevelFollower writtenLevel;
@@ -740,11 +793,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (editor) timeline.setEditor(editor.get(), fps);
     const long long grid = std::max(1l, std::lround(kMeterGridSeconds * source->sampleRate));
     timeline.setMeterGrid(grid);
+    timeline.setChangeDelay(aligned.tailFrames());
     for (const TimedChange& change : changes)
         timeline.schedule(change);
+    if (hasBypass)
+        timeline.routeAutomation(kBypassId, [&aligned](double value) { aligned.fade().setBypassed(value > 0.5); });
 
     std::array<float, 4> blockTaps{};
-    long long bypassedFrames = 0, activeFrames = 0;
+    long long bypassedFrames = 0, activeFrames = 0, written = 0;
     auto startTime = std::chrono::steady_clock::now();
     const auto read = [&](long long maxFrames) -> long long
     {
@@ -766,13 +822,16 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             held *= holdFade;
             x = held;
         }
+        for (long long i = 0; i < frames * channels; ++i)
+            inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
+        ebur128_add_frames_float(inLoudness.get(), inBuffer.data(), size_t(frames));
+        readPosition += frames;
         for (int c = 0; c < channels; ++c)
         {
             float* input = instance->input(c);
             for (long long i = 0; i < frames; ++i)
                 input[i] = inBuffer[size_t(i * channels + c)];
         }
-        readPosition += frames;
         startTime = std::chrono::steady_clock::now();
         return frames;
     };
@@ -794,8 +853,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     const auto blockDone = [&](long long startFrame, long long frames, bool blockEnd)
     {
         processing += std::chrono::steady_clock::now() - startTime;
-        for (long long i = 0; i < frames * channels; ++i)
-            inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
         for (int c = 0; c < channels; ++c)
         {
             const float* output = instance->output(c);
@@ -810,17 +867,23 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                 outBuffer[size_t(i * channels + c)] = y;
             }
         }
-        out.write(outBuffer.data(), frames);
-        ebur128_add_frames_float(inLoudness.get(), inBuffer.data(), size_t(frames));
-        ebur128_add_frames_float(outLoudness.get(), outBuffer.data(), size_t(frames));
+        const long long kept = aligned.take(inBuffer.data(), outBuffer.data(), frames);
+        out.write(outBuffer.data(), kept);
+        ebur128_add_frames_float(outLoudness.get(), outBuffer.data(), size_t(kept));
+        written += kept;
 
         // The taps as the call left them; the meters' own reads are the editor's.
         const std::span<const float> taps = instance->taps();
-        const bool bypassed = hasBypass && instance->parameterValue("MasterBypassID") > 0.5;
-        (bypassed ? bypassedFrames : activeFrames) += frames;
-        if (!bypassed)
+        // What the file holds of this call: aligned, the frames from the latency on, the flushed
+        // tail included.
+        const long long shift = aligned.tailFrames();
+        const long long inputFrames = std::max(
+            0ll, std::min(startFrame + frames, readPosition + shift) - std::max(startFrame, shift));
+        const bool bypassed = aligned.fade().bypassed();
+        (bypassed ? bypassedFrames : activeFrames) += inputFrames;
+        if (!bypassed && inputFrames > 0)
         {
-            stretchActiveFrames += frames;
+            stretchActiveFrames += inputFrames;
             for (GainReductionMeter& meter : reduction)
             {
                 const float tap = taps[size_t(meter.tap)];
@@ -840,18 +903,20 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         }
         if (options.plot)
         {
-            const float level = writtenLevel.follow(outBuffer.data(), frames, channels);
+            const float level = writtenLevel.follow(outBuffer.data(), kept, channels);
             addPlotPoint(plot, double(startFrame + frames) / source->sampleRate, blockTaps, &level);
         }
         blockTaps.fill(0.0f);
         ++blockIndex;
         progress.update(startFrame + frames);
     };
-    const long long done = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
+    const long long ran = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
+    flushTail(*instance, aligned.tailFrames(), inBuffer, [&](long long frames) { blockDone(ran, frames, false); });
+    const long long done = written;
     endStretch();
     progress.clear();
     for (const TimedChange& change : changes)
-        if (frameAt(change.seconds, source->sampleRate) > done)
+        if (frameAt(change.seconds, source->sampleRate) > readPosition)
             throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
                            " ended before it");
 
@@ -910,6 +975,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             summary.reduction.push_back({meter.name, meter.largest, meter.weightedSum / double(activeFrames)});
     summary.bypassedSeconds = double(bypassedFrames) / source->sampleRate;
     summary.paste = pasteResult;
+    summary.latency = aligned.latency();
+    summary.aligned = aligned.aligned();
     const double processingSeconds = std::chrono::duration<double>(processing).count();
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (processingSeconds > 0.0) summary.pluginSpeed = summary.seconds / processingSeconds;
@@ -951,6 +1018,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                      format.bits == 0 && format.container != SF_FORMAT_OGG && format.container != SF_FORMAT_MPEG
                          ? ""
                          : format.bits ? ", as written" : ", before encoding");
+        std::fprintf(o, "  latency         %s\n", latencyText(aligned, source->sampleRate).c_str());
         if (summary.clipped > 0)
             std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),
                          std::to_string(done * channels).c_str());

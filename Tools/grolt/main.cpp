@@ -97,6 +97,8 @@ int main(int argc, char** argv)
                               "Draw the levels, the gain reduction and the editor's changes into a PNG file");
     renderCommand->add_option("--plot-size", render.plotSize, "WIDTHxHEIGHT of the plot in pixels")
         ->default_val("1200x600");
+    renderCommand->add_flag("--raw-latency", render.rawLatency,
+                            "Leave the plug-in's latency in OUT (default: taken off, so OUT lines up with IN)");
     bool noProgress = false, forceProgress = false;
     renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");
     renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");

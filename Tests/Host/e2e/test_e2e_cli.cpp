@@ -98,8 +98,13 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         EXPECT_EQ(out.sampleRate, 44100);
         EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
         ASSERT_EQ(out.frames(), in.frames());
-        // The program and the host library agree sample for sample.
-        EXPECT_EQ(out.samples, renderInProcess(in, 300, {{"Gain", 0.7}, {"Ratio", 1.0}}));
+        // The program and the host library agree sample for sample, once the chain's one frame
+        // of latency is off the front and the tail flushed through with a frame of silence.
+        Audio flushed = in;
+        flushed.samples.resize(in.samples.size() + size_t(channels), 0.0f);
+        std::vector<float> reference = renderInProcess(flushed, 300, {{"Gain", 0.7}, {"Ratio", 1.0}});
+        reference.erase(reference.begin(), reference.begin() + channels);
+        EXPECT_EQ(out.samples, reference);
 
         // One taps line per block: index, then four taps.
         const std::vector<std::string> tapLines = lines(grolt::test::readText(mDir / "taps.txt"));

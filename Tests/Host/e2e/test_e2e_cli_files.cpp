@@ -401,7 +401,9 @@ TEST_F(GroltFiles, ANonFiniteSampleIsCountedAndItsDamageStaysNearIt)
         const float difference = std::fabs(first[i] - reference.samples[i]);
         largest = std::max(largest, difference);
         if (i / 2 >= size_t(settled)) largestAfter = std::max(largestAfter, difference);
-        if (i / 2 < size_t(at))
+        // The chain's gain for a sample comes from the detector on the next, so in the aligned
+        // file the damage may start one sample before the bad one.
+        if (i / 2 + 1 < size_t(at))
         {
             ASSERT_EQ(difference, 0.0f) << i;
         }
