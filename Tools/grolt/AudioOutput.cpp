@@ -312,12 +312,14 @@ void AudioWriter::write(const float* interleaved, long long frames)
                 mClipped += magnitude > 1.0;
         }
         written = sf_writef_float(mFile.get(), interleaved, frames);
+        mWritten = interleaved;
     }
     else
     {
         if (count > mCapacity)
         {
             mIntegers = std::make_unique<int32_t[]>(count);
+            mSteps = std::make_unique<float[]>(count);
             mCapacity = count;
         }
         // Round to the nearest step, clip to the steps there are, and put the value in the top
@@ -336,7 +338,9 @@ void AudioWriter::write(const float* interleaved, long long frames)
             }
             largest = std::max(largest, std::fabs(step));
             mIntegers[i] = int32_t(uint32_t(int32_t(step)) << shift);
+            mSteps[i] = float(step / scale);
         }
+        mWritten = mSteps.get();
         mPeak = std::max(mPeak, largest / scale);
         written = sf_writef_int(mFile.get(), mIntegers.get(), frames);
     }

@@ -66,6 +66,9 @@ public:
     long long clipped() const { return mClipped; }
     // The largest absolute sample in the file, after rounding and clipping, 1.0 for full scale.
     double peak() const { return mPeak; }
+    // The samples of the last write as the file holds them (after rounding and clipping), for
+    // the meters; what went into the encoder for a lossy format. Valid until the next write.
+    const float* written() const { return mWritten; }
 
 private:
     std::string mName;
@@ -74,6 +77,8 @@ private:
     std::unique_ptr<StreamSink> mSink; // a stream's descriptor, which the writer closes
     SndFile mFile;
     std::unique_ptr<int32_t[]> mIntegers;
+    std::unique_ptr<float[]> mSteps; // mIntegers' values as floats, full scale 1.0
+    const float* mWritten = nullptr;
     size_t mCapacity = 0;
     long long mClipped = 0;
     double mPeak = 0.0;

@@ -12,6 +12,7 @@
 #include "EditorSession.h"
 #include "Errors.h"
 #include "JsonWriter.h"
+#include "Meters.h"
 #include "OutputFile.h"
 #include "Plot.h"
 #include "PluginLoader.h"
@@ -23,7 +24,6 @@
 #include "grolt/host/Module.h"
 #include "grolt/host/Result.h"
 
-#include <ebur128.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -66,11 +66,6 @@ struct FileCloser
     }
 };
 
-struct LoudnessDeleter
-{
-    void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
-};
-using Loudness = std::unique_ptr<ebur128_state, LoudnessDeleter>;
 
 // Where the samples come from: a sound file, read as it goes, or the demo.
 class Source
@@ -173,39 +168,19 @@ private:
     long long mPosition = 0;
 };
 
+// One line of levels: "peak -1.00 dBFS, true peak -0.52 dBTP, loudness -14.2 LUFS, range 5.1 LU".
+std::string levelsText(double peak, const Levels& levels)
+{
+    return "peak " + peakText(peak) + ", true peak " + peakText(levels.truePeak, "dBTP") + ", " +
+           loudnessText(levels) + ", " + rangeText(levels);
+}
+
 std::string decibels(double linear)
 {
     if (!(linear > 0.0)) return "-inf";
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", 20.0 * std::log10(linear));
     return text;
-}
-
-// Integrated loudness; none for silence.
-std::optional<double> loudnessOf(ebur128_state* state)
-{
-    double lufs = 0.0;
-    if (ebur128_loudness_global(state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) return std::nullopt;
-    return lufs;
-}
-
-std::string loudnessText(std::optional<double> lufs)
-{
-    if (!lufs) return "-inf LUFS";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f LUFS", *lufs);
-    return text;
-}
-
-Loudness makeLoudness(int channels, int sampleRate)
-{
-    // The histogram keeps the meter's memory flat however long the file is.
-    Loudness state(ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate),
-                                EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM));
-    if (!state) throw ProcessingFailure("cannot set up the loudness meter");
-    // A mono file is heard on both speakers.
-    if (channels == 1) ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
-    return state;
 }
 
 class Progress
@@ -427,7 +402,9 @@ struct Summary
     int sampleRate = 0;
     int channels = 0;
     double inPeak = 0.0, outPeak = 0.0;
-    std::optional<double> inLoudness, outLoudness;
+    Levels in, out; // of what the files hold
+    // Where the output's levels were measured: the file, or the lossy encoder's input.
+    std::string measured;
     long long clipped = 0;
     long long nonFinite = 0;
     double firstNonFinite = 0.0;
@@ -469,12 +446,21 @@ void writeJson(std::FILE* out, const Summary& s)
     json.key("dualMono").value(s.channels == 1);
     json.key("inputPeakDBFS");
     number(peakDecibels(s.inPeak));
+    json.key("inputTruePeakDBTP");
+    number(peakDecibels(s.in.truePeak));
     json.key("inputLoudnessLUFS");
-    number(s.inLoudness);
+    number(s.in.loudness);
+    json.key("inputLoudnessRangeLU");
+    number(s.in.range);
     json.key("outputPeakDBFS");
     number(peakDecibels(s.outPeak));
+    json.key("outputTruePeakDBTP");
+    number(peakDecibels(s.out.truePeak));
     json.key("outputLoudnessLUFS");
-    number(s.outLoudness);
+    number(s.out.loudness);
+    json.key("outputLoudnessRangeLU");
+    number(s.out.range);
+    json.key("outputMeasured").value(s.measured);
     json.key("clippedSamples").value(int64_t(s.clipped));
     json.key("nonFiniteInputSamples").value(int64_t(s.nonFinite));
     json.key("firstNonFiniteSeconds");
@@ -514,7 +500,7 @@ void writeLine(const Summary& s)
     else if (s.bypassedSeconds > 0.0)
         std::snprintf(reduction, sizeof reduction, "bypassed");
     std::printf("%s -> %s: %.3f s, peak %s dBFS, %s, %s, %.0fx real time%s\n", s.input.c_str(), s.output.c_str(),
-                s.seconds, decibels(s.outPeak).c_str(), loudnessText(s.outLoudness).c_str(), reduction, s.wallSpeed,
+                s.seconds, decibels(s.outPeak).c_str(), loudnessText(s.out).c_str(), reduction, s.wallSpeed,
                 s.warnings.empty() ? "" : (", " + std::to_string(s.warnings.size()) + " warning" +
                                            (s.warnings.size() == 1 ? "" : "s")).c_str());
     std::fflush(stdout);
@@ -748,8 +734,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         if (!tapsFile) throw ProcessingFailure("cannot write '" + options.taps->string() + "'");
     }
 
-    Loudness inLoudness = makeLoudness(source->channels, source->sampleRate);
-    Loudness outLoudness = makeLoudness(source->channels, source->sampleRate);
+    LevelMeter inMeter(source->channels, source->sampleRate);
+    LevelMeter outMeter(source->channels, source->sampleRate);
 
     Controller& controller = instance->controller();
     const int meterCount = controller.meterCount();
@@ -824,7 +810,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         }
         for (long long i = 0; i < frames * channels; ++i)
             inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
-        ebur128_add_frames_float(inLoudness.get(), inBuffer.data(), size_t(frames));
+        inMeter.add(inBuffer.data(), frames);
         readPosition += frames;
         for (int c = 0; c < channels; ++c)
         {
@@ -869,7 +855,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         }
         const long long kept = aligned.take(inBuffer.data(), outBuffer.data(), frames);
         out.write(outBuffer.data(), kept);
-        ebur128_add_frames_float(outLoudness.get(), outBuffer.data(), size_t(kept));
+        // What the file holds, after rounding and clipping.
+        if (kept > 0) outMeter.add(out.written(), kept);
         written += kept;
 
         // The taps as the call left them; the meters' own reads are the editor's.
@@ -964,8 +951,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     summary.channels = channels;
     summary.inPeak = inPeak;
     summary.outPeak = out.peak();
-    summary.inLoudness = loudnessOf(inLoudness.get());
-    summary.outLoudness = loudnessOf(outLoudness.get());
+    summary.in = inMeter.levels();
+    summary.out = outMeter.levels();
+    const bool lossy = format.container == SF_FORMAT_OGG || format.container == SF_FORMAT_MPEG;
+    summary.measured = lossy ? "the " + format.name + " encoder's input" : "the file as written";
     summary.clipped = out.clipped();
     summary.nonFinite = nonFinite;
     if (nonFinite > 0) summary.firstNonFinite = double(firstNonFinite) / source->sampleRate;
@@ -1011,13 +1000,9 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         std::fprintf(o, "  length          %.3f s at %d Hz, %s\n", summary.seconds, source->sampleRate,
                      channels == 1 ? "mono" : "stereo");
         const char* dualMono = channels == 1 ? " (mono measured as dual mono)" : "";
-        std::fprintf(o, "  input           peak %s dBFS, loudness %s%s\n", decibels(inPeak).c_str(),
-                     loudnessText(summary.inLoudness).c_str(), dualMono);
-        std::fprintf(o, "  output          peak %s dBFS, loudness %s%s%s\n", decibels(summary.outPeak).c_str(),
-                     loudnessText(summary.outLoudness).c_str(), dualMono,
-                     format.bits == 0 && format.container != SF_FORMAT_OGG && format.container != SF_FORMAT_MPEG
-                         ? ""
-                         : format.bits ? ", as written" : ", before encoding");
+        std::fprintf(o, "  input           %s%s\n", levelsText(inPeak, summary.in).c_str(), dualMono);
+        std::fprintf(o, "  output          %s%s, measured on %s\n", levelsText(summary.outPeak, summary.out).c_str(),
+                     dualMono, summary.measured.c_str());
         std::fprintf(o, "  latency         %s\n", latencyText(aligned, source->sampleRate).c_str());
         if (summary.clipped > 0)
             std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),

@@ -5,11 +5,13 @@
 #include "../TestSupport.h"
 #include "AudioFiles.h"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
 namespace
 {
@@ -54,6 +56,27 @@ long long loudestFrame(const Audio& audio)
             std::fabs(audio.samples[size_t(best * audio.channels)]))
             best = n;
     return best;
+}
+
+// Integrated loudness of a file as read back, mono as dual mono.
+double measuredLoudness(const Audio& audio)
+{
+    ebur128_state* state = ebur128_init(unsigned(audio.channels), unsigned(audio.sampleRate), EBUR128_MODE_I);
+    if (audio.channels == 1) ebur128_set_channel(state, 0, EBUR128_DUAL_MONO);
+    ebur128_add_frames_float(state, audio.samples.data(), size_t(audio.frames()));
+    double lufs = NAN;
+    ebur128_loudness_global(state, &lufs);
+    ebur128_destroy(&state);
+    return lufs;
+}
+
+// A JSON number of the summary by its key ("nan" when it is null or missing).
+double jsonNumber(const std::string& json, const std::string& key)
+{
+    const std::regex pattern("\"" + key + "\": (-?[0-9.eE+-]+)");
+    std::smatch match;
+    if (!std::regex_search(json, match, pattern)) return NAN;
+    return std::stod(match[1]);
 }
 
 class GroltMastering : public ::testing::Test
@@ -144,5 +167,55 @@ TEST_F(GroltMastering, ABypassSwitchCrossFadesAndTheChainNeverSeesIt)
     }
     EXPECT_LE(switchStep, musicStep * 1.05f);
     EXPECT_NE(mLastOut.find("0.250 s bypassed not counted"), std::string::npos) << mLastOut;
+}
+
+// The output's meters are the file's: loudness measured on what it holds after rounding and
+// clipping, whatever the encoding, and the true peak above the sample peak where the samples
+// miss the crests.
+TEST_F(GroltMastering, TheMetersMeasureTheFileAsWritten)
+{
+    struct Case
+    {
+        int channels;
+        std::vector<std::string> arguments;
+        const char* out;
+    };
+    const Case cases[] = {
+        {2, {"--set", "Volume=+12dB", "--format", "pcm16"}, "out.wav"},
+        {1, {"--set", "Volume=+12dB"}, "out.flac"},
+        {2, {"--set", "Volume=+12dB"}, "out.aiff"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.out);
+        writeAudio(mDir / "in.wav", sine(c.channels, 1.0, 1000.0, 0.7));
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--json");
+        const Audio out = render(arguments, c.out);
+        ASSERT_GT(out.frames(), 0);
+        EXPECT_NEAR(jsonNumber(mLastOut, "outputLoudnessLUFS"), measuredLoudness(out), 0.1) << mLastOut;
+        EXPECT_NE(mLastOut.find("\"outputMeasured\": \"the file as written\""), std::string::npos);
+    }
+
+    // A tone at a quarter of the rate, its samples 45 degrees off the crests: 3 dB between them.
+    Audio quarter;
+    quarter.channels = 1;
+    quarter.sampleRate = kRate;
+    for (int n = 0; n < kRate; ++n)
+        quarter.samples.push_back(float(0.5 * std::sin(M_PI / 2.0 * n + M_PI / 4.0)));
+    writeAudio(mDir / "in.wav", quarter);
+    render({"--set", "Bypass=on", "--json"});
+    EXPECT_NEAR(jsonNumber(mLastOut, "outputTruePeakDBTP") - jsonNumber(mLastOut, "outputPeakDBFS"), 3.01, 0.3);
+    EXPECT_NEAR(jsonNumber(mLastOut, "inputTruePeakDBTP") - jsonNumber(mLastOut, "inputPeakDBFS"), 3.01, 0.3);
+
+    // Too short to gate a loudness, or to have a range, and the summary says so.
+    writeAudio(mDir / "in.wav", sine(2, 0.2, 1000.0, 0.5));
+    render({});
+    EXPECT_NE(mLastOut.find("loudness not measured (under 0.4 s), no range (under 3 s)"), std::string::npos)
+        << mLastOut;
+    writeAudio(mDir / "in.wav", sine(2, 1.0, 1000.0, 0.5));
+    render({"--json"});
+    EXPECT_TRUE(std::isnan(jsonNumber(mLastOut, "outputLoudnessRangeLU"))) << mLastOut;
+    EXPECT_FALSE(std::isnan(jsonNumber(mLastOut, "outputLoudnessLUFS"))) << mLastOut;
 }
 } // namespace
