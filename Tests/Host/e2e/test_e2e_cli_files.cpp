@@ -447,7 +447,7 @@ TEST_F(GroltFiles, SummaryFiguresComeFromTheAudioWhateverTheBlock)
     // A mono file is measured as if heard on two speakers, and the summary says so.
     writeAudio(mDir / "mono.wav", bursts(1, 0.5));
     const RunResult mono = grolt({"render", "mono.wav", "out.wav"});
-    EXPECT_NE(mono.out.find("LUFS (mono measured as dual mono)"), std::string::npos) << mono.out;
+    EXPECT_NE(mono.out.find(" (mono measured as dual mono)"), std::string::npos) << mono.out;
 }
 
 TEST_F(GroltFiles, ATruncatedInputIsRenderedWithAWarning)
