@@ -417,7 +417,19 @@ int runChunk(const CommonOptions& common, const std::filesystem::path& file)
                          fourCCText(header.productID).c_str(), fourCCText(header.plugInID).c_str());
         }
         for (const ChunkValue& value : decodeChunkValues(chunkData(record)))
-            std::printf("%s %s\n", value.name.c_str(), chunkValueText(value).c_str());
+        {
+            // The stored value first, as scripts read it; its meaning in units beside it.
+            const ParameterUnit* unit = findParameterUnit(value.name);
+            const bool numeric = value.kind != ChunkValue::Kind::Text;
+            const double normalized = value.kind == ChunkValue::Kind::Double || value.kind == ChunkValue::Kind::Float
+                                          ? value.number
+                                          : double(value.integer);
+            if (unit && numeric)
+                std::printf("%s %s (%s)\n", value.name.c_str(), chunkValueText(value).c_str(),
+                            unit->formatNormalized(normalized).c_str());
+            else
+                std::printf("%s %s\n", value.name.c_str(), chunkValueText(value).c_str());
+        }
     }
     catch (const HostError& failure)
     {

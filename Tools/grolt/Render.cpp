@@ -21,6 +21,7 @@
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Latency.h"
+#include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Module.h"
 #include "grolt/host/Result.h"
 
@@ -318,13 +319,24 @@ std::string valueText(double value)
     return text;
 }
 
-std::string shortValue(double value)
+// A parameter's value as a person reads it: in its unit, where the table knows one.
+std::string unitText(const std::string& id, double normalized)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    return unit ? unit->formatNormalized(normalized) : valueText(normalized);
 }
 
+// The same with the normalized value beside it, for scripts that set it back.
+std::string unitAndValueText(const std::string& id, double normalized)
+{
+    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    return unit ? unit->formatNormalized(normalized) + " (" + valueText(normalized) + ")" : valueText(normalized);
+}
+
+constexpr const char* kVolumeId = "Volume";
+
+// The editor's volume changes: each compensation for an edit on a line, and each ramp of the
+// automatic volume as one line from where it started to where it heads, not one a step.
 void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& requests, long long ticks, double fps)
 {
     std::fprintf(out, "  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
@@ -336,32 +348,33 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
     for (size_t i = 0; i < requests.size(); ++i)
     {
         const VolumeRequest& request = requests[i];
-        std::string what;
         if (request.source == VolumeRequest::Source::Compensation)
         {
-            what = "compensation for " + request.cause + " (was " + valueText(request.before) + ")";
+            std::fprintf(out, "  volume          %.3f s  %s, compensation for %s (was %s)\n", request.seconds,
+                         unitAndValueText(kVolumeId, request.value).c_str(), request.cause.c_str(),
+                         unitText(kVolumeId, request.before).c_str());
+            continue;
         }
-        else
+        ++automatic;
+        last = &request;
+        if (nextRamp < ramps.size() && ramps[nextRamp].first == i)
         {
-            ++automatic;
-            last = &request;
-            what = "automatic volume";
-            if (nextRamp < ramps.size() && ramps[nextRamp].first == i)
-            {
-                what += ", measurement " + std::to_string(nextRamp + 1) + ", ramp to " +
-                        valueText(ramps[nextRamp].target);
-                ++nextRamp;
-            }
+            const VolumeRamp& ramp = ramps[nextRamp];
+            const VolumeRequest& end = requests[ramp.end - 1];
+            std::fprintf(out, "  auto ramp       %.3f s  measurement %zu: from %s, %zu step%s to %s at %.3f s, heading for %s\n",
+                         request.seconds, nextRamp + 1, unitText(kVolumeId, request.before).c_str(),
+                         ramp.end - ramp.first, ramp.end - ramp.first == 1 ? "" : "s",
+                         unitText(kVolumeId, end.value).c_str(), end.seconds,
+                         unitAndValueText(kVolumeId, ramp.target).c_str());
+            ++nextRamp;
         }
-        std::fprintf(out, "  volume          %.3f s  %s  %s\n", request.seconds, valueText(request.value).c_str(),
-                    what.c_str());
     }
     if (last)
         std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n", ramps.size(),
                     ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
-                    valueText(last->value).c_str(), last->seconds);
+                    unitAndValueText(kVolumeId, last->value).c_str(), last->seconds);
     else
-        std::fprintf(out, "  auto volume     no changes\n");
+        std::fprintf(out, "  auto volume     no changes (it answers the user's edits: --edit)\n");
 }
 
 std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
@@ -371,7 +384,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
     for (const TimedChange& change : changes)
         markers.push_back(
             {change.kind == TimedChange::Kind::Edit ? PlotMarker::Kind::Edit : PlotMarker::Kind::Automation,
-             change.seconds, change.id + " " + shortValue(change.value)});
+             change.seconds, change.id + " " + unitText(change.id, change.value)});
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     for (size_t i = 0; i < requests.size(); ++i)
     {
@@ -379,7 +392,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         if (request.source == VolumeRequest::Source::Compensation)
         {
             markers.push_back(
-                {PlotMarker::Kind::Compensation, request.seconds, "Volume " + shortValue(request.value)});
+                {PlotMarker::Kind::Compensation, request.seconds, "Volume " + unitText(kVolumeId, request.value)});
             continue;
         }
         const auto ramp =
@@ -387,7 +400,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         if (ramp != ramps.end())
             markers.push_back({PlotMarker::Kind::Measurement, request.seconds,
                                "auto " + std::to_string(ramp - ramps.begin() + 1) + " \xE2\x86\x92 " +
-                                   shortValue(ramp->target)});
+                                   unitText(kVolumeId, ramp->target)});
         else
             markers.push_back({PlotMarker::Kind::AutomaticVolume, request.seconds, {}});
     }
@@ -417,6 +430,7 @@ struct Summary
     std::vector<Reduction> reduction; // empty: bypassed throughout, or no reduction meter
     double bypassedSeconds = 0.0;
     std::optional<std::string> paste;
+    std::vector<std::pair<std::string, std::string>> settings; // name, value in its unit
     int latency = 0;
     bool aligned = false;
     double pluginSpeed = 0.0, wallSpeed = 0.0;
@@ -470,6 +484,10 @@ void writeJson(std::FILE* out, const Summary& s)
         json.beginObject().key("meter").value(r.name).key("largestDB").value(r.largest).key("averageDB").value(r.average).endObject();
     json.endArray();
     json.key("bypassedSeconds").value(s.bypassedSeconds);
+    json.key("settings").beginObject();
+    for (const auto& [name, value] : s.settings)
+        json.key(name).value(value);
+    json.endObject();
     json.key("latencyFrames").value(s.latency);
     json.key("latencyRemoved").value(s.aligned);
     json.key("pluginSpeed").value(s.pluginSpeed);
@@ -512,6 +530,38 @@ std::string plural(long long count, const char* word)
 }
 
 constexpr const char* kBypassId = "MasterBypassID";
+constexpr const char* kAutoId = "ASw";
+
+// Every parameter as the render starts, in its unit ("Gain", "+8.0 dB"); the bypass as the host's.
+std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance& instance, const host::BypassFade& fade)
+{
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const ParameterInfo& parameter : instance.parameterList())
+    {
+        const double value = parameter.id == kBypassId ? (fade.bypassed() ? 1.0 : 0.0) : instance.parameterValue(parameter.id);
+        const host::ParameterUnit* unit = host::findParameterUnit(parameter.id);
+        settings.emplace_back(unit ? std::string(unit->name) : parameter.id,
+                              unit ? unit->formatNormalized(value) : valueText(value));
+    }
+    return settings;
+}
+
+// The first line of a taps file: each column's name and unit, the taps as the plug-in reports
+// them (a gain reduction in dB divided by 32, a level as a linear peak, 1 for 0 dBFS).
+void writeTapsHeader(std::FILE* file, const EffectDescription& effect, const Controller& controller)
+{
+    std::fprintf(file, "# block");
+    for (int tap = 0; tap < controller.meterCount(); ++tap)
+    {
+        const MeterDescription* meter = effect.meter(controller.meterID(tap));
+        const bool gain =
+            meter && findProperty(meter->properties, AAX_eProperty_Meter_Type) == AAX_eMeterType_CLGain;
+        std::string name = meter ? meter->name : fourCCText(controller.meterID(tap));
+        std::replace(name.begin(), name.end(), ' ', '_');
+        std::fprintf(file, " %s[%s]", name.c_str(), gain ? "dB/32" : "linear");
+    }
+    std::fputc('\n', file);
+}
 
 // The host bypasses, not the chain: a bypass set before the render (by --set, a preset, a chunk
 // or a paste) starts the render on the delayed dry signal, and the chain's own switch goes back
@@ -583,7 +633,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         changes.push_back(parseTimedChange(text, TimedChange::Kind::Edit));
     const double fps = options.editorFps.value_or(kDefaultEditorFps);
     checkEditorFps(fps);
-    const bool editorDuringRender = options.editorFps || !options.edits.empty();
+    bool editorDuringRender = options.editorFps || !options.edits.empty();
     const PlotSize plotSize = parsePlotSize(options.plotSize);
 
     const std::filesystem::path outPath = options.output  ? *options.output
@@ -686,6 +736,13 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     resolveTimedChanges(changes, instance->parameterList());
     // The editor opens on the settings, as on a session that was set up before.
     instance->applyPendingRequests();
+    // The automatic volume is the editor's: with "Auto" on, or switched on later, the render runs
+    // the editor's timer so that it measures and ramps as it would live.
+    const bool hasAuto = instance->parameterInfo(kAutoId).has_value();
+    const auto autoOn = [&] { return hasAuto && instance->parameterValue(kAutoId) > 0.5; };
+    editorDuringRender = editorDuringRender || autoOn() ||
+                         std::any_of(changes.begin(), changes.end(), [](const TimedChange& change)
+                                     { return change.id == kAutoId && change.value > 0.5; });
 
     std::unique_ptr<EditorSession> editor;
     std::optional<std::string> pasteResult;
@@ -709,10 +766,12 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                                *pasteResult + ")");
         }
         // Opened for the paste alone, the window closes again before the audio starts.
-        if (!editorDuringRender) editor.reset();
+        if (!editorDuringRender && !autoOn()) editor.reset();
+        editorDuringRender = editor != nullptr;
     }
     AlignedOutput aligned(source->channels, source->sampleRate, kChainLatency, !options.rawLatency);
     const bool hasBypass = takeOverBypass(*instance, editor.get(), aligned.fade());
+    const std::vector<std::pair<std::string, std::string>> settingsUsed = settingsInUnits(*instance, aligned.fade());
 
     // Outputs, each under a temporary name until the whole run has succeeded.
     OutputFile audioOut(outputs.front().second);
@@ -747,6 +806,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             int(reduction.size()) < source->channels)
             reduction.push_back({tap, meter->name});
     }
+    if (tapsFile) writeTapsHeader(tapsFile.get(), effect, controller);
 
     PlotData plot;
     LevelFollower writtenLevel;
@@ -965,6 +1025,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     summary.bypassedSeconds = double(bypassedFrames) / source->sampleRate;
     summary.paste = pasteResult;
     summary.latency = aligned.latency();
+    summary.settings = settingsUsed;
     summary.aligned = aligned.aligned();
     const double processingSeconds = std::chrono::duration<double>(processing).count();
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -1004,6 +1065,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         std::fprintf(o, "  output          %s%s, measured on %s\n", levelsText(summary.outPeak, summary.out).c_str(),
                      dualMono, summary.measured.c_str());
         std::fprintf(o, "  latency         %s\n", latencyText(aligned, source->sampleRate).c_str());
+        std::string settingsLine;
+        for (const auto& [name, value] : summary.settings)
+            settingsLine += (settingsLine.empty() ? "" : ", ") + name + " " + value;
+        std::fprintf(o, "  settings        %s\n", settingsLine.c_str());
         if (summary.clipped > 0)
             std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),
                          std::to_string(done * channels).c_str());
@@ -1026,7 +1091,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         for (const TimedChange& change : changes)
             std::fprintf(o, "  %-15s %.3f s  %s %s\n",
                          change.kind == TimedChange::Kind::Edit ? "edit" : "automation", change.seconds,
-                         change.id.c_str(), valueText(change.value).c_str());
+                         change.id.c_str(), unitAndValueText(change.id, change.value).c_str());
         if (editor) printVolumeRequests(o, volumeRequests, editor->ticks(), fps);
         if (options.plot)
             std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,

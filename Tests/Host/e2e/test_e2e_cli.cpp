@@ -106,8 +106,11 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         reference.erase(reference.begin(), reference.begin() + channels);
         EXPECT_EQ(out.samples, reference);
 
-        // One taps line per block: index, then four taps.
-        const std::vector<std::string> tapLines = lines(grolt::test::readText(mDir / "taps.txt"));
+        // A header naming the columns and their units, then one taps line per block: index, then four taps.
+        std::vector<std::string> tapLines = lines(grolt::test::readText(mDir / "taps.txt"));
+        ASSERT_FALSE(tapLines.empty());
+        EXPECT_EQ(tapLines.front(), "# block GRL[dB/32] GRR[dB/32] InRMS[linear] OutRMS[linear]");
+        tapLines.erase(tapLines.begin());
         ASSERT_EQ(tapLines.size(), size_t((44100 + 299) / 300));
         for (size_t i = 0; i < tapLines.size(); ++i)
         {
@@ -128,9 +131,10 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
         const std::vector<std::string> values = lines(decoded.out);
         ASSERT_EQ(values.size(), 13u);
-        EXPECT_EQ(values[0], "Gain 0.699999988079071");
-        EXPECT_EQ(values[9], "Ratio 1");
-        EXPECT_EQ(values[8], "Hot 0.07000000029802322");
+        // The stored value, then what it means in the parameter's unit.
+        EXPECT_EQ(values[0], "Gain 0.699999988079071 (+8.0 dB)");
+        EXPECT_EQ(values[9], "Ratio 1 (8 Deep, fast attack)");
+        EXPECT_EQ(values[8], "Hot 0.07000000029802322 (7.0 %)");
 
         // Restored from the chunk, the render is the same bit for bit.
         const RunResult second =

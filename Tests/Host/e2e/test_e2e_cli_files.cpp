@@ -542,7 +542,7 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
     const Case cases[] = {
         {"gain=+6dB", "Gain=0.65"},
         {"Vol=-3 dB", "Volume=0.425"},
-        {"Attack=10ms", normalized("Atk", 10.0)},
+        {"Attack=0.01s", normalized("Atk", 10.0)},
         {"RLS=120 ms", normalized("Rls", 120.0)},
         {"Mix (dry)=30%", "Mix=0.3"},
         {"hot=25 %", "Hot=0.25"},

@@ -218,4 +218,25 @@ TEST_F(GroltMastering, TheMetersMeasureTheFileAsWritten)
     EXPECT_TRUE(std::isnan(jsonNumber(mLastOut, "outputLoudnessRangeLU"))) << mLastOut;
     EXPECT_FALSE(std::isnan(jsonNumber(mLastOut, "outputLoudnessLUFS"))) << mLastOut;
 }
+
+// "Auto" is the editor's: switched on, the render runs the editor's timer, as --editor-fps does,
+// and the summary shows the settings it started from in their units.
+TEST_F(GroltMastering, AutoOnRunsTheEditorAndTheSummaryShowsTheSettingsInUnits)
+{
+    writeAudio(mDir / "in.wav", sine(2, 1.0, 440.0, 0.5));
+    for (const char* automatic : {"Auto=on", "ASw=1"})
+    {
+        SCOPED_TRACE(automatic);
+        render({"--set", automatic, "--set", "Gain=+6dB", "--set", "Atk=0.02s"});
+        EXPECT_NE(mLastOut.find("  editor          30 ticks a second of audio time, 30 ticks\n"), std::string::npos)
+            << mLastOut;
+        EXPECT_NE(mLastOut.find("  settings        Bypass Off, Gain +6.0 dB, HP Off, Band Off, Attack 20.0 ms, "),
+                  std::string::npos)
+            << mLastOut;
+        EXPECT_NE(mLastOut.find(", Auto On, "), std::string::npos) << mLastOut;
+    }
+    render({"--set", "Bypass=on"});
+    EXPECT_EQ(mLastOut.find("  editor "), std::string::npos) << mLastOut;
+    EXPECT_NE(mLastOut.find("  settings        Bypass On, "), std::string::npos) << mLastOut;
+}
 } // namespace
