@@ -258,7 +258,7 @@ OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, c
 }
 
 AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate,
-                         SNDFILE* tagsFrom)
+                         const Metadata& metadata)
     : mName(file.name()), mFormat(format), mChannels(channels)
 {
     SF_INFO info{};
@@ -291,10 +291,7 @@ AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int chann
     if (format.container == SF_FORMAT_RF64) sf_command(mFile.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // The PEAK chunk carries the time of writing: two runs on the same input would differ.
     sf_command(mFile.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    if (tagsFrom && !file.stream())
-        for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
-            if (const char* text = sf_get_string(tagsFrom, id))
-                sf_set_string(mFile.get(), id, text); // formats without the tag refuse it; fine
+    if (!file.stream()) writeMetadata(mFile.get(), metadata, std::string("grolt ") + GROLT_VERSION);
 }
 
 void AudioWriter::write(const float* interleaved, long long frames)

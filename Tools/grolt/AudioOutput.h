@@ -5,6 +5,7 @@
 // summary can tell how many samples clipped and what the file's peak really is.
 #pragma once
 
+#include "Metadata.h"
 #include "OutputFile.h"
 
 #include <sndfile.h>
@@ -51,9 +52,9 @@ class AudioWriter
 {
 public:
     // Opens the output on the file's descriptor. A stream gets a WAV header whose sizes say
-    // "unknown", as streaming readers expect, and the samples after it. Text tags of `tagsFrom`
-    // go along where the format holds them. Throws ProcessingFailure.
-    AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate, SNDFILE* tagsFrom);
+    // "unknown", as streaming readers expect, and the samples after it. The metadata goes along
+    // where the format holds it (a stream holds none). Throws ProcessingFailure.
+    AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate, const Metadata& metadata);
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;

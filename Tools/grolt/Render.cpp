@@ -596,6 +596,23 @@ void flushTail(Instance& instance, long long frames, std::vector<float>& inBuffe
     }
 }
 
+// What the written output lost of the input's metadata, as one warning; empty when nothing.
+std::string lostMetadata(const Metadata& wanted, const OutputPlan& plan, const OutputFormat& format)
+{
+    std::vector<std::string> lost;
+    if (plan.stream)
+        lost = allMetadata(wanted);
+    else if (const std::optional<Metadata> written = readMetadataOf(plan.target.string()))
+        lost = droppedMetadata(wanted, *written);
+    if (lost.empty()) return {};
+    std::string list;
+    for (size_t i = 0; i < lost.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
+    const std::string name = plan.standardOutput ? "standard output" : plan.name.string();
+    if (plan.stream) return name + " is written as a stream, which carries no metadata: " + list + " of the input dropped";
+    return name + ": " + format.name + " cannot hold " + list + " of the input; dropped";
+}
+
 std::string latencyText(const AlignedOutput& aligned, int sampleRate)
 {
     char text[160];
@@ -784,7 +801,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         std::optional<OutputFile>& file = what == "--taps" ? tapsOut : what == "--save-chunk" ? chunkOut : plotOut;
         file.emplace(outputs[i].second);
     }
-    AudioWriter out(audioOut, format, source->channels, source->sampleRate, source->tags());
+    // Aligned, every position in the metadata still points at the same audio; with the latency
+    // left in, the audio comes that much later.
+    const Metadata wantedMetadata = movedMetadata(readMetadata(source->tags()), 1.0, aligned.aligned() ? 0 : aligned.latency());
+    AudioWriter out(audioOut, format, source->channels, source->sampleRate, wantedMetadata);
 
     std::unique_ptr<std::FILE, FileCloser> tapsFile;
     if (tapsOut)
@@ -1048,6 +1068,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         summary.warnings.push_back(source->name + " ends before its header says (" + source->truncation +
                                    "); what is there was rendered");
     if (!format.note.empty()) summary.warnings.push_back(summary.output + ": " + format.note);
+    if (const std::string lost = lostMetadata(wantedMetadata, outputs.front().second, format); !lost.empty())
+        summary.warnings.push_back(lost);
 
     if (form == SummaryForm::Json)
         writeJson(report, summary);

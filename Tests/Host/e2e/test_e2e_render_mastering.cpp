@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <regex>
 
 namespace
@@ -238,5 +240,132 @@ TEST_F(GroltMastering, AutoOnRunsTheEditorAndTheSummaryShowsTheSettingsInUnits)
     render({"--set", "Bypass=on"});
     EXPECT_EQ(mLastOut.find("  editor "), std::string::npos) << mLastOut;
     EXPECT_NE(mLastOut.find("  settings        Bypass On, "), std::string::npos) << mLastOut;
+}
+
+// A field recording's metadata goes along: the bext chunk with its time reference (still right,
+// as the output is aligned), cue points, the instrument's loops, the cart chunk and every text
+// tag; the file names grolt as its software; a container that cannot hold something says what.
+TEST_F(GroltMastering, MetadataGoesAlongAndWhatAContainerDropsIsNamed)
+{
+    constexpr uint32_t kTimeReference = 48000u * 3600u + 123u; // an hour and 123 samples past midnight
+    {
+        const Audio audio = sine(2, 0.5, 440.0, 0.25);
+        SF_INFO info{};
+        info.channels = 2;
+        info.samplerate = kRate;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+        SNDFILE* file = sf_open((mDir / "in.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        sf_set_string(file, SF_STR_TITLE, "Dawn chorus");
+        sf_set_string(file, SF_STR_ARTIST, "Field unit 3");
+        sf_set_string(file, SF_STR_COMMENT, "north meadow, wind from the west");
+        sf_set_string(file, SF_STR_SOFTWARE, "Some recorder 2.1");
+        SF_BROADCAST_INFO bext{};
+        std::strcpy(bext.description, "Meadow, take 4");
+        std::strcpy(bext.originator, "Recorder");
+        bext.time_reference_low = kTimeReference;
+        ASSERT_EQ(sf_command(file, SFC_SET_BROADCAST_INFO, &bext, sizeof bext), SF_TRUE);
+        SF_CUES cues{};
+        cues.cue_count = 2;
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            cues.cue_points[i].indx = int32_t(i + 1);
+            cues.cue_points[i].position = 1000 + 5000 * i;
+            cues.cue_points[i].fcc_chunk = 0x61746164; // "data"
+            cues.cue_points[i].sample_offset = 1000 + 5000 * i;
+        }
+        ASSERT_EQ(sf_command(file, SFC_SET_CUE, &cues, sizeof cues), SF_TRUE);
+        SF_INSTRUMENT instrument{};
+        instrument.basenote = 57;
+        instrument.loop_count = 1;
+        instrument.loops[0] = {SF_LOOP_FORWARD, 2000, 9000, 0};
+        ASSERT_EQ(sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof instrument), SF_TRUE);
+        SF_CART_INFO cart{};
+        std::memcpy(cart.version, "0101", 4);
+        std::strcpy(cart.title, "Dawn chorus spot");
+        ASSERT_EQ(sf_command(file, SFC_SET_CART_INFO, &cart, sizeof cart), SF_TRUE);
+        sf_writef_float(file, audio.samples.data(), audio.frames());
+        sf_close(file);
+    }
+    struct Read
+    {
+        std::map<int, std::string> strings;
+        SF_BROADCAST_INFO bext{};
+        bool hasBext = false;
+        SF_CUES cues{};
+        SF_INSTRUMENT instrument{};
+        bool hasInstrument = false;
+        SF_CART_INFO cart{};
+        bool hasCart = false;
+    };
+    const auto readBack = [&](const char* name)
+    {
+        Read read;
+        SF_INFO info{};
+        SNDFILE* file = sf_open((mDir / name).c_str(), SFM_READ, &info);
+        EXPECT_NE(file, nullptr) << name;
+        if (!file) return read;
+        for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
+            if (const char* text = sf_get_string(file, id)) read.strings[id] = text;
+        read.hasBext = sf_command(file, SFC_GET_BROADCAST_INFO, &read.bext, sizeof read.bext) == SF_TRUE;
+        sf_command(file, SFC_GET_CUE, &read.cues, sizeof read.cues);
+        read.hasInstrument = sf_command(file, SFC_GET_INSTRUMENT, &read.instrument, sizeof read.instrument) == SF_TRUE;
+        read.hasCart = sf_command(file, SFC_GET_CART_INFO, &read.cart, sizeof read.cart) == SF_TRUE;
+        sf_close(file);
+        return read;
+    };
+
+    for (bool raw : {false, true})
+    {
+        SCOPED_TRACE(raw ? "latency left in" : "aligned");
+        const uint32_t shift = raw ? 1 : 0;
+        const RunResult result =
+            raw ? grolt({"render", "in.wav", "out.wav", "--raw-latency"}) : grolt({"render", "in.wav", "out.wav"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        const Read out = readBack("out.wav");
+        EXPECT_EQ(out.strings.at(SF_STR_TITLE), "Dawn chorus");
+        EXPECT_EQ(out.strings.at(SF_STR_ARTIST), "Field unit 3");
+        EXPECT_EQ(out.strings.at(SF_STR_COMMENT), "north meadow, wind from the west");
+        EXPECT_EQ(out.strings.at(SF_STR_SOFTWARE).rfind("grolt ", 0), 0u) << out.strings.at(SF_STR_SOFTWARE);
+        ASSERT_TRUE(out.hasBext);
+        EXPECT_STREQ(out.bext.description, "Meadow, take 4");
+        EXPECT_STREQ(out.bext.originator, "Recorder");
+        EXPECT_EQ(out.bext.time_reference_low, kTimeReference + shift);
+        ASSERT_EQ(out.cues.cue_count, 2u);
+        EXPECT_EQ(out.cues.cue_points[1].position, 6000u + shift);
+        ASSERT_TRUE(out.hasInstrument);
+        EXPECT_EQ(out.instrument.basenote, 57);
+        EXPECT_EQ(out.instrument.loops[0].start, 2000u + shift);
+        ASSERT_TRUE(out.hasCart);
+        EXPECT_STREQ(out.cart.title, "Dawn chorus spot");
+    }
+
+    // Containers that hold less: each warning names what this one lost, and only that.
+    struct Lossy
+    {
+        const char* out;
+        std::vector<const char*> named, notNamed;
+    };
+    const Lossy lossy[] = {
+        {"out.flac",
+         {"out.flac: FLAC cannot hold ", "the bext chunk", "2 cue points", "the instrument's notes and loops",
+          "the cart chunk"},
+         {"title", "comment"}},
+        {"out.w64", {"out.w64: W64 cannot hold the title tag, the artist tag, the comment tag, the bext chunk"}, {}},
+    };
+    for (const Lossy& l : lossy)
+    {
+        SCOPED_TRACE(l.out);
+        const RunResult result = grolt({"render", "in.wav", l.out});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(grolt::test::lines(result.err).size(), 1u) << result.err;
+        for (const char* part : l.named)
+            EXPECT_NE(result.err.find(part), std::string::npos) << part << " in " << result.err;
+        for (const char* part : l.notNamed)
+            EXPECT_EQ(result.err.find(part), std::string::npos) << part << " in " << result.err;
+    }
+    const Read flac = readBack("out.flac");
+    EXPECT_EQ(flac.strings.at(SF_STR_COMMENT), "north meadow, wind from the west");
 }
 } // namespace
