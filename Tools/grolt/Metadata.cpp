@@ -3,6 +3,7 @@
 #include "Metadata.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -104,6 +105,36 @@ std::optional<Metadata> readMetadataOf(const std::string& path)
     return readMetadata(file.get());
 }
 
+void addFlacFields(Metadata& metadata, const std::vector<FlacField>& fields)
+{
+    // The fields libsndfile reads as tags of its own; the encoder's name is replaced by grolt's.
+    static const char* const kRead[] = {"TITLE", "COPYRIGHT", "SOFTWARE", "ARTIST", "COMMENT", "DATE",
+                                        "ALBUM", "LICENSE", "TRACKNUMBER", "GENRE", "ENCODER"};
+    std::string description;
+    for (const auto& [name, value] : fields)
+    {
+        std::string upper = name;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (std::find_if(std::begin(kRead), std::end(kRead), [&](const char* known) { return upper == known; }) !=
+            std::end(kRead))
+            continue;
+        if (upper == "DESCRIPTION")
+        {
+            if (!value.empty()) description += (description.empty() ? "" : "\n") + value;
+            continue;
+        }
+        if (std::find(metadata.unwritable.begin(), metadata.unwritable.end(), name) == metadata.unwritable.end())
+            metadata.unwritable.push_back(name);
+    }
+    if (description.empty()) return;
+    std::optional<std::string>& comment = metadata.strings[SF_STR_COMMENT];
+    if (!comment)
+        comment = description;
+    else if (*comment != description)
+        *comment += "\n" + description;
+}
+
 Metadata movedMetadata(Metadata metadata, double ratio, long long shift)
 {
     if (ratio == 1.0 && shift == 0) return metadata;
@@ -183,6 +214,14 @@ std::vector<std::string> droppedMetadata(const Metadata& wanted, const Metadata&
     // libsndfile reads the loop (tempo) information but writes none.
     if (wanted.loop && !written.loop) dropped.push_back("the loop's tempo and beats");
     if (wanted.cart && !written.cart) dropped.push_back("the cart chunk");
+    if (!wanted.unwritable.empty())
+    {
+        std::string names;
+        for (size_t i = 0; i < wanted.unwritable.size(); ++i)
+            names += (i ? ", " : "") + wanted.unwritable[i];
+        dropped.push_back("the field" + std::string(wanted.unwritable.size() == 1 ? " " : "s ") + names +
+                          " (no tag of a sound file holds " + (wanted.unwritable.size() == 1 ? "it" : "them") + ")");
+    }
     return dropped;
 }
 

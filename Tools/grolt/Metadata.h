@@ -7,6 +7,8 @@
 // the written file back, so the warning names exactly what was lost.
 #pragma once
 
+#include "FlacTags.h"
+
 #include <sndfile.h>
 
 #include <array>
@@ -31,12 +33,19 @@ struct Metadata
     std::optional<SF_INSTRUMENT> instrument;
     std::optional<SF_LOOP_INFO> loop;
     std::shared_ptr<const CartInfo> cart;
+    // Fields of the input that no tag of libsndfile's holds, which no output can carry.
+    std::vector<std::string> unwritable;
 };
 
 // Everything libsndfile reads of the file's metadata.
 Metadata readMetadata(SNDFILE* file);
 // The metadata of a written file, or none when it cannot be opened again.
 std::optional<Metadata> readMetadataOf(const std::string& path);
+
+// A FLAC input's comment fields beyond what libsndfile read: DESCRIPTION joins the comment
+// (after it, on a line of its own, when both are there), and fields with no tag of their own
+// are noted as unwritable.
+void addFlacFields(Metadata& metadata, const std::vector<FlacField>& fields);
 
 // The positions in it (time reference, cue points, loops) moved to where the output holds them:
 // position x ratio + shift, for a render at another rate, or with the latency left in.

@@ -803,7 +803,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     }
     // Aligned, every position in the metadata still points at the same audio; with the latency
     // left in, the audio comes that much later.
-    const Metadata wantedMetadata = movedMetadata(readMetadata(source->tags()), 1.0, aligned.aligned() ? 0 : aligned.latency());
+    Metadata inputMetadata = readMetadata(source->tags());
+    if (options.input && !isStandardStream(*options.input) && (source->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+        addFlacFields(inputMetadata, readFlacComments(*options.input));
+    const Metadata wantedMetadata = movedMetadata(std::move(inputMetadata), 1.0, aligned.aligned() ? 0 : aligned.latency());
     AudioWriter out(audioOut, format, source->channels, source->sampleRate, wantedMetadata);
 
     std::unique_ptr<std::FILE, FileCloser> tapsFile;

@@ -368,4 +368,85 @@ TEST_F(GroltMastering, MetadataGoesAlongAndWhatAContainerDropsIsNamed)
     const Read flac = readBack("out.flac");
     EXPECT_EQ(flac.strings.at(SF_STR_COMMENT), "north meadow, wind from the west");
 }
+
+// A FLAC file whose comment block holds these fields, as a tagger writes them.
+void writeTaggedFlac(const fs::path& path, const std::vector<std::string>& fields)
+{
+    const Audio audio = sine(1, 0.3, 440.0, 0.25);
+    {
+        SF_INFO info{};
+        info.channels = 1;
+        info.samplerate = kRate;
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        sf_set_string(file, SF_STR_TITLE, "placeholder");
+        sf_writef_float(file, audio.samples.data(), audio.frames());
+        sf_close(file);
+    }
+    std::string bytes = grolt::test::readText(path);
+    std::string block;
+    const auto put32 = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            block += char((v >> (8 * i)) & 0xFF);
+    };
+    put32(6);
+    block += "tagger";
+    put32(uint32_t(fields.size()));
+    for (const std::string& field : fields)
+    {
+        put32(uint32_t(field.size()));
+        block += field;
+    }
+    // Replace the comment block libsndfile wrote with this one.
+    for (size_t at = 4; at + 4 <= bytes.size();)
+    {
+        const unsigned char* header = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const size_t length = size_t(header[1]) << 16 | size_t(header[2]) << 8 | size_t(header[3]);
+        if ((header[0] & 0x7F) == 4)
+        {
+            std::string replaced = bytes.substr(0, at);
+            replaced += char(header[0]);
+            replaced += char((block.size() >> 16) & 0xFF);
+            replaced += char((block.size() >> 8) & 0xFF);
+            replaced += char(block.size() & 0xFF);
+            replaced += block + bytes.substr(at + 4 + length);
+            grolt::test::writeText(path, replaced);
+            return;
+        }
+        ASSERT_EQ(header[0] & 0x80, 0) << "no comment block";
+        at += 4 + length;
+    }
+    FAIL() << "no comment block";
+}
+
+// FLAC's DESCRIPTION, which libsndfile does not read, goes into the comment; a field no sound
+// file's tag holds is named as dropped.
+TEST_F(GroltMastering, AFlacDescriptionGoesIntoTheComment)
+{
+    writeTaggedFlac(mDir / "in.flac", {"TITLE=Harbour", "DESCRIPTION=Gulls at low tide", "ISRC=XX0000000001"});
+    for (const char* out : {"out.wav", "out.flac"})
+    {
+        SCOPED_TRACE(out);
+        const RunResult result = grolt({"render", "in.flac", out});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.err.find("the field ISRC (no tag of a sound file holds it)"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("comment"), std::string::npos) << result.err;
+        SF_INFO info{};
+        SNDFILE* file = sf_open((mDir / out).c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr);
+        EXPECT_STREQ(sf_get_string(file, SF_STR_TITLE), "Harbour");
+        EXPECT_STREQ(sf_get_string(file, SF_STR_COMMENT), "Gulls at low tide");
+        sf_close(file);
+    }
+    // Both: the comment first, the description on a line of its own.
+    writeTaggedFlac(mDir / "in.flac", {"COMMENT=Take 2", "description=Gulls"});
+    ASSERT_EQ(grolt({"render", "in.flac", "both.flac"}).exitCode, 0);
+    SF_INFO info{};
+    SNDFILE* file = sf_open((mDir / "both.flac").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(sf_get_string(file, SF_STR_COMMENT), "Take 2\nGulls");
+    sf_close(file);
+}
 } // namespace
