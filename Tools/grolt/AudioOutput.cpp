@@ -246,6 +246,8 @@ OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, c
         const bool unknownLength = frames <= 0 || frames == SF_COUNT_MAX;
         if (unknownLength || frames > kWavLimit / (sampleBytes * channels)) format.container = SF_FORMAT_RF64;
     }
+    // Float in WAV takes the extensible header, whose format chunk readers expect for it.
+    if (format.container == SF_FORMAT_WAV && format.bits == 0 && !stream) format.container = SF_FORMAT_WAVEX;
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
@@ -325,9 +327,15 @@ void AudioWriter::write(const float* interleaved, long long frames)
         const double top = scale - 1.0;
         const int shift = 32 - mFormat.bits;
         double largest = 0.0;
+        bool dither = false;
+        for (size_t i = 0; mDither && !dither && i < count; ++i)
+        {
+            const double exact = double(interleaved[i]) * scale;
+            dither = exact != std::nearbyint(exact);
+        }
         for (size_t i = 0; i < count; ++i)
         {
-            double step = std::nearbyint(double(interleaved[i]) * scale);
+            double step = std::nearbyint(double(interleaved[i]) * scale + (dither ? mNoise.next() : 0.0));
             if (step > top || step < -scale)
             {
                 ++mClipped;

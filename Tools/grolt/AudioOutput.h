@@ -5,6 +5,7 @@
 // summary can tell how many samples clipped and what the file's peak really is.
 #pragma once
 
+#include "Dither.h"
 #include "Metadata.h"
 #include "OutputFile.h"
 
@@ -63,6 +64,12 @@ public:
     // Closes the file and checks the last writes; throws ProcessingFailure.
     void close();
 
+    // TPDF dither before the rounding of an integer encoding. A write whose samples are all on
+    // the output's steps already (digital silence, a bypassed file of those bits) is left exact.
+    void setDither(bool on) { mDither = on; }
+    // The open file, for encoder settings that must come before the first sample.
+    SNDFILE* file() { return mFile.get(); }
+
     // Samples that an integer encoding could not hold and that were clipped to full scale.
     long long clipped() const { return mClipped; }
     // The largest absolute sample in the file, after rounding and clipping, 1.0 for full scale.
@@ -81,6 +88,8 @@ private:
     std::unique_ptr<float[]> mSteps; // mIntegers' values as floats, full scale 1.0
     const float* mWritten = nullptr;
     size_t mCapacity = 0;
+    bool mDither = false;
+    TpdfDither mNoise;
     long long mClipped = 0;
     double mPeak = 0.0;
 };

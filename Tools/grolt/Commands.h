@@ -51,6 +51,13 @@ struct RenderOptions
     std::string plotSize = "1200x600";
     // The chain's latency left in the file, as the plug-in puts it out, instead of taken off.
     bool rawLatency = false;
+    // The output's sample rate; none: the input's, or the nearest a lossy format takes.
+    std::optional<int> rate;
+    // The lossy encoders' quality (0 to 10) or constant bitrate (kbps).
+    std::optional<double> quality;
+    std::optional<int> bitrate;
+    // "tpdf" or "none"; outputs of 16 bits or fewer are dithered unless it says "none".
+    std::string dither = "tpdf";
 };
 
 // The editor's timer rate when none is asked for, and the rates grolt takes.

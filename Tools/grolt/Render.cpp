@@ -5,6 +5,7 @@
 // open, the render also plays the editor's timer and the user's scripted gestures in
 // audio time, and pastes a preset text through the editor before the first block.
 #include "Alignment.h"
+#include "Codec.h"
 #include "AudioOutput.h"
 #include "AudioTime.h"
 #include "Commands.h"
@@ -16,6 +17,7 @@
 #include "OutputFile.h"
 #include "Plot.h"
 #include "PluginLoader.h"
+#include "Resample.h"
 #include "Settings.h"
 
 #include "grolt/host/Chunk.h"
@@ -596,6 +598,27 @@ void flushTail(Instance& instance, long long frames, std::vector<float>& inBuffe
     }
 }
 
+// The output's rate: --rate, or the input's, or the nearest a lossy format takes.
+int chooseOutputRate(const std::filesystem::path& out, bool stream, const RenderOptions& options, const Source& source)
+{
+    // The container and codec, with a rate every format takes.
+    const OutputFormat probe =
+        chooseOutputFormat(out, stream, options.format, source.format, source.channels, 48000, 0);
+    if (!options.rate) return rateTheFormatTakes(probe.container, probe.subtype, source.sampleRate);
+    const int rate = *options.rate;
+    if (rate < kMinSampleRate || rate > kMaxSampleRate)
+        throw BadInput("--rate " + std::to_string(rate) + ": grolt writes 8000 to 384000 Hz");
+    if (const int nearest = rateTheFormatTakes(probe.container, probe.subtype, rate); nearest != rate)
+        throw BadInput("--rate " + std::to_string(rate) + ": " + probe.name + " takes no " + std::to_string(rate) +
+                       " Hz; the nearest it takes is " + std::to_string(nearest) + " Hz");
+    return rate;
+}
+
+long long convertedFrames(long long frames, int fromRate, int toRate)
+{
+    return (long long)std::ceil(double(frames) * double(toRate) / double(fromRate));
+}
+
 // What the written output lost of the input's metadata, as one warning; empty when nothing.
 std::string lostMetadata(const Metadata& wanted, const OutputPlan& plan, const OutputFormat& format)
 {
@@ -705,9 +728,17 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                 throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
                                " ends at " + length + " s");
             }
-    const OutputFormat format =
-        chooseOutputFormat(outPath, outputs.front().second.stream, options.format, source->format, source->channels,
-                           source->sampleRate, knownLength ? source->frames : 0);
+    const int outRate = chooseOutputRate(outPath, outputs.front().second.stream, options, *source);
+    const long long outFrames = knownLength ? convertedFrames(source->frames, source->sampleRate, outRate) : 0;
+    OutputFormat format = chooseOutputFormat(outPath, outputs.front().second.stream, options.format, source->format,
+                                             source->channels, outRate, outFrames);
+    if (!options.rate && outRate != source->sampleRate)
+        format.note = (format.note.empty() ? "" : format.note + "; ") + format.name + " takes no " +
+                      std::to_string(source->sampleRate) + " Hz, so " + std::to_string(outRate) +
+                      " Hz, converted (--rate chooses)";
+    const CodecSettings codec{options.quality, options.bitrate};
+    checkCodecSettings(format, codec, source->channels, outRate);
+    const bool dither = format.bits > 0 && format.bits <= 16 && options.dither != "none";
 
     std::optional<std::vector<std::byte>> chunkRecord;
     if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
@@ -806,8 +837,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     Metadata inputMetadata = readMetadata(source->tags());
     if (options.input && !isStandardStream(*options.input) && (source->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
         addFlacFields(inputMetadata, readFlacComments(*options.input));
-    const Metadata wantedMetadata = movedMetadata(std::move(inputMetadata), 1.0, aligned.aligned() ? 0 : aligned.latency());
-    AudioWriter out(audioOut, format, source->channels, source->sampleRate, wantedMetadata);
+    const double rateRatio = double(outRate) / double(source->sampleRate);
+    const Metadata wantedMetadata = movedMetadata(
+        std::move(inputMetadata), rateRatio, aligned.aligned() ? 0 : std::lround(aligned.latency() * rateRatio));
+    AudioWriter out(audioOut, format, source->channels, outRate, wantedMetadata);
+    applyCodecSettings(out.file(), format, codec, source->channels, outRate);
+    out.setDither(dither);
+    std::unique_ptr<Resampler> resampler;
+    if (outRate != source->sampleRate) resampler = std::make_unique<Resampler>(source->sampleRate, outRate, source->channels);
 
     std::unique_ptr<std::FILE, FileCloser> tapsFile;
     if (tapsOut)
@@ -817,7 +854,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     }
 
     LevelMeter inMeter(source->channels, source->sampleRate);
-    LevelMeter outMeter(source->channels, source->sampleRate);
+    LevelMeter outMeter(source->channels, outRate);
 
     Controller& controller = instance->controller();
     const int meterCount = controller.meterCount();
@@ -870,6 +907,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
 
     std::array<float, 4> blockTaps{};
     long long bypassedFrames = 0, activeFrames = 0, written = 0;
+    const auto writeOut = [&](const float* interleaved, long long frames)
+    {
+        if (frames <= 0) return;
+        out.write(interleaved, frames);
+        // What the file holds, after rounding, dither and clipping.
+        outMeter.add(out.written(), frames);
+        written += frames;
+    };
     auto startTime = std::chrono::steady_clock::now();
     const auto read = [&](long long maxFrames) -> long long
     {
@@ -937,10 +982,13 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             }
         }
         const long long kept = aligned.take(inBuffer.data(), outBuffer.data(), frames);
-        out.write(outBuffer.data(), kept);
-        // What the file holds, after rounding and clipping.
-        if (kept > 0) outMeter.add(out.written(), kept);
-        written += kept;
+        if (resampler)
+        {
+            const std::vector<float>& converted = resampler->process(outBuffer.data(), kept);
+            writeOut(converted.data(), (long long)(converted.size()) / channels);
+        }
+        else
+            writeOut(outBuffer.data(), kept);
 
         // The taps as the call left them; the meters' own reads are the editor's.
         const std::span<const float> taps = instance->taps();
@@ -982,6 +1030,11 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     };
     const long long ran = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
     flushTail(*instance, aligned.tailFrames(), inBuffer, [&](long long frames) { blockDone(ran, frames, false); });
+    if (resampler)
+    {
+        const std::vector<float>& rest = resampler->finish();
+        writeOut(rest.data(), (long long)(rest.size()) / channels);
+    }
     const long long done = written;
     endStretch();
     progress.clear();
@@ -1029,8 +1082,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     summary.input = options.input ? source->name : "the built-in demo";
     summary.output = outputs.front().second.standardOutput ? "standard output" : outPath.string();
     summary.format = format;
-    summary.seconds = double(done) / source->sampleRate;
-    summary.sampleRate = source->sampleRate;
+    summary.seconds = double(done) / outRate;
+    summary.sampleRate = outRate;
     summary.channels = channels;
     summary.inPeak = inPeak;
     summary.outPeak = out.peak();
@@ -1083,13 +1136,22 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         std::FILE* const o = report;
         std::fprintf(o, "wrote %s\n", summary.output.c_str());
         std::fprintf(o, "  format          %s, %s\n", format.name.c_str(), format.encoding.c_str());
-        std::fprintf(o, "  length          %.3f s at %d Hz, %s\n", summary.seconds, source->sampleRate,
+        std::fprintf(o, "  length          %.3f s at %d Hz%s, %s\n", summary.seconds, outRate,
+                     outRate == source->sampleRate
+                         ? ""
+                         : (" (converted from " + std::to_string(source->sampleRate) + " Hz)").c_str(),
                      channels == 1 ? "mono" : "stereo");
         const char* dualMono = channels == 1 ? " (mono measured as dual mono)" : "";
         std::fprintf(o, "  input           %s%s\n", levelsText(inPeak, summary.in).c_str(), dualMono);
         std::fprintf(o, "  output          %s%s, measured on %s\n", levelsText(summary.outPeak, summary.out).c_str(),
                      dualMono, summary.measured.c_str());
         std::fprintf(o, "  latency         %s\n", latencyText(aligned, source->sampleRate).c_str());
+        if (format.bits > 0)
+            std::fprintf(o, "  dither          %s\n",
+                         dither ? "TPDF, before rounding (digital silence stays silent)"
+                                : format.bits <= 16 ? "none (--dither none)" : "none (more than 16 bits)");
+        if (const std::string settings = codecSettingsText(codec); !settings.empty())
+            std::fprintf(o, "  encoder         %s\n", settings.c_str());
         std::string settingsLine;
         for (const auto& [name, value] : summary.settings)
             settingsLine += (settingsLine.empty() ? "" : ", ") + name + " " + value;

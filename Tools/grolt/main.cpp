@@ -99,6 +99,16 @@ int main(int argc, char** argv)
         ->default_val("1200x600");
     renderCommand->add_flag("--raw-latency", render.rawLatency,
                             "Leave the plug-in's latency in OUT (default: taken off, so OUT lines up with IN)");
+    int rate = 0, bitrate = 0;
+    double quality = -1.0;
+    renderCommand->add_option("--rate", rate,
+                              "Sample rate of OUT in Hz, converted at very high quality (default: IN's, or the "
+                              "nearest one Opus or MP3 takes)");
+    renderCommand->add_option("--quality", quality, "MP3, Ogg and Opus: encoder quality, 0 to 10 (10 is the best)");
+    renderCommand->add_option("--bitrate", bitrate, "MP3 and Opus: a constant bitrate in kbps");
+    renderCommand->add_option("--dither", render.dither,
+                              "tpdf or none: dither before rounding to 16 bits or fewer (default tpdf)")
+        ->check(CLI::IsMember({"tpdf", "none"}));
     bool noProgress = false, forceProgress = false;
     renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");
     renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");
@@ -234,6 +244,9 @@ int main(int argc, char** argv)
             if (renderFpsOption->count() > 0) render.editorFps = renderFps;
             if (!paste.empty()) render.paste = paste;
             if (!plot.empty()) render.plot = plot;
+            if (renderCommand->count("--rate") > 0) render.rate = rate;
+            if (renderCommand->count("--quality") > 0) render.quality = quality;
+            if (renderCommand->count("--bitrate") > 0) render.bitrate = bitrate;
             return runRender(common, render);
         }
         if (*editorCommand)

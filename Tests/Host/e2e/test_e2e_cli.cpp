@@ -96,7 +96,8 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         const Audio out = readAudio(mDir / "in-grolt.wav");
         EXPECT_EQ(out.channels, channels);
         EXPECT_EQ(out.sampleRate, 44100);
-        EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        // Float in WAV has the extensible header.
+        EXPECT_EQ(out.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
         ASSERT_EQ(out.frames(), in.frames());
         // The program and the host library agree sample for sample, once the chain's one frame
         // of latency is off the front and the tail flushed through with a frame of silence.
@@ -148,13 +149,14 @@ TEST_F(GroltProgram, WritesTheAskedSampleFormat)
 {
     writeAudio(mDir / "in.wav", generate(2, 48000, 0.2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const std::pair<const char*, int> formats[] = {
-        {"float", SF_FORMAT_FLOAT}, {"pcm16", SF_FORMAT_PCM_16}, {"pcm24", SF_FORMAT_PCM_24}};
+        {"float", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT}, {"pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24}};
     for (const auto& [name, subtype] : formats)
     {
         const RunResult result = grolt({"render", "in.wav", "out.wav", "--format", name});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const Audio out = readAudio(mDir / "out.wav");
-        EXPECT_EQ(out.format, SF_FORMAT_WAV | subtype) << name;
+        EXPECT_EQ(out.format, subtype) << name;
         EXPECT_EQ(out.frames(), 9600) << name;
     }
 }
@@ -169,7 +171,7 @@ TEST_F(GroltProgram, RendersTheDemoWithoutArguments)
     EXPECT_EQ(demo.channels, 2);
     EXPECT_EQ(demo.sampleRate, 48000);
     EXPECT_EQ(demo.frames(), 480000);
-    EXPECT_EQ(demo.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(demo.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
 }
 
 TEST_F(GroltProgram, InfoReportsTheDescriptionAndTheParameters)

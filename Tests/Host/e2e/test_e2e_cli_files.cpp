@@ -269,7 +269,7 @@ TEST_F(GroltFiles, TheExtensionPicksTheFormatAndTheInputTheEncoding)
         {{"float.wav", "a.w64"}, "a.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, ""},
         {{"float.wav", "a.ogg"}, "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, ""},
         {{"float.wav", "a.mp3"}, "a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, ""},
-        {{"pcm16.wav", "c.wav", "--format", "float"}, "c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, ""},
+        {{"pcm16.wav", "c.wav", "--format", "float"}, "c.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, ""},
         {{"float.wav", "d.wav", "--format", "pcm24"}, "d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, ""},
         // Without OUT, the output keeps the input's format.
         {{"in.flac"}, "in-grolt.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, ""},
@@ -294,8 +294,9 @@ TEST_F(GroltFiles, TheExtensionPicksTheFormatAndTheInputTheEncoding)
     }
 }
 
-// Integer samples are the float render rounded to the nearest step and clipped, and the summary
-// says how many clipped and gives the peak of what is in the file.
+// Integer samples are the float render rounded to the nearest step and clipped (here without the
+// dither, which has its own test), and the summary says how many clipped and gives the peak of
+// what is in the file.
 TEST_F(GroltFiles, IntegerOutputsReportTheirClippingAndTheirOwnPeak)
 {
     // About +9.5 dBFS at the top of the bursts, with the output volume raised as well.
@@ -312,7 +313,8 @@ TEST_F(GroltFiles, IntegerOutputsReportTheirClippingAndTheirOwnPeak)
     }
     ASSERT_GT(expectedClips, 1000);
 
-    const RunResult result = grolt({"render", "hot.wav", "int.wav", "--set", "Volume=0.9", "--format", "pcm16", "--json"});
+    const RunResult result =
+        grolt({"render", "hot.wav", "int.wav", "--set", "Volume=0.9", "--format", "pcm16", "--dither", "none", "--json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Audio written = readAudio(mDir / "int.wav");
     EXPECT_EQ(written.samples, expected);

@@ -449,4 +449,157 @@ TEST_F(GroltMastering, AFlacDescriptionGoesIntoTheComment)
     EXPECT_STREQ(sf_get_string(file, SF_STR_COMMENT), "Take 2\nGulls");
     sf_close(file);
 }
+
+// The frequency of a tone from its upward zero crossings, first channel.
+double toneFrequency(const Audio& audio)
+{
+    long long first = -1, last = -1, crossings = 0;
+    for (long long n = 1; n < audio.frames(); ++n)
+        if (audio.samples[size_t((n - 1) * audio.channels)] < 0.0f && audio.samples[size_t(n * audio.channels)] >= 0.0f)
+        {
+            if (first < 0) first = n;
+            last = n;
+            ++crossings;
+        }
+    return crossings > 1 ? double(crossings - 1) * audio.sampleRate / double(last - first) : 0.0;
+}
+
+// --rate converts the file, not the plug-in's rate: the tone keeps its pitch, the file its
+// length and its alignment; a lossy format that needs a rate gets the nearest one with a note.
+TEST_F(GroltMastering, TheRateConvertsTheFileKeepingPitchLengthAndAlignment)
+{
+    Audio in = sine(2, 0.5, 1000.0, 0.5);
+    in.sampleRate = 44100;
+    // The same tone at 44.1 kHz: 0.5 s of it.
+    in.samples.clear();
+    for (int n = 0; n < 22050; ++n)
+        for (int c = 0; c < 2; ++c)
+            in.samples.push_back(float(0.5 * std::sin(2.0 * M_PI * 1000.0 * n / 44100.0)));
+    writeAudio(mDir / "in.wav", in);
+    Audio out = render({"--set", "Bypass=on", "--rate", "48000"});
+    EXPECT_EQ(out.sampleRate, 48000);
+    EXPECT_NEAR(double(out.frames()), 24000.0, 1.0);
+    EXPECT_NEAR(toneFrequency(out), 1000.0, 1.0);
+    EXPECT_NE(mLastOut.find("at 48000 Hz (converted from 44100 Hz)"), std::string::npos) << mLastOut;
+    // An impulse lands where its time is at the new rate.
+    Audio click = impulse(1, 441, 4410);
+    click.sampleRate = 44100;
+    writeAudio(mDir / "in.wav", click);
+    out = render({"--set", "Bypass=on", "--rate", "96000"});
+    EXPECT_NEAR(double(loudestFrame(out)), 960.0, 1.0);
+
+    // Opus takes 48 kHz, not 44.1: converted by itself, with a note.
+    writeAudio(mDir / "in.wav", in);
+    const RunResult opus = grolt({"render", "in.wav", "out.opus"});
+    ASSERT_EQ(opus.exitCode, 0) << opus.err;
+    EXPECT_NE(opus.err.find("Ogg Opus takes no 44100 Hz, so 48000 Hz, converted (--rate chooses)"), std::string::npos)
+        << opus.err;
+    EXPECT_EQ(readAudio(mDir / "out.opus").sampleRate, 48000);
+}
+
+// Rounding to 16 bits dithers by default: a tone below one step stays a tone under a steady
+// noise of half a step, where plain rounding makes it a square of -1, 0 and +1 steps; digital
+// silence stays silent, and --dither none rounds plainly.
+TEST_F(GroltMastering, SixteenBitOutputsAreDitheredByDefault)
+{
+    const double amplitude = std::pow(10.0, -93.0 / 20.0); // under one step of 16 bits
+    Audio in = sine(1, 1.0, 997.0, amplitude);
+    in.samples.resize(in.samples.size() + size_t(kRate / 10), 0.0f); // then a tenth of a second of silence
+    writeAudio(mDir / "in.wav", in);
+    struct Measured
+    {
+        double errorSteps;   // RMS of the written file minus the input, in steps
+        double toneAmplitude; // the tone's amplitude found in the file
+        size_t values;       // distinct sample values
+        bool silenceKept;
+    };
+    const auto measure = [&](const Audio& out)
+    {
+        Measured m{};
+        double error = 0.0, correlation = 0.0;
+        std::vector<float> values;
+        const long long toneFrames = kRate;
+        for (long long n = 0; n < toneFrames; ++n)
+        {
+            const double x = out.samples[size_t(n)];
+            error += (x - in.samples[size_t(n)]) * (x - in.samples[size_t(n)]);
+            correlation += x * std::sin(2.0 * M_PI * 997.0 * double(n) / kRate);
+            if (std::find(values.begin(), values.end(), float(x)) == values.end()) values.push_back(float(x));
+        }
+        m.errorSteps = std::sqrt(error / double(toneFrames)) * 32768.0;
+        m.toneAmplitude = 2.0 * correlation / double(toneFrames);
+        m.values = values.size();
+        // From the first block that holds nothing else on.
+        m.silenceKept =
+            std::all_of(out.samples.begin() + toneFrames + 1024, out.samples.end(), [](float x) { return x == 0.0f; });
+        return m;
+    };
+    const Measured dithered = measure(render({"--set", "Bypass=on", "--format", "pcm16"}));
+    EXPECT_NE(mLastOut.find("  dither          TPDF"), std::string::npos) << mLastOut;
+    EXPECT_NEAR(dithered.errorSteps, 0.5, 0.05);
+    EXPECT_NEAR(dithered.toneAmplitude, amplitude, 0.1 * amplitude);
+    EXPECT_GT(dithered.values, 3u);
+    EXPECT_TRUE(dithered.silenceKept);
+
+    const Measured plain = measure(render({"--set", "Bypass=on", "--format", "pcm16", "--dither", "none"}));
+    EXPECT_NE(mLastOut.find("  dither          none (--dither none)"), std::string::npos) << mLastOut;
+    EXPECT_EQ(plain.values, 3u);
+    EXPECT_TRUE(plain.silenceKept);
+    // 24 bits are not dithered: the step is far below any noise floor.
+    render({"--set", "Bypass=on", "--format", "pcm24"});
+    EXPECT_NE(mLastOut.find("  dither          none (more than 16 bits)"), std::string::npos) << mLastOut;
+}
+
+// --bitrate gives the file that bitrate; --quality and --bitrate go only where they mean something.
+TEST_F(GroltMastering, LossyEncodersTakeAQualityOrABitrate)
+{
+    // Noise, which an encoder cannot make small without spending less on it.
+    Audio noise = sine(2, 4.0, 440.0, 0.1);
+    uint32_t state = 1;
+    for (float& x : noise.samples)
+    {
+        state = state * 1664525u + 1013904223u;
+        x += 0.2f * (float(state >> 8) / 16777216.0f - 0.5f);
+    }
+    writeAudio(mDir / "in.wav", noise);
+    for (const auto& [out, kbps] : {std::pair<const char*, int>{"out.mp3", 128}, {"out.opus", 64}, {"low.mp3", 64}})
+    {
+        SCOPED_TRACE(out);
+        render({"--bitrate", std::to_string(kbps)}, out);
+        EXPECT_NE(mLastOut.find("  encoder         " + std::to_string(kbps) + " kbps, constant bitrate"), std::string::npos);
+        const double fileKbps = double(fs::file_size(mDir / out)) * 8.0 / 4.0 / 1000.0;
+        EXPECT_NEAR(fileKbps, kbps, 0.1 * kbps);
+    }
+    // A lower quality gives a smaller file.
+    render({"--quality", "9"}, "good.ogg");
+    render({"--quality", "1"}, "poor.ogg");
+    EXPECT_LT(fs::file_size(mDir / "poor.ogg"), fs::file_size(mDir / "good.ogg") / 2);
+
+    struct Refused
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {{"out.flac", "--bitrate", "128"}, "--bitrate is for MP3, Ogg and Opus outputs; FLAC keeps every sample"},
+        {{"out.ogg", "--bitrate", "128"}, "Ogg Vorbis has no constant bitrate; give --quality 0 to 10 instead"},
+        {{"out.mp3", "--quality", "11"}, "--quality must be from 0 to 10"},
+        {{"out.mp3", "--bitrate", "400"}, "MP3 of 2 channels at 48000 Hz takes 32 to 320 kbps"},
+        {{"out.mp3", "--bitrate", "128", "--quality", "5"}, "--quality and --bitrate each choose"},
+        {{"out.opus", "--rate", "44100"}, "Ogg Opus takes no 44100 Hz; the nearest it takes is 48000 Hz"},
+        {{"out.wav", "--rate", "4000"}, "--rate 4000: grolt writes 8000 to 384000 Hz"},
+        {{"out.wav", "--dither", "shaped"}, "--dither"},
+    };
+    for (const Refused& r : refused)
+    {
+        SCOPED_TRACE(r.message);
+        std::vector<std::string> arguments = {"render", "in.wav"};
+        arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+        fs::remove(mDir / r.arguments[0]);
+        const RunResult result = grolt(arguments);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find(r.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(mDir / r.arguments[0]));
+    }
+}
 } // namespace
