@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace grolt::lv2::ui
 {
@@ -49,17 +50,26 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri)
 // process (Xlib's default); errors of other connections go to the handler that was there. The
 // host's window may be gone before we are (a host quitting with the UI open), and then destroying
 // ours is a BadWindow we expect. Our requests' errors arrive by the XSync at the end of the call.
+//
+// The same holds for the loss of the connection (the X server gone): Xlib's default handler
+// ends the process, the host's audio with it. For our connection the handler returns instead, so
+// Xlib goes on to the connection's own exit handler (Ui::connectionLost), which marks the
+// connection lost; Xlib then sends nothing more on it and the UI makes no further requests.
+// Every Xlib call of the UI on its open connection runs inside a trap, so no other handler ever
+// sees that connection.
 class ErrorTrap
 {
 public:
-    explicit ErrorTrap(Display* display) : mDisplay(display), mOuter(sCurrent)
+    ErrorTrap(Display* display, const bool& lost) : mDisplay(display), mLost(lost), mOuter(sCurrent)
     {
         sCurrent = this;
         mPrevious = XSetErrorHandler(&ErrorTrap::handle);
+        mPreviousIo = XSetIOErrorHandler(&ErrorTrap::handleIo);
     }
     ~ErrorTrap()
     {
-        if (mDisplay) XSync(mDisplay, False);
+        if (mDisplay && !mLost) XSync(mDisplay, False);
+        XSetIOErrorHandler(mPreviousIo);
         XSetErrorHandler(mPrevious);
         sCurrent = mOuter;
     }
@@ -67,22 +77,53 @@ public:
     ErrorTrap& operator=(const ErrorTrap&) = delete;
     int errors() const { return mErrors; }
 
+    // Closes the connection inside the trap (closing flushes and may find the server gone).
+    void closeDisplay()
+    {
+        XCloseDisplay(mDisplay);
+        mDisplay = nullptr;
+    }
+
 private:
-    static int handle(Display* display, XErrorEvent* event)
+    static ErrorTrap* find(Display* display)
     {
         for (ErrorTrap* trap = sCurrent; trap; trap = trap->mOuter)
-            if (trap->mDisplay == display)
-            {
-                ++trap->mErrors;
-                return 0;
-            }
-        return sCurrent && sCurrent->mPrevious ? sCurrent->mPrevious(display, event) : 0;
+            if (trap->mDisplay == display) return trap;
+        return nullptr;
+    }
+    // The handlers that were there before the outermost trap: those of the host.
+    static const ErrorTrap* outermost()
+    {
+        const ErrorTrap* trap = sCurrent;
+        while (trap && trap->mOuter)
+            trap = trap->mOuter;
+        return trap;
+    }
+
+    static int handle(Display* display, XErrorEvent* event)
+    {
+        if (ErrorTrap* trap = find(display))
+        {
+            ++trap->mErrors;
+            return 0;
+        }
+        const ErrorTrap* host = outermost();
+        return host && host->mPrevious ? host->mPrevious(display, event) : 0;
+    }
+    static int handleIo(Display* display)
+    {
+        // Ours: returning hands the loss to the connection's exit handler.
+        if (find(display)) return 0;
+        const ErrorTrap* host = outermost();
+        return host && host->mPreviousIo ? host->mPreviousIo(display) : 0;
     }
 
     static inline ErrorTrap* sCurrent = nullptr;
     Display* mDisplay;
+    const bool& mLost;
     ErrorTrap* mOuter;
     XErrorHandler mPrevious = nullptr;
+    XIOErrorHandler mPreviousIo = nullptr;
     int mErrors = 0;
 };
 
@@ -183,9 +224,10 @@ public:
 
         mDisplay = XOpenDisplay(nullptr);
         if (!mDisplay) throw std::runtime_error("cannot open the X display");
+        XSetIOErrorExitHandler(mDisplay, &Ui::connectionLost, this);
         bool made = false;
         {
-            ErrorTrap trap(mDisplay);
+            ErrorTrap trap(mDisplay, mLost);
             ScaleHints hints = serverHints(mDisplay);
             hints.hostScale = features.hostScale;
             mScale = chooseScale(hints);
@@ -208,7 +250,7 @@ public:
             XMapRaised(mDisplay, mWindow);
             XSync(mDisplay, False);
             // An error here: the parent the host named is no window of this display.
-            made = trap.errors() == 0;
+            made = trap.errors() == 0 && !mLost;
             if (made)
             {
                 XWindowAttributes created{};
@@ -216,15 +258,15 @@ public:
                 mBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight);
                 mBridge->window().drawChanges(mBacking, mScale, true);
                 makeTarget(created);
+                // The editor's Copy and Paste reach the desktop's clipboard from here on.
+                if (mModule) mClipboard = std::make_unique<ClipboardBridge>(*mModule, mDisplay);
             }
         }
-        if (!made)
+        if (!made || mLost)
         {
             release();
             throw std::runtime_error("cannot make the UI's window in the host's");
         }
-        // The editor's Copy and Paste reach the desktop's clipboard from here on.
-        if (mModule) mClipboard = std::make_unique<ClipboardBridge>(*mModule, mDisplay);
         if (mFeatures.resize && mFeatures.resize->ui_resize)
             mFeatures.resize->ui_resize(mFeatures.resize->handle, mPixelWidth, mPixelHeight);
     }
@@ -241,18 +283,22 @@ public:
         mBridge->portEvent(index, *static_cast<const float*>(buffer));
     }
 
+    // Non-zero once the X server is gone: the UI is closed then, and waits for the host's cleanup.
     int idle()
     {
-        ErrorTrap trap(mDisplay);
-        while (XPending(mDisplay) > 0)
+        if (mLost) return 1;
+        ErrorTrap trap(mDisplay, mLost);
+        while (!mLost && XPending(mDisplay) > 0)
         {
             XEvent event;
             XNextEvent(mDisplay, &event);
+            if (mLost) break;
             dispatch(event);
         }
+        if (mLost) return 1;
         mBridge->tick();
         present();
-        return 0;
+        return mLost ? 1 : 0;
     }
 
     // PortSink
@@ -267,6 +313,15 @@ public:
     bool hasTouch() const override { return mFeatures.touch && mFeatures.touch->touch; }
 
 private:
+    // Xlib, inside one of our calls (ErrorTrap): the X server is gone. Returning leaves the
+    // process running; Xlib marks the connection dead and sends nothing more on it.
+    static void connectionLost(Display*, void* self)
+    {
+        Ui* const ui = static_cast<Ui*>(self);
+        ui->mLost = true;
+        if (ui->mClipboard) ui->mClipboard->clipboard().connectionLost();
+    }
+
     // Every X event of the UI passes here, and only here: whatever else wants the UI's events
     // (selections, say) takes them first, at the top.
     void dispatch(const XEvent& event)
@@ -354,7 +409,7 @@ private:
     {
         const host::PixelRect drawn = mBridge->window().drawChanges(mBacking, mScale);
         if (!drawn.empty()) expose(drawn.x, drawn.y, drawn.width, drawn.height);
-        if (mExposed.empty()) return;
+        if (mExposed.empty() || mLost) return;
         if (mImage)
         {
             XPutImage(mDisplay, mWindow, mGc, mImage, mExposed.x, mExposed.y, mExposed.x, mExposed.y,
@@ -374,8 +429,12 @@ private:
         mExposed = {};
     }
 
+    // Also after the server is gone: then only what frees our side's memory still runs (the
+    // requests it would queue are never sent on a dead connection).
     void release()
     {
+        if (!mDisplay) return;
+        ErrorTrap trap(mDisplay, mLost);
         // The desktop clipboard leaves the module's pasteboard while both the module and the
         // display are still there.
         mClipboard.reset();
@@ -398,15 +457,12 @@ private:
             XDestroyImage(image);
         }
         if (mBacking) cairo_surface_destroy(std::exchange(mBacking, nullptr));
-        if (mDisplay)
-        {
-            {
-                ErrorTrap trap(mDisplay);
-                if (mGc) XFreeGC(mDisplay, std::exchange(mGc, nullptr));
-                if (mWindow) XDestroyWindow(mDisplay, std::exchange(mWindow, 0));
-            }
-            XCloseDisplay(std::exchange(mDisplay, nullptr));
-        }
+        // The GC's memory is ours whether or not the server still is.
+        if (mGc) XFreeGC(mDisplay, std::exchange(mGc, nullptr));
+        if (mWindow && !mLost) XDestroyWindow(mDisplay, mWindow);
+        mWindow = 0;
+        trap.closeDisplay();
+        mDisplay = nullptr;
     }
 
     LV2UI_Write_Function mWrite;
@@ -418,6 +474,8 @@ private:
     std::unique_ptr<EditorBridge> mBridge;
     std::unique_ptr<ClipboardBridge> mClipboard;
     Display* mDisplay = nullptr;
+    // Set by connectionLost; from then on the UI makes no request on mDisplay.
+    bool mLost = false;
     Window mWindow = 0;
     double mScale = 1.0;
     int mPixelWidth = 0;

@@ -125,12 +125,23 @@ X11Clipboard::~X11Clipboard()
         std::lock_guard lock(gRegistryMutex);
         gRegistry.erase(std::remove(gRegistry.begin(), gRegistry.end(), this), gRegistry.end());
     }
+    if (mLost) return;
     // Any error still on its way for a reply of ours arrives before the trap goes.
     XSync(mDisplay, False);
     if (mCodes) XESetError(mDisplay, mCodes->extension, nullptr);
+    if (mLost) return;
     // The server gives the selection up with the window.
     XDestroyWindow(mDisplay, mWindow);
     XFlush(mDisplay);
+}
+
+void X11Clipboard::connectionLost()
+{
+    mLost = true;
+    // The selection went with the server; another UI of the process must not read our text
+    // as the clipboard's.
+    std::lock_guard lock(gRegistryMutex);
+    mOwned = false;
 }
 
 bool X11Clipboard::trapsError(Display* display, int extension, uint16_t serial)
@@ -165,9 +176,10 @@ Time X11Clipboard::serverTime(Clock::time_point deadline)
 
 bool X11Clipboard::own(std::string text)
 {
+    if (mLost) return false;
     const Time now = serverTime(Clock::now() + std::chrono::milliseconds(500));
     XSetSelectionOwner(mDisplay, mAtoms.clipboard, mWindow, now);
-    const bool owned = XGetSelectionOwner(mDisplay, mAtoms.clipboard) == mWindow;
+    const bool owned = XGetSelectionOwner(mDisplay, mAtoms.clipboard) == mWindow && !mLost;
     // Another UI of the process may read these from its own thread (fetch).
     std::lock_guard lock(gRegistryMutex);
     mText = std::move(text);
@@ -204,6 +216,7 @@ bool X11Clipboard::handleOwnEvent(const XEvent& event)
 
 void X11Clipboard::answer(const XSelectionRequestEvent& request)
 {
+    if (mLost) return;
     mTrapping = true;
     mTrapFirst = NextRequest(mDisplay);
     // Clients from before ICCCM name no property: the target is the property then.
@@ -270,6 +283,7 @@ bool X11Clipboard::waitFor(int type, XEvent* event, Clock::time_point deadline)
     EventMatch match{mWindow, type};
     for (;;)
     {
+        if (mLost) return false;
         XEvent own;
         while (XCheckIfEvent(mDisplay, &own, &isOwnSelectionEvent, reinterpret_cast<XPointer>(&mWindow)))
             handleOwnEvent(own);
@@ -305,8 +319,11 @@ bool X11Clipboard::readProperty(Atom* type, std::string* bytes)
 
 X11Clipboard::Fetched X11Clipboard::fetch(std::chrono::milliseconds limit)
 {
+    if (mLost) return {Fetched::Outcome::Failed, {}};
     const Clock::time_point deadline = Clock::now() + limit;
     const Window owner = XGetSelectionOwner(mDisplay, mAtoms.clipboard);
+    // No owner on a server that is gone says nothing about the clipboard.
+    if (mLost) return {Fetched::Outcome::Failed, {}};
     if (owner == None) return {Fetched::Outcome::NoText, {}};
     {
         std::lock_guard lock(gRegistryMutex);
@@ -328,12 +345,13 @@ X11Clipboard::Fetched X11Clipboard::fetch(std::chrono::milliseconds limit)
         XDeleteProperty(mDisplay, mWindow, mAtoms.property);
         XConvertSelection(mDisplay, mAtoms.clipboard, target, mAtoms.property, mWindow, CurrentTime);
         XEvent event;
-        if (!waitFor(SelectionNotify, &event, deadline)) return {Fetched::Outcome::TimedOut, {}};
+        if (!waitFor(SelectionNotify, &event, deadline))
+            return {mLost ? Fetched::Outcome::Failed : Fetched::Outcome::TimedOut, {}};
         // The holder refused this target: try the next.
         if (event.xselection.property == None) continue;
         Atom type = None;
         std::string bytes;
-        if (!readProperty(&type, &bytes)) return {Fetched::Outcome::Failed, {}};
+        if (!readProperty(&type, &bytes) || mLost) return {Fetched::Outcome::Failed, {}};
         return {Fetched::Outcome::Text, type == XA_STRING ? latin1ToUtf8(bytes) : bytes};
     }
     return {Fetched::Outcome::NoText, {}};

@@ -27,7 +27,8 @@ public:
             Text,     // `text` holds the clipboard's text, as UTF-8
             NoText,   // nobody holds the clipboard, or its holder offers no text
             TimedOut, // the holder did not answer within the limit
-            Failed    // the answer could not be read (too large to come in one piece, or malformed)
+            Failed    // the answer could not be read (too large to come in one piece, or malformed), or
+                      // the X server is gone
         };
         Outcome outcome = Outcome::NoText;
         std::string text;
@@ -60,6 +61,12 @@ public:
     // requests for our own selection meanwhile; when this process holds the selection the
     // answer comes from memory at once.
     Fetched fetch(std::chrono::milliseconds limit);
+
+    // The display's owner found the X server gone: from now on the clipboard makes no request
+    // on the display (reads fail at once, nothing is owned) until it is destroyed, which is
+    // then safe too. May be called from inside an Xlib call of the clipboard's own.
+    void connectionLost();
+    bool lost() const { return mLost; }
 
     // For the connection's error hook: whether an error of the request with this serial (its
     // low 16 bits, as the wire carries it) came from a reply of a clipboard on this display,
@@ -94,6 +101,7 @@ private:
     // Replies to other programs are written into their windows, which may be gone by then: the
     // errors of those requests (and only those) are dropped instead of ending the host.
     bool mTrapping = false;
+    bool mLost = false;
     unsigned long mTrapFirst = 0;
 };
 } // namespace grolt::lv2

@@ -341,7 +341,10 @@ __attribute__((format(printf, 4, 5))) void AppendText(char* ioText, int32_t inCa
 
 // Reads a preset text: a product name (not compared with anything), a version of at least
 // kPresetMinVersion, and thirteen label and value pairs; anything after them is ignored. A value
-// that is not a number refuses the whole text, so a preset is taken whole or not at all.
+// that is not a number refuses the whole text, so a preset is taken whole or not at all. So does
+// one that is not finite ("inf", "-Infinity", or digits past the float range, which read as
+// infinity): a parameter would clamp it to an end of its range, and no copy ever writes one.
+// Finite values out of 0 to 1 are posted as read; the parameters limit them.
 bool ParsePresetText(const char* inText, float (&outValues)[kPresetFields])
 {
     // The name field takes 31 characters; a longer first word is skipped to its end, so the rest
@@ -362,9 +365,11 @@ bool ParsePresetText(const char* inText, float (&outValues)[kPresetFields])
                     &version, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5],
                     &values[6], &values[7], &values[8], &values[9], &values[10], &values[11], &values[12]);
     // The name and the fourteen numbers.
-    if (1 + converted != 2 + kPresetFields || !(version >= DemoGain_View::kPresetMinVersion)) return false;
+    if (1 + converted != 2 + kPresetFields || !std::isfinite(version) ||
+        !(version >= DemoGain_View::kPresetMinVersion))
+        return false;
     for (const float value : values)
-        if (std::isnan(value)) return false;
+        if (!std::isfinite(value)) return false;
     std::copy(std::begin(values), std::end(values), std::begin(outValues));
     return true;
 }

@@ -4,9 +4,11 @@
 // paste reads such a text back and sets every parameter from it, or refuses it whole.
 #include "OpenEditorFixture.h"
 
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace grolt::test
@@ -197,6 +199,23 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"AWordForAValue", PresetText("Grolt-S", "030001", WithValue(6, "loud"))},
         AcceptedCase{"NotANumber", PresetText("Grolt-S", "030001", WithValue(9, "nan"))},
         AcceptedCase{"NotANumberFirst", PresetText("Grolt-S", "030001", WithValue(0, "NaN"))},
+        // Infinity in each spelling the number reader takes, and numbers past the float range,
+        // which it reads as infinity: a parameter would clamp them to an end of its range.
+        AcceptedCase{"Infinite", PresetText("Grolt-S", "030001", WithValue(10, "inf"))},
+        AcceptedCase{"InfiniteFirst", PresetText("Grolt-S", "030001", WithValue(0, "INF"))},
+        AcceptedCase{"InfiniteLast", PresetText("Grolt-S", "030001", WithValue(12, "Infinity"))},
+        AcceptedCase{"PlusInfinite", PresetText("Grolt-S", "030001", WithValue(4, "+iNf"))},
+        AcceptedCase{"MinusInfinite", PresetText("Grolt-S", "030001", WithValue(5, "-inf"))},
+        AcceptedCase{"MinusInfinity", PresetText("Grolt-S", "030001", WithValue(8, "-INFINITY"))},
+        AcceptedCase{"PastTheFloatRange", PresetText("Grolt-S", "030001", WithValue(1, "1e39"))},
+        AcceptedCase{"PastTheFloatRangeBelow", PresetText("Grolt-S", "030001", WithValue(2, "-3.5e38"))},
+        AcceptedCase{"LongDigitsPastTheRange",
+                     PresetText("Grolt-S", "030001", WithValue(3, std::string("1").append(60, '0')))},
+        AcceptedCase{"HexPastTheRange", PresetText("Grolt-S", "030001", WithValue(6, "0x1p200"))},
+        AcceptedCase{"InfiniteEverywhere",
+                     PresetText("Grolt-S", "030001", std::vector<std::string>(kPastedValues.size(), "inf"))},
+        AcceptedCase{"InfiniteVersion", PresetText("Grolt-S", "inf", kPastedValues)},
+        AcceptedCase{"VersionPastTheFloatRange", PresetText("Grolt-S", "1e40", kPastedValues)},
         AcceptedCase{"Empty", ""}, AcceptedCase{"Blank", " \n\t "},
         AcceptedCase{"OnlyAName", std::string(300, 'n')},
         // Cut to the working buffer, the values are gone.
@@ -217,13 +236,26 @@ TEST_F(PresetButtons, APastedNotANumberLeavesEveryParameterAsItWas)
 
 TEST_F(PresetButtons, PastedValuesArePostedAsRead)
 {
-    SetClipboard(PresetText("Grolt-S", "030001", WithValue(0, "1.5")));
-    Paste();
-    ASSERT_FALSE(Pending().empty());
-    EXPECT_EQ(Pending()[0], (Request{"Gain", 1.5}));
-    // The parameter keeps itself in range.
-    HostApplies();
-    EXPECT_EQ(Value("Gain"), 1.0);
+    // Finite values out of range, up to the largest float, and the parameter keeps itself in range.
+    const std::tuple<const char*, double, double> cases[] = {
+        {"1.5", 1.5, 1.0},
+        {"-2", -2.0, 0.0},
+        {"1e30", double(1e30f), 1.0},
+        {"-3.4028234e38", -double(std::numeric_limits<float>::max()), 0.0},
+        {"0x1p-130", double(0x1p-130f), double(0x1p-130f)},
+    };
+    for (const auto& [text, posted, applied] : cases)
+    {
+        SCOPED_TRACE(text);
+        HostSets("Gain", 0.5);
+        SetClipboard(PresetText("Grolt-S", "030001", WithValue(0, text)));
+        Paste();
+        EXPECT_EQ(ValueText(), "Preset From Clipboard");
+        ASSERT_FALSE(Pending().empty());
+        EXPECT_EQ(Pending()[0], (Request{"Gain", posted}));
+        HostApplies();
+        EXPECT_EQ(Value("Gain"), applied);
+    }
 }
 
 TEST_F(PresetButtons, AnEmptyPasteboardChangesNothing)

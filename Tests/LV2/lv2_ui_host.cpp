@@ -18,9 +18,18 @@
 //   lv2-ui-host show [--seconds S] [--rate HZ] [--scale S]
 //       opens the UI on a plug-in at its defaults and idles it for S seconds (printing the size
 //       the UI asked for), for a script to capture the window.
+//   lv2-ui-host server-loss [--seconds S] [--rate HZ] [--cleanup-first]
+//       runs the plug-in on an audio thread of its own, opens the UI, prints "open" once it has
+//       idled, and goes on idling at HZ while someone takes the X server away: the UI's idle
+//       must then report it closed (within S seconds, default 30) while the audio thread goes
+//       on; then the host cleans the UI up and the plug-in still runs blocks, on the audio thread
+//       and then one more on this one. The host survives its own connection's loss as a host
+//       should. Prints what happened; fails when the UI does not close or the audio stops.
+//       With --cleanup-first the host notices the loss on its own connection and frees the UI
+//       without idling it again.
 //
-// Everything runs on the main thread: the "audio" blocks are run between idle calls, as a host's
-// audio thread would run them between the UI's.
+// Except in server-loss, everything runs on the main thread: the "audio" blocks are run between
+// idle calls, as a host's audio thread would run them between the UI's.
 #include "grolt/host/ParameterUnits.h"
 
 #include <X11/Xlib.h>
@@ -32,6 +41,7 @@
 #include <lv2/urid/urid.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +164,17 @@ public:
         mDescriptor->cleanup(mHandle);
     }
 
+    // Whether the last block's output and the meter ports hold only finite numbers.
+    bool finite() const
+    {
+        for (uint32_t i = kControls; i < kControls + kMeters; ++i)
+            if (!std::isfinite(values[i])) return false;
+        for (uint32_t channel = 2; channel < 4; ++channel)
+            for (const float sample : mAudio[channel])
+                if (!std::isfinite(sample)) return false;
+        return true;
+    }
+
     void run()
     {
         // A 220 Hz tone at -6 dBFS, enough for the meters to show reduction.
@@ -230,6 +251,9 @@ public:
         XSync(mDisplay, False);
     }
 
+    // The UI's idle call alone, with what it returned: non-zero when the UI has closed.
+    int idleOnly() { return mIdle->idle(mHandle); }
+
     // The host's part of one idle round: meter values, then the UI's idle call.
     double idle()
     {
@@ -288,6 +312,7 @@ struct Options
     double seconds = 5.0;
     double rate = 30.0;
     long maxGrowthKiB = 2048;
+    bool cleanupFirst = false;
 };
 
 const LV2_Descriptor* pluginDescriptor(const Library& library)
@@ -437,6 +462,107 @@ int show(const Options& options)
     return gXErrors ? 1 : 0;
 }
 
+// The host's own connection to the X server that goes away: a host that keeps its audio going
+// has Xlib return from the loss instead of ending the process.
+std::atomic<bool> gHostConnectionLost{false};
+int hostIoError(Display*)
+{
+    return 0;
+}
+void hostConnectionLost(Display*, void*)
+{
+    gHostConnectionLost = true;
+}
+
+int serverLoss(const Options& options)
+{
+    Session session(options);
+    XSetIOErrorHandler(hostIoError);
+    XSetIOErrorExitHandler(session.display, hostConnectionLost, nullptr);
+    Plugin plugin(pluginDescriptor(session.dsp), options.bundle, session.map);
+
+    // The audio thread owns the plug-in's run() and its audio and meter buffers from here until
+    // it is joined; the UI gets no meter values and writes nothing back at the defaults.
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audio([&] {
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(kBlock / kRate));
+        for (auto next = std::chrono::steady_clock::now(); !stop; next += period)
+        {
+            plugin.run();
+            ++blocks;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    const auto idlePeriod = std::chrono::duration<double>(1.0 / options.rate);
+    // Waits, at the host's idle rate, until the condition holds or the time is up.
+    const auto within = [&](const auto& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(idlePeriod);
+        }
+        return true;
+    };
+
+    int failures = 0;
+    long idlesAfterOpen = 0;
+    long blocksAtClose = -1;
+    long blocksAfterCleanup = -1;
+    {
+        UiWindow window(uiDescriptor(session.uiLibrary), options.bundle, session.display, plugin, session.map,
+                        0.0f);
+        bool open = true;
+        for (int i = 0; i < 3 && open; ++i)
+            open = window.idleOnly() == 0;
+        if (!open) throw std::runtime_error("the UI closed before the X server went away");
+        std::printf("open\n");
+        std::fflush(stdout);
+        if (options.cleanupFirst)
+        {
+            // The host finds the server gone on its own connection and frees the UI without
+            // idling it again: the UI meets the loss in its cleanup.
+            if (!within([&] {
+                    XSync(session.display, False);
+                    return gHostConnectionLost.load();
+                }))
+                ++failures, std::fprintf(stderr, "FAIL: the host did not see its X server go within %.0f s\n",
+                                         options.seconds);
+        }
+        else if (!within([&] {
+                     ++idlesAfterOpen;
+                     return window.idleOnly() != 0;
+                 }))
+            ++failures, std::fprintf(stderr, "FAIL: the UI's idle did not report it closed within %.0f s\n",
+                                     options.seconds);
+        blocksAtClose = blocks;
+        // The host stops idling a closed UI and frees it later; its audio goes on meanwhile.
+        if (!within([&] { return blocks > blocksAtClose + 10; }))
+            ++failures, std::fprintf(stderr, "FAIL: the audio thread stopped when the UI closed\n");
+    }
+    blocksAfterCleanup = blocks;
+    if (!within([&] { return blocks > blocksAfterCleanup + 10; }))
+        ++failures, std::fprintf(stderr, "FAIL: the audio thread stopped when the UI was cleaned up\n");
+    stop = true;
+    audio.join();
+    const long audioBlocks = blocks;
+    plugin.run();
+    if (!plugin.finite()) ++failures, std::fprintf(stderr, "FAIL: the plug-in's output is not finite\n");
+    if (options.cleanupFirst)
+        std::printf("the host saw the server gone and cleaned the UI up without idling it; ");
+    else
+        std::printf("idle reported the UI closed after %ld calls; ", idlesAfterOpen);
+    std::printf("the audio thread ran %ld blocks, %ld of them "
+                "after the UI closed, %ld after its cleanup; one more block after: %s; the host's own "
+                "connection lost: %s; X errors %d\n",
+                audioBlocks, audioBlocks - blocksAtClose, audioBlocks - blocksAfterCleanup,
+                plugin.finite() ? "finite" : "not finite", gHostConnectionLost ? "yes" : "no", gXErrors);
+    std::fflush(stdout);
+    return failures ? 1 : 0;
+}
+
 int idle(const Options& options)
 {
     Session session(options);
@@ -498,6 +624,7 @@ int idle(const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
+    bool secondsGiven = false;
     const char* bundle = std::getenv("LV2_UI_BUNDLE");
     for (int i = 1; i < argc; ++i)
     {
@@ -508,10 +635,11 @@ int main(int argc, char** argv)
         };
         if (arg == "--count") options.count = std::stoi(value());
         else if (arg == "--scale") options.scale = std::stof(value());
-        else if (arg == "--seconds") options.seconds = std::stod(value());
+        else if (arg == "--seconds") options.seconds = std::stod(value()), secondsGiven = true;
         else if (arg == "--rate") options.rate = std::stod(value());
         else if (arg == "--max-growth") options.maxGrowthKiB = std::stol(value());
         else if (arg == "--bundle") bundle = argv[++i];
+        else if (arg == "--cleanup-first") options.cleanupFirst = true;
         else if (options.mode.empty()) options.mode = arg;
         else
         {
@@ -526,7 +654,12 @@ int main(int argc, char** argv)
         if (options.mode == "cycle") return cycle(options);
         if (options.mode == "idle") return idle(options);
         if (options.mode == "show") return show(options);
-        std::fprintf(stderr, "usage: lv2-ui-host cycle|idle|show --bundle DIR [options]\n");
+        if (options.mode == "server-loss")
+        {
+            if (!secondsGiven) options.seconds = 30.0;
+            return serverLoss(options);
+        }
+        std::fprintf(stderr, "usage: lv2-ui-host cycle|idle|show|server-loss --bundle DIR [options]\n");
         return 2;
     }
     catch (const std::exception& error)

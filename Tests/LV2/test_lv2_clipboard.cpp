@@ -4,17 +4,13 @@
 // a parameters-only instance through our host, with the clipboard bridge on a private X server
 // (Xvfb), and xclip as the other program on the desktop.
 #include "EditorSession.h"
+#include "TestProcesses.h"
 
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,133 +29,6 @@ namespace
 {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// Long enough for a loaded machine; every wait ends as soon as its condition holds.
-constexpr auto kPatience = 30s;
-
-// A program started by the test, with its input and output as pipes.
-class Child
-{
-public:
-    Child(const std::vector<std::string>& args, const std::string& input = {}, bool readOutput = true)
-    {
-        int in[2] = {-1, -1};
-        int out[2] = {-1, -1};
-        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("no pipes");
-        mPid = fork();
-        if (mPid == 0)
-        {
-            // Gone with the test, even when the test dies.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(in[0], 0);
-            if (readOutput) dup2(out[1], 1);
-            for (int fd : {in[0], in[1], out[0], out[1]})
-                close(fd);
-            std::vector<char*> argv;
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        // Small enough to fit the pipe at once, so writing never waits on the child.
-        if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size()))
-            throw std::runtime_error("cannot write to " + args[0]);
-        close(in[1]);
-        mOut = out[0];
-        fcntl(mOut, F_SETFL, O_NONBLOCK);
-    }
-    ~Child()
-    {
-        if (mPid > 0 && !mExited)
-        {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        if (mOut >= 0) close(mOut);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // Collects output; true once the child has exited.
-    bool poll()
-    {
-        char buffer[4096];
-        for (ssize_t got; (got = read(mOut, buffer, sizeof buffer)) > 0;)
-            mOutput.append(buffer, size_t(got));
-        if (!mExited && waitpid(mPid, &mStatus, WNOHANG) == mPid)
-        {
-            mExited = true;
-            for (ssize_t got; (got = read(mOut, buffer, sizeof buffer)) > 0;)
-                mOutput.append(buffer, size_t(got));
-        }
-        return mExited;
-    }
-    bool exited() const { return mExited; }
-    int exitCode() const { return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1; }
-    const std::string& output() const { return mOutput; }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-    bool mExited = false;
-    int mStatus = 0;
-    std::string mOutput;
-};
-
-// Xvfb on a display number it picks itself, for local clients only.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        int ready[2];
-        if (pipe(ready) != 0) throw std::runtime_error("no pipe");
-        mPid = fork();
-        if (mPid == 0)
-        {
-            // Gone with the test, even when the test dies; a terminated server removes its lock.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        const Clock::time_point deadline = Clock::now() + kPatience;
-        while (number.find('\n') == std::string::npos && Clock::now() < deadline)
-        {
-            pollfd fd{ready[0], POLLIN, 0};
-            if (::poll(&fd, 1, 100) <= 0) continue;
-            char c;
-            if (read(ready[0], &c, 1) != 1) break;
-            number += c;
-        }
-        close(ready[0]);
-        if (number.find('\n') == std::string::npos)
-            throw std::runtime_error("Xvfb did not start (install the Debian package xvfb)");
-        number.resize(number.find('\n'));
-        mName = ':';
-        mName += number;
-    }
-    ~PrivateXServer()
-    {
-        kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
-    }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-    const std::string& name() const { return mName; }
-
-private:
-    pid_t mPid = -1;
-    std::string mName;
-};
 
 struct Setting
 {
@@ -437,5 +306,52 @@ TEST_F(DesktopClipboard, TwoEditorWindowsOfOneHostPasteWhatEitherCopied)
     ASSERT_TRUE(PumpUntil([&] { return ClipboardOwner() != None || xclip.poll(); }));
     mEditor->press("PR2K");
     EXPECT_TRUE(Shows("Preset From Clipboard"));
+}
+} // namespace grolt::lv2test
+
+namespace grolt::lv2test
+{
+namespace
+{
+// The LV2 UI's answer to the X server's loss: Xlib returns to it instead of ending the process,
+// and the connection's own exit handler tells the clipboard.
+int ReturnFromLoss(Display*)
+{
+    return 0;
+}
+void TellTheClipboard(Display*, void* clipboard)
+{
+    static_cast<lv2::X11Clipboard*>(clipboard)->connectionLost();
+}
+} // namespace
+
+TEST_F(DesktopClipboard, AServerThatIsGoneFailsEveryUseAtOnceAndLeavesTheBridgeSafeToDestroy)
+{
+    // A long limit: a read must fail on the loss, not wait it out.
+    Bridge(std::chrono::milliseconds(kPatience));
+    lv2::X11Clipboard& clipboard = mBridge->clipboard();
+    SetAll();
+    mEditor->press("PR1K");
+    ASSERT_TRUE(clipboard.owns());
+
+    const XIOErrorHandler previous = XSetIOErrorHandler(&ReturnFromLoss);
+    XSetIOErrorExitHandler(mDisplay, &TellTheClipboard, &clipboard);
+    mServer->stop(SIGKILL);
+    // The next round trip finds the server gone.
+    XSync(mDisplay, False);
+    EXPECT_TRUE(clipboard.lost());
+    // The selection went with the server: nothing of ours is the clipboard's any more.
+    EXPECT_FALSE(clipboard.owns());
+    EXPECT_EQ(clipboard.fetch(std::chrono::milliseconds(kPatience)).outcome,
+              lv2::X11Clipboard::Fetched::Outcome::Failed);
+    EXPECT_FALSE(clipboard.own("text"));
+    // The editor's buttons go on working on the module's side.
+    mEditor->press("PR2K");
+    EXPECT_TRUE(Shows("Failed From Clipboard"));
+    mEditor->press("PR1K");
+    EXPECT_FALSE(clipboard.owns());
+
+    mBridge.reset();
+    XSetIOErrorHandler(previous);
 }
 } // namespace grolt::lv2test

@@ -256,6 +256,11 @@ TEST_F(GroltEditorRender, PresetTextCopiedAndPastedRestoresEveryValue)
     std::string oldText = copied.out;
     oldText.replace(oldText.find("030001"), 6, "020000");
     grolt::test::writeText(mDir / "old.txt", oldText);
+    // Every value infinite: read as numbers, they would set every parameter, Auto too, to its
+    // maximum.
+    const std::string infiniteText = std::regex_replace(copied.out, std::regex(" [01]\\.[0-9]{10}"), " inf");
+    ASSERT_EQ(infiniteText.find('.'), std::string::npos) << infiniteText;
+    grolt::test::writeText(mDir / "infinite.txt", infiniteText);
 
     writeAudio(mDir / "in.wav", bursts(0.5));
     std::vector<std::string> reference = {"render", "in.wav", "reference.wav", "--save-chunk",
@@ -275,14 +280,17 @@ TEST_F(GroltEditorRender, PresetTextCopiedAndPastedRestoresEveryValue)
     EXPECT_EQ(readAudio(mDir / "pasted.wav").samples, readAudio(mDir / "reference.wav").samples);
 
     // A text the editor refuses is an error, and nothing is rendered on the default settings.
-    const RunResult refused =
-        grolt({"render", "in.wav", "old.wav", "--paste", "old.txt", "--save-chunk", "old.chunk"});
-    EXPECT_EQ(refused.exitCode, 1) << refused.err;
-    EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err,
-              "grolt: error: the editor did not take the preset text of 'old.txt' (Failed From Clipboard)\n");
-    EXPECT_FALSE(std::filesystem::exists(mDir / "old.wav"));
-    EXPECT_FALSE(std::filesystem::exists(mDir / "old.chunk"));
+    for (const std::string name : {"old", "infinite"})
+    {
+        const RunResult refused = grolt(
+            {"render", "in.wav", name + ".wav", "--paste", name + ".txt", "--save-chunk", name + ".chunk"});
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "grolt: error: the editor did not take the preset text of '" + name +
+                                   ".txt' (Failed From Clipboard)\n");
+        EXPECT_FALSE(std::filesystem::exists(mDir / (name + ".wav")));
+        EXPECT_FALSE(std::filesystem::exists(mDir / (name + ".chunk")));
+    }
 }
 
 TEST_F(GroltEditorRender, PlotIsAPictureOfTheAskedSize)
