@@ -890,7 +890,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     std::chrono::steady_clock::duration processing{};
 
     const bool showProgress =
-        knownLength && (options.progress == 1 ||
+        knownLength && !options.quiet && (options.progress == 1 ||
                         (options.progress == -1 && isatty(STDERR_FILENO) &&
                          double(source->frames) / source->sampleRate > kProgressThresholdSeconds));
     Progress progress(showProgress, source->frames, source->sampleRate);
@@ -1129,6 +1129,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
 
     if (form == SummaryForm::Json)
         writeJson(report, summary);
+    else if (options.quiet)
+        ;
     else if (form == SummaryForm::Line)
         writeLine(summary);
     else
@@ -1302,6 +1304,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     std::vector<Job> running(jobs.size());
     size_t started = 0, printed = 0, active = 0;
     int exitCode = kExitOK;
+    size_t failed = 0;
     std::string json;
     if (form == SummaryForm::Json) std::fputs("[\n", stdout);
     std::fflush(stdout);
@@ -1385,10 +1388,13 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             std::fputs(readBack(job.err).c_str(), stderr);
             std::fflush(stderr);
             exitCode = std::max(exitCode, job.exitCode);
+            failed += job.exitCode != kExitOK;
         }
     }
     if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
     std::fflush(stdout);
+    // The last word on a batch, so a failure among many lines is not missed.
+    if (failed > 0) std::fprintf(stderr, "grolt: %zu of %zu failed\n", failed, jobs.size());
     return exitCode;
 }
 } // namespace

@@ -3,6 +3,7 @@
 // grolt: runs the plug-in module through our own host from the command line.
 #include "Commands.h"
 #include "Errors.h"
+#include "Settings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,7 +36,9 @@ int main(int argc, char** argv)
     using namespace grolt::tool;
 
     CLI::App app{"Runs the Grolt-S plug-in module through our own host.", "grolt"};
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
+    app.footer("Exit codes: 0 done; 1 a usage error or an input grolt cannot take (nothing is written); 2 the "
+               "plug-in or an output failed, or grolt was interrupted. A batch exits with the worst of its files'.");
     app.set_version_flag("--version", std::string("grolt ") + GROLT_VERSION);
     CommonOptions common;
     std::string pluginPath;
@@ -61,6 +64,8 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1, 1024));
     renderCommand->add_flag("--no-clobber", render.noClobber, "Never replace a file that exists");
     renderCommand->add_flag("--json", render.json, "Print the summary as JSON");
+    renderCommand->add_flag("-q,--quiet", render.quiet,
+                            "Print no summary and no progress, only warnings and errors (and --json when asked)");
     renderCommand
         ->add_option("--set", render.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
@@ -174,7 +179,16 @@ int main(int argc, char** argv)
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({}))
             known = known || command->get_name() == word;
-        if (!known) return fail(kExitBadInput, "unknown command '" + word + "' (grolt help lists the commands)");
+        if (!known)
+        {
+            std::vector<std::string> names;
+            for (const CLI::App* command : app.get_subcommands({}))
+                names.push_back(command->get_name());
+            const std::string nearest = nearestWord(word, names);
+            return fail(kExitBadInput, "unknown command '" + word + "' (" +
+                                           (nearest.empty() ? "" : "did you mean " + nearest + "? ") +
+                                           "grolt help lists the commands)");
+        }
         break;
     }
     // A reader that went away is an error to report, not a signal to die of.
@@ -202,6 +216,12 @@ int main(int argc, char** argv)
     }
 
     common.plugin = pluginPath;
+    // grolt alone: what it does and how to ask it.
+    if (app.get_subcommands().empty())
+    {
+        std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
+        return kExitOK;
+    }
     if (*helpCommand)
     {
         if (helpTopic.empty())
@@ -211,7 +231,7 @@ int main(int argc, char** argv)
             return kExitOK;
         }
         for (CLI::App* command : app.get_subcommands({}))
-            if (command->get_name() == helpTopic && command != helpCommand)
+            if (command->get_name() == helpTopic)
             {
                 std::fputs(command->help().c_str(), stdout);
                 return kExitOK;

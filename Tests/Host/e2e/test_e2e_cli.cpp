@@ -327,7 +327,6 @@ const ErrorCase kErrorCases[] = {
     {"TapsInMissingFolder", {"render", "in.wav", "keep.wav", "--taps", "no/taps.txt"}, 1, "cannot write"},
     {"ChunkOfAMissingFile", {"chunk", "none.chunk"}, 1, "no such file"},
     {"ChunkOfAForeignFile", {"chunk", "noise.wav"}, 1, "not a chunk file"},
-    {"NoSubcommand", {}, 1, "subcommand"},
     {"UnknownOption", {"render", "--loud"}, 1, "--loud"},
     // Outputs that are an input, or each other, through any path.
     {"OutIsIn", {"render", "in.wav", "in.wav"}, 1, "OUT 'in.wav' is the same file as the input 'in.wav'"},
@@ -369,7 +368,8 @@ const ErrorCase kErrorCases[] = {
     {"EventTimeBeyondAnyFile", {"render", "in.wav", "keep.wav", "--edit", "Gain=1@1e300"}, 1, "ends at 0.100 s"},
     {"ZeroedChunkForTheEditor", {"editor", "e.png", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
     {"ZeroedChunkForACopy", {"preset", "copy", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
-    {"UnknownCommand", {"rendr", "in.wav"}, 1, "unknown command 'rendr' (grolt help lists the commands)"},
+    {"UnknownCommand", {"rendr", "in.wav"}, 1, "unknown command 'rendr' (did you mean render? grolt help lists the commands)"},
+    {"UnknownWord", {"mastering", "in.wav"}, 1, "unknown command 'mastering' (grolt help lists the commands)"},
     {"HelpOfAnUnknownCommand", {"help", "mix"}, 1, "unknown command 'mix'"},
     // Parameters as people type them, and what is wrong with them.
     {"MisspeltName", {"render", "in.wav", "keep.wav", "--set", "Gian=0.5"}, 1, "unknown parameter 'Gian' (did you mean Gain?"},

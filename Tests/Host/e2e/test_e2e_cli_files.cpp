@@ -514,7 +514,8 @@ TEST_F(GroltFiles, BatchesGiveTheSingleRendersBitForBit)
     const RunResult mixed =
         grolt({"render", "-o", "mixed", "in/a.wav", "in/noise.wav", "in/b.wav", "--json", "--set", "Ratio=0.8"});
     EXPECT_EQ(mixed.exitCode, 1);
-    EXPECT_EQ(mixed.err, "grolt: error: in/noise.wav: cannot read 'in/noise.wav': Format not recognised.\n");
+    EXPECT_EQ(mixed.err, "grolt: error: in/noise.wav: cannot read 'in/noise.wav': Format not recognised.\n"
+                         "grolt: 1 of 3 failed\n");
     // A JSON array of the two summaries.
     EXPECT_EQ(mixed.out.front(), '[');
     EXPECT_NE(mixed.out.find("\"output\": \"mixed/a.wav\""), std::string::npos) << mixed.out;

@@ -602,4 +602,47 @@ TEST_F(GroltMastering, LossyEncodersTakeAQualityOrABitrate)
         EXPECT_FALSE(fs::exists(mDir / r.arguments[0]));
     }
 }
+
+// What command-line users expect: grolt alone explains itself, help explains help, -q keeps
+// quiet but for warnings, and a batch ends on how many of its files failed.
+TEST_F(GroltMastering, CommandLineConventions)
+{
+    const RunResult alone = grolt({});
+    EXPECT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_NE(alone.out.find("Usage: grolt"), std::string::npos) << alone.out;
+    EXPECT_NE(alone.out.find("Exit codes: 0 done; 1 "), std::string::npos) << alone.out;
+    const RunResult help = grolt({"help", "help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_NE(help.out.find("COMMAND"), std::string::npos) << help.out;
+
+    writeAudio(mDir / "in.wav", sine(2, 0.5, 440.0, 0.5));
+    const RunResult quiet = grolt({"render", "-q", "in.wav", "quiet.wav"});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(readAudio(mDir / "quiet.wav").frames(), 24000);
+    // Warnings still come through.
+    writeAudio(mDir / "hot.wav", sine(2, 0.5, 440.0, 0.9));
+    const RunResult clipped = grolt({"render", "--quiet", "hot.wav", "hot.flac", "--set", "Volume=+12dB"});
+    EXPECT_EQ(clipped.out, "");
+    EXPECT_NE(clipped.err.find("clipped"), std::string::npos) << clipped.err;
+
+    grolt::test::writeText(mDir / "text.wav", "not a sound file\n");
+    fs::create_directory(mDir / "batch");
+    for (bool beQuiet : {false, true})
+    {
+        SCOPED_TRACE(beQuiet ? "quiet" : "with the lines");
+        std::vector<std::string> arguments = {"render", "-o", "batch", "in.wav", "text.wav", "hot.wav"};
+        if (beQuiet) arguments.push_back("-q");
+        fs::remove_all(mDir / "batch");
+        fs::create_directory(mDir / "batch");
+        const RunResult batch = grolt(arguments);
+        EXPECT_EQ(batch.exitCode, 1);
+        const std::vector<std::string> errors = grolt::test::lines(batch.err);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), "grolt: 1 of 3 failed");
+        EXPECT_EQ(grolt::test::lines(batch.out).size(), beQuiet ? 0u : 2u) << batch.out;
+        EXPECT_TRUE(fs::exists(mDir / "batch" / "hot.wav"));
+    }
+}
 } // namespace
