@@ -102,16 +102,29 @@ std::string lower(std::string text)
     return text;
 }
 
+// Formats libsndfile writes straight through, never going back to a header: grolt's own WAV
+// stream header, and the containers whose headers say "length unknown" or need no length.
+// (FLAC goes back for its length and checksum, without which libsndfile cannot read the file;
+// AU writes its header again at the end, after the samples.)
+bool streams(const Container& container)
+{
+    return container.format == SF_FORMAT_WAV || container.format == SF_FORMAT_OGG;
+}
+
 const Container& containerFor(const std::filesystem::path& out, bool stream)
 {
-    if (stream) return kContainers[0];
     std::string extension = lower(out.extension().string());
+    // Standard output and a device without an extension carry WAV.
     if (extension.empty()) return kContainers[0];
     extension.erase(0, 1);
     for (const Container& container : kContainers)
     {
         const std::string list = std::string(" ") + container.extensions + " ";
-        if (list.find(" " + extension + " ") != std::string::npos) return container;
+        if (list.find(" " + extension + " ") == std::string::npos) continue;
+        if (stream && !streams(container))
+            throw BadInput("'" + out.string() + "' is a FIFO or a device, written as it goes, and " + container.name +
+                           " goes back to its header at the end; stream .wav, .ogg or .opus, or write a regular file");
+        return container;
     }
     throw BadInput("'" + out.string() + "': grolt writes .wav, .flac, .ogg, .opus, .mp3, .aiff, .w64, .rf64, .caf "
                    "and .au files, not ." + extension);
@@ -268,7 +281,16 @@ AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int chann
     info.samplerate = sampleRate;
     info.format = format.container | format.subtype;
     const int descriptor = file.takeDescriptor();
-    if (file.stream())
+    if (file.stream() && format.container != SF_FORMAT_WAV)
+    {
+        // A container that streams by itself, through the calls that only ever append.
+        mSink = std::make_unique<StreamSink>();
+        mSink->descriptor = descriptor;
+        static SF_VIRTUAL_IO calls = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+        mFile.reset(sf_open_virtual(&calls, SFM_WRITE, &info, mSink.get()));
+        if (!mFile) ::close(descriptor);
+    }
+    else if (file.stream())
     {
         try
         {

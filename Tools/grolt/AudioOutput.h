@@ -30,7 +30,8 @@ struct OutputFormat
     std::string note;
 };
 
-// The format for OUT: the container follows the extension (a stream always carries WAV); the
+// The format for OUT: the container follows the extension (a stream: WAV without one, and only a
+// container that streams: WAV, Ogg Vorbis, Opus); the
 // encoding is `encoding` when given, otherwise the input's (inputFormat is its libsndfile
 // format, 0 for generated sound), fitted to what the container holds. Throws BadInput for an
 // unknown extension or encoding, or one the container cannot hold, or one this libsndfile

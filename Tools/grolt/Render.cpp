@@ -19,6 +19,7 @@
 #include "PluginLoader.h"
 #include "Resample.h"
 #include "Settings.h"
+#include "StandardInput.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
@@ -84,6 +85,9 @@ public:
     std::string truncation;
     int sampleRate = 0;
     long long frames = 0;
+    // What the header said, even of a pipe, whose header may not know.
+    long long promised = 0;
+    bool standardInput = false;
     std::string name;
 };
 
@@ -96,9 +100,14 @@ public:
         if (isStandardStream(path))
         {
             name = "standard input";
+            standardInput = true;
             if (isatty(STDIN_FILENO)) throw BadInput("standard input is a terminal; send grolt a file or a program's output");
-            mFile.reset(sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE));
+            const StandardInput input = prepareStandardInput();
+            mFile.reset(sf_open_fd(input.descriptor, SFM_READ, &info, input.spooled ? SF_TRUE : SF_FALSE));
+            if (!mFile && input.spooled) ::close(input.descriptor);
             if (!mFile) throw BadInput("cannot read standard input: " + std::string(sf_strerror(nullptr)));
+            // Read as it comes, a header's length is what the writer hoped, not what will come.
+            mPipe = input.pipe;
         }
         else
         {
@@ -113,8 +122,10 @@ public:
         channels = info.channels;
         sampleRate = info.samplerate;
         frames = info.frames;
+        promised = info.frames;
         format = info.format;
-        truncation = findTruncation();
+        if (mPipe) frames = 0;
+        truncation = mPipe ? std::string() : findTruncation();
     }
     SNDFILE* tags() override { return mFile.get(); }
     long long read(float* interleaved, long long count) override
@@ -146,6 +157,7 @@ private:
     }
 
     SndFile mFile;
+    bool mPipe = false;
 };
 
 class DemoSource final : public Source
@@ -1038,6 +1050,11 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     const long long done = written;
     endStretch();
     progress.clear();
+    // A header that promised audio, or a stream, and nothing came: no 0 s render passes for one.
+    if (readPosition == 0 && (source->promised > 0 || source->standardInput))
+        throw BadInput(source->name + " gave no samples grolt could read" +
+                       (source->promised > 0 ? " (its header promises " + std::to_string(source->promised) + ")" : "") +
+                       "; nothing was written");
     for (const TimedChange& change : changes)
         if (frameAt(change.seconds, source->sampleRate) > readPosition)
             throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +

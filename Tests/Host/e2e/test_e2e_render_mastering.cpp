@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
 #include <map>
 #include <regex>
 
@@ -644,5 +648,79 @@ TEST_F(GroltMastering, CommandLineConventions)
         EXPECT_EQ(grolt::test::lines(batch.out).size(), beQuiet ? 0u : 2u) << batch.out;
         EXPECT_TRUE(fs::exists(mDir / "batch" / "hot.wav"));
     }
+}
+
+// Standard input as a pipe, fed from a thread through a FIFO: what a shell's `cat x | grolt` gives.
+RunResult renderFromPipe(const fs::path& dir, const std::string& bytes, const std::vector<std::string>& arguments)
+{
+    const fs::path fifo = dir / "stdin.fifo";
+    fs::remove(fifo);
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::thread writer(
+        [&]
+        {
+            std::ofstream stream(fifo, std::ios::binary);
+            stream << bytes;
+        });
+    std::vector<std::string> all = {"--plugin", GROLT_BUNDLE_DIR};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const RunResult result = grolt::test::run(GROLT_EXE, all, dir, fifo);
+    writer.join();
+    return result;
+}
+
+// Every format libsndfile reads comes through a pipe on standard input, the ones that must seek
+// too (kept aside in a temporary file); nothing readable is an error, never a 0 s render. A FIFO
+// OUT gets the format its name asks for where that format streams, and a refusal where not.
+TEST_F(GroltMastering, StreamsInAndOut)
+{
+    const Audio in = sine(2, 0.3, 440.0, 0.5);
+    const std::pair<const char*, int> formats[] = {
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},   {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16},   {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    };
+    for (const auto& [extension, format] : formats)
+    {
+        SCOPED_TRACE(extension);
+        const std::string name = std::string("in.") + extension;
+        writeAudio(mDir / name, in, format);
+        ASSERT_EQ(grolt({"render", name, "fromfile.wav"}).exitCode, 0);
+        const RunResult piped = renderFromPipe(mDir.path(), grolt::test::readText(mDir / name), {"render", "-", "piped.wav"});
+        ASSERT_EQ(piped.exitCode, 0) << piped.err;
+        EXPECT_EQ(readAudio(mDir / "piped.wav").samples, readAudio(mDir / "fromfile.wav").samples);
+    }
+    for (const std::string& bytes : {std::string(), std::string("not a sound file at all")})
+    {
+        fs::remove(mDir / "empty.wav");
+        const RunResult nothing = renderFromPipe(mDir.path(), bytes, {"render", "-", "empty.wav"});
+        EXPECT_EQ(nothing.exitCode, 1);
+        EXPECT_EQ(grolt::test::lines(nothing.err).size(), 1u) << nothing.err;
+        EXPECT_FALSE(fs::exists(mDir / "empty.wav"));
+    }
+
+    writeAudio(mDir / "in.wav", in);
+    ASSERT_EQ(mkfifo((mDir / "ff.opus").c_str(), 0644), 0);
+    std::string streamed;
+    std::thread reader(
+        [&]
+        {
+            std::ifstream stream(mDir / "ff.opus", std::ios::binary);
+            streamed.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        });
+    const RunResult opus = grolt({"render", "in.wav", "ff.opus"});
+    reader.join();
+    EXPECT_EQ(opus.exitCode, 0) << opus.err;
+    grolt::test::writeText(mDir / "streamed.opus", streamed);
+    const Audio decoded = readAudio(mDir / "streamed.opus");
+    EXPECT_EQ(decoded.format, SF_FORMAT_OGG | SF_FORMAT_OPUS);
+    EXPECT_NEAR(double(decoded.frames()), double(in.frames()), 2.0);
+
+    ASSERT_EQ(mkfifo((mDir / "ff.flac").c_str(), 0644), 0);
+    const RunResult flac = grolt({"render", "in.wav", "ff.flac"});
+    EXPECT_EQ(flac.exitCode, 1);
+    EXPECT_NE(flac.err.find("'ff.flac' is a FIFO or a device, written as it goes, and FLAC goes back to its header"),
+              std::string::npos)
+        << flac.err;
 }
 } // namespace
