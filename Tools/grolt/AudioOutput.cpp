@@ -349,14 +349,26 @@ void AudioWriter::write(const float* interleaved, long long frames)
         const double top = scale - 1.0;
         const int shift = 32 - mFormat.bits;
         double largest = 0.0;
+        // Dither goes by stretches of the file, on a grid of its own frames whatever the writes:
+        // a stretch whose samples all sit on the steps already is left as it is.
+        constexpr long long kDitherStretch = 1024;
         bool dither = false;
-        for (size_t i = 0; mDither && !dither && i < count; ++i)
-        {
-            const double exact = double(interleaved[i]) * scale;
-            dither = exact != std::nearbyint(exact);
-        }
+        size_t stretchEnd = 0;
         for (size_t i = 0; i < count; ++i)
         {
+            if (mDither && i == stretchEnd)
+            {
+                const long long frame = mFramesWritten + (long long)(i) / mChannels;
+                const long long end = std::min<long long>((frame / kDitherStretch + 1) * kDitherStretch,
+                                                          mFramesWritten + frames);
+                stretchEnd = size_t(end - mFramesWritten) * size_t(mChannels);
+                dither = false;
+                for (size_t j = i; j < stretchEnd && !dither; ++j)
+                {
+                    const double exact = double(interleaved[j]) * scale;
+                    dither = exact != std::nearbyint(exact);
+                }
+            }
             double step = std::nearbyint(double(interleaved[i]) * scale + (dither ? mNoise.next() : 0.0));
             if (step > top || step < -scale)
             {
@@ -372,6 +384,7 @@ void AudioWriter::write(const float* interleaved, long long frames)
         written = sf_writef_int(mFile.get(), mIntegers.get(), frames);
     }
     if (written != frames) throw ProcessingFailure("cannot write '" + mName + "': " + sf_strerror(mFile.get()));
+    mFramesWritten += frames;
 }
 
 void AudioWriter::close()

@@ -65,8 +65,9 @@ public:
     // Closes the file and checks the last writes; throws ProcessingFailure.
     void close();
 
-    // TPDF dither before the rounding of an integer encoding. A write whose samples are all on
-    // the output's steps already (digital silence, a bypassed file of those bits) is left exact.
+    // TPDF dither before the rounding of an integer encoding. A stretch of 1024 frames whose
+    // samples are all on the output's steps already (digital silence, a bypassed file of those
+    // bits) is left exact.
     void setDither(bool on) { mDither = on; }
     // The open file, for encoder settings that must come before the first sample.
     SNDFILE* file() { return mFile.get(); }
@@ -90,6 +91,7 @@ private:
     const float* mWritten = nullptr;
     size_t mCapacity = 0;
     bool mDither = false;
+    long long mFramesWritten = 0;
     TpdfDither mNoise;
     long long mClipped = 0;
     double mPeak = 0.0;

@@ -15,6 +15,7 @@
 #include "JsonWriter.h"
 #include "Meters.h"
 #include "OutputFile.h"
+#include "Pipeline.h"
 #include "Plot.h"
 #include "PluginLoader.h"
 #include "Resample.h"
@@ -919,18 +920,39 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
 
     std::array<float, 4> blockTaps{};
     long long bypassedFrames = 0, activeFrames = 0, written = 0;
+    // The pipeline (Pipeline.h): the source is read ahead on a thread of its own, and the encoder
+    // with the output's meter runs behind the chain on another; `out` and `outMeter` belong to
+    // that thread from the first write until writer.finish(). The chain stays on this thread.
+    ReadAhead ahead([&source](float* interleaved, long long frames) { return source->read(interleaved, frames); },
+                    source->channels);
+    Worker writer;
+    constexpr long long kWriteChunkFrames = 16384;
+    std::vector<float> writerPending;
+    const auto flushWrites = [&]
+    {
+        if (writerPending.empty()) return;
+        auto chunk = std::make_shared<const std::vector<float>>(std::move(writerPending));
+        writerPending = {};
+        writer.submit(
+            [&out, &outMeter, chunk, channels = source->channels]
+            {
+                const long long frames = (long long)(chunk->size()) / channels;
+                out.write(chunk->data(), frames);
+                // What the file holds, after rounding, dither and clipping.
+                outMeter.add(out.written(), frames);
+            });
+    };
     const auto writeOut = [&](const float* interleaved, long long frames)
     {
         if (frames <= 0) return;
-        out.write(interleaved, frames);
-        // What the file holds, after rounding, dither and clipping.
-        outMeter.add(out.written(), frames);
+        writerPending.insert(writerPending.end(), interleaved, interleaved + frames * source->channels);
         written += frames;
+        if ((long long)(writerPending.size()) >= kWriteChunkFrames * source->channels) flushWrites();
     };
     auto startTime = std::chrono::steady_clock::now();
     const auto read = [&](long long maxFrames) -> long long
     {
-        const long long frames = source->read(inBuffer.data(), maxFrames);
+        const long long frames = ahead.read(inBuffer.data(), maxFrames);
         // A NaN or infinity would stay in the chain's filters and envelopes and spoil all that
         // follows. In its place the channel's last good sample is held and fades out within a
         // millisecond or two: a single bad sample is then hardly a step at all for the chain, a
@@ -1047,6 +1069,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         const std::vector<float>& rest = resampler->finish();
         writeOut(rest.data(), (long long)(rest.size()) / channels);
     }
+    flushWrites();
+    writer.finish();
     const long long done = written;
     endStretch();
     progress.clear();
