@@ -120,6 +120,8 @@ long long ReadAhead::read(float* interleaved, long long frames)
     {
         if (mOffset == mCurrent.frames)
         {
+            // The frames before a failure first; the failure with the next read.
+            if (mCurrent.failure && given > 0) break;
             if (mCurrent.failure) std::rethrow_exception(mCurrent.failure);
             if (mCurrent.frames < mChunkFrames && !mCurrent.samples.empty())
             {
