@@ -77,8 +77,8 @@ for ext in wav flac; do
         add "grolt before $ext" "'$BASELINE/bin/grolt' render --no-progress IN.$ext OUT.$ext >/dev/null"
     fi
     if command -v sox >/dev/null; then
-        add "sox copy $ext" "sox IN.$ext OUT.$ext"
-        add "sox compand $ext" "sox IN.$ext OUT.$ext compand 0.01,0.2 6:-70,-60,-20 -5 -90 0.2"
+        add "sox copy $ext" "sox -V1 IN.$ext OUT.$ext"
+        add "sox compand $ext" "sox -V1 IN.$ext OUT.$ext compand 0.01,0.2 6:-70,-60,-20 -5 -90 0.2"
     fi
     if command -v ffmpeg >/dev/null; then
         codec=$([ $ext = wav ] && echo pcm_s24le || echo flac)

@@ -33,7 +33,8 @@ long long AlignedOutput::take(const float* input, float* processed, long long fr
                 for (int c = 0; c < mChannels; ++c)
                 {
                     const size_t at = size_t(i) * size_t(mChannels) + size_t(c);
-                    processed[at] = processed[at] * mShares[size_t(i)] + mDry[at] * (1.0f - mShares[size_t(i)]);
+                    processed[at] =
+                        processed[at] * mShares[size_t(i)] + mDry[at] * (1.0f - mShares[size_t(i)]);
                 }
         }
     }
@@ -51,7 +52,8 @@ long long AlignedOutput::take(const float* input, float* processed, long long fr
     const long long drop = std::min(mToDrop, frames);
     mToDrop -= drop;
     if (drop > 0)
-        std::memmove(processed, processed + drop * mChannels, size_t(frames - drop) * size_t(mChannels) * sizeof(float));
+        std::memmove(processed, processed + drop * mChannels,
+                     size_t(frames - drop) * size_t(mChannels) * sizeof(float));
     return frames - drop;
 }
 } // namespace grolt::tool

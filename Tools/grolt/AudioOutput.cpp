@@ -122,8 +122,9 @@ const Container& containerFor(const std::filesystem::path& out, bool stream)
         const std::string list = std::string(" ") + container.extensions + " ";
         if (list.find(" " + extension + " ") == std::string::npos) continue;
         if (stream && !streams(container))
-            throw BadInput("'" + out.string() + "' is a FIFO or a device, written as it goes, and " + container.name +
-                           " goes back to its header at the end; stream .wav, .ogg or .opus, or write a regular file");
+            throw BadInput(
+                "'" + out.string() + "' is a FIFO or a device, written as it goes, and " + container.name +
+                " goes back to its header at the end; stream .wav, .ogg or .opus, or write a regular file");
         return container;
     }
     throw BadInput("'" + out.string() + "': grolt writes .wav, .flac, .ogg, .opus, .mp3, .aiff, .w64, .rf64, .caf "

@@ -56,7 +56,8 @@ public:
     // Opens the output on the file's descriptor. A stream gets a WAV header whose sizes say
     // "unknown", as streaming readers expect, and the samples after it. The metadata goes along
     // where the format holds it (a stream holds none). Throws ProcessingFailure.
-    AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate, const Metadata& metadata);
+    AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate,
+                const Metadata& metadata);
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;

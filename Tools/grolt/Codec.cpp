@@ -43,14 +43,15 @@ BitrateRange bitrateRange(const OutputFormat& format, int channels, int sampleRa
 }
 } // namespace
 
-void checkCodecSettings(const OutputFormat& format, const CodecSettings& settings, int channels, int sampleRate)
+void checkCodecSettings(const OutputFormat& format, const CodecSettings& settings, int channels,
+                        int sampleRate)
 {
     if (!settings.quality && !settings.bitrate) return;
     if (settings.quality && settings.bitrate)
         throw BadInput("--quality and --bitrate each choose how the encoder spends its bits; give one");
     if (!isOpus(format) && !isVorbis(format) && !isMp3(format))
-        throw BadInput(std::string(settings.quality ? "--quality" : "--bitrate") + " is for MP3, Ogg and Opus outputs; " +
-                       format.name + " keeps every sample as it is");
+        throw BadInput(std::string(settings.quality ? "--quality" : "--bitrate") +
+                       " is for MP3, Ogg and Opus outputs; " + format.name + " keeps every sample as it is");
     if (settings.quality && !(*settings.quality >= 0.0 && *settings.quality <= 10.0))
         throw BadInput("--quality must be from 0 to 10 (10 is the best)");
     if (settings.bitrate)
@@ -66,8 +67,8 @@ void checkCodecSettings(const OutputFormat& format, const CodecSettings& setting
     }
 }
 
-void applyCodecSettings(SNDFILE* file, const OutputFormat& format, const CodecSettings& settings, int channels,
-                        int sampleRate)
+void applyCodecSettings(SNDFILE* file, const OutputFormat& format, const CodecSettings& settings,
+                        int channels, int sampleRate)
 {
     if (!settings.quality && !settings.bitrate) return;
     int mode = settings.bitrate ? SF_BITRATE_MODE_CONSTANT : SF_BITRATE_MODE_VARIABLE;

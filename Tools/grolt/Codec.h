@@ -20,11 +20,12 @@ struct CodecSettings
 };
 
 // Throws BadInput for settings the format does not take, naming what it takes.
-void checkCodecSettings(const OutputFormat& format, const CodecSettings& settings, int channels, int sampleRate);
+void checkCodecSettings(const OutputFormat& format, const CodecSettings& settings, int channels,
+                        int sampleRate);
 // Sets them on the file, before any sample is written; throws ProcessingFailure when the
 // encoder refuses. Nothing for settings that are not given.
-void applyCodecSettings(SNDFILE* file, const OutputFormat& format, const CodecSettings& settings, int channels,
-                        int sampleRate);
+void applyCodecSettings(SNDFILE* file, const OutputFormat& format, const CodecSettings& settings,
+                        int channels, int sampleRate);
 // For the summary: "quality 7 of 10, variable bitrate", "128 kbps, constant", "" for none.
 std::string codecSettingsText(const CodecSettings& settings);
 } // namespace grolt::tool

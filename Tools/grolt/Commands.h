@@ -30,7 +30,7 @@ struct RenderOptions
     int jobs = 0; // files rendered at once in a batch; 0: one per processor
     bool noClobber = false;
     bool json = false; // the summary as JSON on standard output
-    bool quiet = false; // no summary, no progress: warnings and errors only
+    bool quiet = false;                          // no summary, no progress: warnings and errors only
     std::vector<std::string> settings;           // "NAME=VALUE" (Settings.h)
     std::optional<std::string> preset;           // a factory preset, applied before the settings
     long long blockSize = 512;

@@ -15,10 +15,7 @@ class TpdfDither
 {
 public:
     // The next value in steps of the output, from -1 to +1.
-    double next()
-    {
-        return uniform() + uniform();
-    }
+    double next() { return uniform() + uniform(); }
 
 private:
     // Uniform from -0.5 to 0.5 (xorshift64*: fast, long period, enough for noise).

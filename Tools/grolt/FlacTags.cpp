@@ -23,8 +23,8 @@ uint32_t littleEndian32(const unsigned char* p)
 size_t id3Length(const unsigned char* p)
 {
     if (std::memcmp(p, "ID3", 3) != 0) return 0;
-    const uint32_t size = uint32_t(p[6] & 0x7F) << 21 | uint32_t(p[7] & 0x7F) << 14 | uint32_t(p[8] & 0x7F) << 7 |
-                          uint32_t(p[9] & 0x7F);
+    const uint32_t size = uint32_t(p[6] & 0x7F) << 21 | uint32_t(p[7] & 0x7F) << 14 |
+                          uint32_t(p[8] & 0x7F) << 7 | uint32_t(p[9] & 0x7F);
     const bool footer = (p[5] & 0x10) != 0;
     return 10 + size_t(size) + (footer ? 10 : 0);
 }
@@ -67,7 +67,8 @@ struct FileCloser
 std::vector<FlacField> parseFlacComments(std::span<const unsigned char> bytes)
 {
     size_t at = bytes.size() >= 10 ? id3Length(bytes.data()) : 0;
-    if (at > bytes.size() || bytes.size() - at < 4 || std::memcmp(bytes.data() + at, "fLaC", 4) != 0) return {};
+    if (at > bytes.size() || bytes.size() - at < 4 || std::memcmp(bytes.data() + at, "fLaC", 4) != 0)
+        return {};
     at += 4;
     while (bytes.size() - at >= 4)
     {

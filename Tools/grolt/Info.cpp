@@ -169,8 +169,8 @@ void printParameterTable(const EffectDescription& effect, const std::vector<Para
             std::printf("%s %s", i ? ";" : "", std::string(curves->labels[i]).c_str());
         std::printf("\n");
     }
-    std::printf("\n  latency: %d sample%s, which grolt render takes off (--raw-latency leaves it in)\n", host::kChainLatency,
-                host::kChainLatency == 1 ? "" : "s");
+    std::printf("\n  latency: %d sample%s, which grolt render takes off (--raw-latency leaves it in)\n",
+                host::kChainLatency, host::kChainLatency == 1 ? "" : "s");
     std::printf("\nNames and identifiers go in any case; grolt info --internals shows what the host learnt from the "
                 "plug-in's description.\n");
 }
@@ -421,9 +421,10 @@ int runChunk(const CommonOptions& common, const std::filesystem::path& file)
             // The stored value first, as scripts read it; its meaning in units beside it.
             const ParameterUnit* unit = findParameterUnit(value.name);
             const bool numeric = value.kind != ChunkValue::Kind::Text;
-            const double normalized = value.kind == ChunkValue::Kind::Double || value.kind == ChunkValue::Kind::Float
-                                          ? value.number
-                                          : double(value.integer);
+            const double normalized =
+                value.kind == ChunkValue::Kind::Double || value.kind == ChunkValue::Kind::Float
+                    ? value.number
+                    : double(value.integer);
             if (unit && numeric)
                 std::printf("%s %s (%s)\n", value.name.c_str(), chunkValueText(value).c_str(),
                             unit->formatNormalized(normalized).c_str());

@@ -70,7 +70,8 @@ Metadata readMetadata(SNDFILE* file)
     if (!file) return metadata;
     for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
         if (isStringId(id))
-            if (const char* text = sf_get_string(file, id); text && *text) metadata.strings[size_t(id)] = text;
+            if (const char* text = sf_get_string(file, id); text && *text)
+                metadata.strings[size_t(id)] = text;
     auto broadcast = std::make_shared<BroadcastInfo>();
     if (sf_command(file, SFC_GET_BROADCAST_INFO, broadcast.get(), sizeof *broadcast) == SF_TRUE)
         metadata.broadcast = std::move(broadcast);
@@ -93,7 +94,8 @@ Metadata readMetadata(SNDFILE* file)
     SF_LOOP_INFO loop{};
     if (sf_command(file, SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE) metadata.loop = loop;
     auto cart = std::make_shared<CartInfo>();
-    if (sf_command(file, SFC_GET_CART_INFO, cart.get(), sizeof *cart) == SF_TRUE) metadata.cart = std::move(cart);
+    if (sf_command(file, SFC_GET_CART_INFO, cart.get(), sizeof *cart) == SF_TRUE)
+        metadata.cart = std::move(cart);
     return metadata;
 }
 
@@ -108,23 +110,24 @@ std::optional<Metadata> readMetadataOf(const std::string& path)
 void addFlacFields(Metadata& metadata, const std::vector<FlacField>& fields)
 {
     // The fields libsndfile reads as tags of its own; the encoder's name is replaced by grolt's.
-    static const char* const kRead[] = {"TITLE", "COPYRIGHT", "SOFTWARE", "ARTIST", "COMMENT", "DATE",
-                                        "ALBUM", "LICENSE", "TRACKNUMBER", "GENRE", "ENCODER"};
+    static const char* const kRead[] = {"TITLE", "COPYRIGHT", "SOFTWARE",    "ARTIST", "COMMENT", "DATE",
+                                        "ALBUM", "LICENSE",   "TRACKNUMBER", "GENRE",  "ENCODER"};
     std::string description;
     for (const auto& [name, value] : fields)
     {
         std::string upper = name;
         for (char& c : upper)
             c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (std::find_if(std::begin(kRead), std::end(kRead), [&](const char* known) { return upper == known; }) !=
-            std::end(kRead))
+        if (std::find_if(std::begin(kRead), std::end(kRead),
+                         [&](const char* known) { return upper == known; }) != std::end(kRead))
             continue;
         if (upper == "DESCRIPTION")
         {
             if (!value.empty()) description += (description.empty() ? "" : "\n") + value;
             continue;
         }
-        if (std::find(metadata.unwritable.begin(), metadata.unwritable.end(), name) == metadata.unwritable.end())
+        if (std::find(metadata.unwritable.begin(), metadata.unwritable.end(), name) ==
+            metadata.unwritable.end())
             metadata.unwritable.push_back(name);
     }
     if (description.empty()) return;
@@ -175,7 +178,8 @@ void writeMetadata(SNDFILE* file, const Metadata& metadata, const std::string& s
     {
         // libsndfile takes the record as long as its coding history, no longer.
         BroadcastInfo broadcast = *metadata.broadcast;
-        broadcast.coding_history_size = std::min<uint32_t>(broadcast.coding_history_size, sizeof broadcast.coding_history);
+        broadcast.coding_history_size =
+            std::min<uint32_t>(broadcast.coding_history_size, sizeof broadcast.coding_history);
         sf_command(file, SFC_SET_BROADCAST_INFO, &broadcast,
                    int(offsetof(BroadcastInfo, coding_history) + broadcast.coding_history_size));
     }
@@ -204,7 +208,8 @@ std::vector<std::string> droppedMetadata(const Metadata& wanted, const Metadata&
 {
     std::vector<std::string> dropped;
     for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
-        if (id != SF_STR_SOFTWARE && wanted.strings[size_t(id)] && written.strings[size_t(id)] != wanted.strings[size_t(id)])
+        if (id != SF_STR_SOFTWARE && wanted.strings[size_t(id)] &&
+            written.strings[size_t(id)] != wanted.strings[size_t(id)])
             dropped.push_back(std::string("the ") + tagName(id) + " tag");
     if (wanted.broadcast && !written.broadcast)
         dropped.push_back("the bext chunk (description, originator, time reference)");
@@ -220,7 +225,8 @@ std::vector<std::string> droppedMetadata(const Metadata& wanted, const Metadata&
         for (size_t i = 0; i < wanted.unwritable.size(); ++i)
             names += (i ? ", " : "") + wanted.unwritable[i];
         dropped.push_back("the field" + std::string(wanted.unwritable.size() == 1 ? " " : "s ") + names +
-                          " (no tag of a sound file holds " + (wanted.unwritable.size() == 1 ? "it" : "them") + ")");
+                          " (no tag of a sound file holds " +
+                          (wanted.unwritable.size() == 1 ? "it" : "them") + ")");
     }
     return dropped;
 }

@@ -22,8 +22,9 @@ constexpr long long kChunkFrames = 16384;
 
 LevelMeter::LevelMeter(int channels, int sampleRate)
     : mChannels(channels), mSampleRate(sampleRate),
-      mLoudness(ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate),
-                             EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM))
+      mLoudness(
+          ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate),
+                       EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM))
 {
     if (!mLoudness) throw ProcessingFailure("cannot set up the loudness meter");
     if (channels == 1) ebur128_set_channel(mLoudness.get(), 0, EBUR128_DUAL_MONO);
@@ -49,7 +50,8 @@ void LevelMeter::add(const float* interleaved, long long frames)
     {
         const long long room = kChunkFrames - (long long)(mPending.size()) / mChannels;
         const long long take = std::min(room, frames - done);
-        mPending.insert(mPending.end(), interleaved + done * mChannels, interleaved + (done + take) * mChannels);
+        mPending.insert(mPending.end(), interleaved + done * mChannels,
+                        interleaved + (done + take) * mChannels);
         done += take;
         if ((long long)(mPending.size()) / mChannels == kChunkFrames) dispatch();
     }

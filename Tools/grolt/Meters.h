@@ -53,9 +53,9 @@ private:
     int mChannels;
     int mSampleRate;
     long long mFrames = 0;
-    std::vector<float> mPending; // interleaved frames not handed to the workers yet
-    State mLoudness;             // mLoudnessWorker's
-    std::vector<State> mPeaks;   // one channel each, mPeakWorkers' in turn
+    std::vector<float> mPending;                     // interleaved frames not handed to the workers yet
+    State mLoudness;                                 // mLoudnessWorker's
+    std::vector<State> mPeaks;                       // one channel each, mPeakWorkers' in turn
     std::vector<std::vector<float>> mChannelScratch; // each peak worker's
     // Declared last: destroyed first, so no job outlives the states.
     Worker mLoudnessWorker;

@@ -68,8 +68,8 @@ void Worker::run()
 }
 
 ReadAhead::ReadAhead(Reader source, int channels, long long chunkFrames, size_t depth)
-    : mSource(std::move(source)), mChannels(channels), mChunkFrames(chunkFrames), mDepth(std::max<size_t>(1, depth)),
-      mThread([this] { run(); })
+    : mSource(std::move(source)), mChannels(channels), mChunkFrames(chunkFrames),
+      mDepth(std::max<size_t>(1, depth)), mThread([this] { run(); })
 {
 }
 

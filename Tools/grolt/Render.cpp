@@ -5,9 +5,9 @@
 // open, the render also plays the editor's timer and the user's scripted gestures in
 // audio time, and pastes a preset text through the editor before the first block.
 #include "Alignment.h"
-#include "Codec.h"
 #include "AudioOutput.h"
 #include "AudioTime.h"
+#include "Codec.h"
 #include "Commands.h"
 #include "Demo.h"
 #include "EditorSession.h"
@@ -25,8 +25,8 @@
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Latency.h"
-#include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Module.h"
+#include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Result.h"
 
 #include <sndfile.h>
@@ -70,7 +70,6 @@ struct FileCloser
         if (file) std::fclose(file);
     }
 };
-
 
 // Where the samples come from: a sound file, read as it goes, or the demo.
 class Source
@@ -345,7 +344,8 @@ std::string unitText(const std::string& id, double normalized)
 std::string unitAndValueText(const std::string& id, double normalized)
 {
     const host::ParameterUnit* unit = host::findParameterUnit(id);
-    return unit ? unit->formatNormalized(normalized) + " (" + valueText(normalized) + ")" : valueText(normalized);
+    return unit ? unit->formatNormalized(normalized) + " (" + valueText(normalized) + ")"
+                : valueText(normalized);
 }
 
 constexpr const char* kVolumeId = "Volume";
@@ -376,7 +376,9 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
         {
             const VolumeRamp& ramp = ramps[nextRamp];
             const VolumeRequest& end = requests[ramp.end - 1];
-            std::fprintf(out, "  auto ramp       %.3f s  measurement %zu: from %s, %zu step%s to %s at %.3f s, heading for %s\n",
+            std::fprintf(out,
+                         "  auto ramp       %.3f s  measurement %zu: from %s, %zu step%s to %s at %.3f s, "
+                         "heading for %s\n",
                          request.seconds, nextRamp + 1, unitText(kVolumeId, request.before).c_str(),
                          ramp.end - ramp.first, ramp.end - ramp.first == 1 ? "" : "s",
                          unitText(kVolumeId, end.value).c_str(), end.seconds,
@@ -385,9 +387,9 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
         }
     }
     if (last)
-        std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n", ramps.size(),
-                    ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
-                    unitAndValueText(kVolumeId, last->value).c_str(), last->seconds);
+        std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n",
+                     ramps.size(), ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
+                     unitAndValueText(kVolumeId, last->value).c_str(), last->seconds);
     else
         std::fprintf(out, "  auto volume     no changes (it answers the user's edits: --edit)\n");
 }
@@ -406,8 +408,8 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         const VolumeRequest& request = requests[i];
         if (request.source == VolumeRequest::Source::Compensation)
         {
-            markers.push_back(
-                {PlotMarker::Kind::Compensation, request.seconds, "Volume " + unitText(kVolumeId, request.value)});
+            markers.push_back({PlotMarker::Kind::Compensation, request.seconds,
+                               "Volume " + unitText(kVolumeId, request.value)});
             continue;
         }
         const auto ramp =
@@ -532,10 +534,13 @@ void writeLine(const Summary& s)
     }
     else if (s.bypassedSeconds > 0.0)
         std::snprintf(reduction, sizeof reduction, "bypassed");
-    std::printf("%s -> %s: %.3f s, peak %s dBFS, %s, %s, %.0fx real time%s\n", s.input.c_str(), s.output.c_str(),
-                s.seconds, decibels(s.outPeak).c_str(), loudnessText(s.out).c_str(), reduction, s.wallSpeed,
-                s.warnings.empty() ? "" : (", " + std::to_string(s.warnings.size()) + " warning" +
-                                           (s.warnings.size() == 1 ? "" : "s")).c_str());
+    std::printf(
+        "%s -> %s: %.3f s, peak %s dBFS, %s, %s, %.0fx real time%s\n", s.input.c_str(), s.output.c_str(),
+        s.seconds, decibels(s.outPeak).c_str(), loudnessText(s.out).c_str(), reduction, s.wallSpeed,
+        s.warnings.empty()
+            ? ""
+            : (", " + std::to_string(s.warnings.size()) + " warning" + (s.warnings.size() == 1 ? "" : "s"))
+                  .c_str());
     std::fflush(stdout);
 }
 
@@ -548,12 +553,14 @@ constexpr const char* kBypassId = "MasterBypassID";
 constexpr const char* kAutoId = "ASw";
 
 // Every parameter as the render starts, in its unit ("Gain", "+8.0 dB"); the bypass as the host's.
-std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance& instance, const host::BypassFade& fade)
+std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance& instance,
+                                                                 const host::BypassFade& fade)
 {
     std::vector<std::pair<std::string, std::string>> settings;
     for (const ParameterInfo& parameter : instance.parameterList())
     {
-        const double value = parameter.id == kBypassId ? (fade.bypassed() ? 1.0 : 0.0) : instance.parameterValue(parameter.id);
+        const double value =
+            parameter.id == kBypassId ? (fade.bypassed() ? 1.0 : 0.0) : instance.parameterValue(parameter.id);
         const host::ParameterUnit* unit = host::findParameterUnit(parameter.id);
         settings.emplace_back(unit ? std::string(unit->name) : parameter.id,
                               unit ? unit->formatNormalized(value) : valueText(value));
@@ -612,7 +619,8 @@ void flushTail(Instance& instance, long long frames, std::vector<float>& inBuffe
 }
 
 // The output's rate: --rate, or the input's, or the nearest a lossy format takes.
-int chooseOutputRate(const std::filesystem::path& out, bool stream, const RenderOptions& options, const Source& source)
+int chooseOutputRate(const std::filesystem::path& out, bool stream, const RenderOptions& options,
+                     const Source& source)
 {
     // The container and codec, with a rate every format takes.
     const OutputFormat probe =
@@ -622,8 +630,9 @@ int chooseOutputRate(const std::filesystem::path& out, bool stream, const Render
     if (rate < kMinSampleRate || rate > kMaxSampleRate)
         throw BadInput("--rate " + std::to_string(rate) + ": grolt writes 8000 to 384000 Hz");
     if (const int nearest = rateTheFormatTakes(probe.container, probe.subtype, rate); nearest != rate)
-        throw BadInput("--rate " + std::to_string(rate) + ": " + probe.name + " takes no " + std::to_string(rate) +
-                       " Hz; the nearest it takes is " + std::to_string(nearest) + " Hz");
+        throw BadInput("--rate " + std::to_string(rate) + ": " + probe.name + " takes no " +
+                       std::to_string(rate) + " Hz; the nearest it takes is " + std::to_string(nearest) +
+                       " Hz");
     return rate;
 }
 
@@ -645,7 +654,8 @@ std::string lostMetadata(const Metadata& wanted, const OutputPlan& plan, const O
     for (size_t i = 0; i < lost.size(); ++i)
         list += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
     const std::string name = plan.standardOutput ? "standard output" : plan.name.string();
-    if (plan.stream) return name + " is written as a stream, which carries no metadata: " + list + " of the input dropped";
+    if (plan.stream)
+        return name + " is written as a stream, which carries no metadata: " + list + " of the input dropped";
     return name + ": " + format.name + " cannot hold " + list + " of the input; dropped";
 }
 
@@ -742,9 +752,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                                " ends at " + length + " s");
             }
     const int outRate = chooseOutputRate(outPath, outputs.front().second.stream, options, *source);
-    const long long outFrames = knownLength ? convertedFrames(source->frames, source->sampleRate, outRate) : 0;
-    OutputFormat format = chooseOutputFormat(outPath, outputs.front().second.stream, options.format, source->format,
-                                             source->channels, outRate, outFrames);
+    const long long outFrames =
+        knownLength ? convertedFrames(source->frames, source->sampleRate, outRate) : 0;
+    OutputFormat format = chooseOutputFormat(outPath, outputs.front().second.stream, options.format,
+                                             source->format, source->channels, outRate, outFrames);
     if (!options.rate && outRate != source->sampleRate)
         format.note = (format.note.empty() ? "" : format.note + "; ") + format.name + " takes no " +
                       std::to_string(source->sampleRate) + " Hz, so " + std::to_string(outRate) +
@@ -801,9 +812,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     // the editor's timer so that it measures and ramps as it would live.
     const bool hasAuto = instance->parameterInfo(kAutoId).has_value();
     const auto autoOn = [&] { return hasAuto && instance->parameterValue(kAutoId) > 0.5; };
-    editorDuringRender = editorDuringRender || autoOn() ||
-                         std::any_of(changes.begin(), changes.end(), [](const TimedChange& change)
-                                     { return change.id == kAutoId && change.value > 0.5; });
+    editorDuringRender =
+        editorDuringRender || autoOn() ||
+        std::any_of(changes.begin(), changes.end(),
+                    [](const TimedChange& change) { return change.id == kAutoId && change.value > 0.5; });
 
     std::unique_ptr<EditorSession> editor;
     std::optional<std::string> pasteResult;
@@ -832,7 +844,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     }
     AlignedOutput aligned(source->channels, source->sampleRate, kChainLatency, !options.rawLatency);
     const bool hasBypass = takeOverBypass(*instance, editor.get(), aligned.fade());
-    const std::vector<std::pair<std::string, std::string>> settingsUsed = settingsInUnits(*instance, aligned.fade());
+    const std::vector<std::pair<std::string, std::string>> settingsUsed =
+        settingsInUnits(*instance, aligned.fade());
 
     // Outputs, each under a temporary name until the whole run has succeeded.
     OutputFile audioOut(outputs.front().second);
@@ -848,16 +861,19 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     // Aligned, every position in the metadata still points at the same audio; with the latency
     // left in, the audio comes that much later.
     Metadata inputMetadata = readMetadata(source->tags());
-    if (options.input && !isStandardStream(*options.input) && (source->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+    if (options.input && !isStandardStream(*options.input) &&
+        (source->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
         addFlacFields(inputMetadata, readFlacComments(*options.input));
     const double rateRatio = double(outRate) / double(source->sampleRate);
-    const Metadata wantedMetadata = movedMetadata(
-        std::move(inputMetadata), rateRatio, aligned.aligned() ? 0 : std::lround(aligned.latency() * rateRatio));
+    const Metadata wantedMetadata =
+        movedMetadata(std::move(inputMetadata), rateRatio,
+                      aligned.aligned() ? 0 : std::lround(aligned.latency() * rateRatio));
     AudioWriter out(audioOut, format, source->channels, outRate, wantedMetadata);
     applyCodecSettings(out.file(), format, codec, source->channels, outRate);
     out.setDither(dither);
     std::unique_ptr<Resampler> resampler;
-    if (outRate != source->sampleRate) resampler = std::make_unique<Resampler>(source->sampleRate, outRate, source->channels);
+    if (outRate != source->sampleRate)
+        resampler = std::make_unique<Resampler>(source->sampleRate, outRate, source->channels);
 
     std::unique_ptr<std::FILE, FileCloser> tapsFile;
     if (tapsOut)
@@ -903,9 +919,9 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     std::chrono::steady_clock::duration processing{};
 
     const bool showProgress =
-        knownLength && !options.quiet && (options.progress == 1 ||
-                        (options.progress == -1 && isatty(STDERR_FILENO) &&
-                         double(source->frames) / source->sampleRate > kProgressThresholdSeconds));
+        knownLength && !options.quiet &&
+        (options.progress == 1 || (options.progress == -1 && isatty(STDERR_FILENO) &&
+                                   double(source->frames) / source->sampleRate > kProgressThresholdSeconds));
     Progress progress(showProgress, source->frames, source->sampleRate);
 
     AudioTimeline timeline(*instance, source->sampleRate, block);
@@ -916,14 +932,16 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     for (const TimedChange& change : changes)
         timeline.schedule(change);
     if (hasBypass)
-        timeline.routeAutomation(kBypassId, [&aligned](double value) { aligned.fade().setBypassed(value > 0.5); });
+        timeline.routeAutomation(kBypassId,
+                                 [&aligned](double value) { aligned.fade().setBypassed(value > 0.5); });
 
     std::array<float, 4> blockTaps{};
     long long bypassedFrames = 0, activeFrames = 0, written = 0;
     // The pipeline (Pipeline.h): the source is read ahead on a thread of its own, and the encoder
     // with the output's meter runs behind the chain on another; `out` and `outMeter` belong to
     // that thread from the first write until writer.finish(). The chain stays on this thread.
-    ReadAhead ahead([&source](float* interleaved, long long frames) { return source->read(interleaved, frames); },
+    ReadAhead ahead([&source](float* interleaved, long long frames)
+                    { return source->read(interleaved, frames); },
                     source->channels);
     Worker writer;
     constexpr long long kWriteChunkFrames = 16384;
@@ -1029,8 +1047,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         // What the file holds of this call: aligned, the frames from the latency on, the flushed
         // tail included.
         const long long shift = aligned.tailFrames();
-        const long long inputFrames = std::max(
-            0ll, std::min(startFrame + frames, readPosition + shift) - std::max(startFrame, shift));
+        const long long inputFrames =
+            std::max(0ll, std::min(startFrame + frames, readPosition + shift) - std::max(startFrame, shift));
         const bool bypassed = aligned.fade().bypassed();
         (bypassed ? bypassedFrames : activeFrames) += inputFrames;
         if (!bypassed && inputFrames > 0)
@@ -1063,7 +1081,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         progress.update(startFrame + frames);
     };
     const long long ran = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
-    flushTail(*instance, aligned.tailFrames(), inBuffer, [&](long long frames) { blockDone(ran, frames, false); });
+    flushTail(*instance, aligned.tailFrames(), inBuffer,
+              [&](long long frames) { blockDone(ran, frames, false); });
     if (resampler)
     {
         const std::vector<float>& rest = resampler->finish();
@@ -1076,9 +1095,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     progress.clear();
     // A header that promised audio, or a stream, and nothing came: no 0 s render passes for one.
     if (readPosition == 0 && (source->promised > 0 || source->standardInput))
-        throw BadInput(source->name + " gave no samples grolt could read" +
-                       (source->promised > 0 ? " (its header promises " + std::to_string(source->promised) + ")" : "") +
-                       "; nothing was written");
+        throw BadInput(
+            source->name + " gave no samples grolt could read" +
+            (source->promised > 0 ? " (its header promises " + std::to_string(source->promised) + ")" : "") +
+            "; nothing was written");
     for (const TimedChange& change : changes)
         if (frameAt(change.seconds, source->sampleRate) > readPosition)
             throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
@@ -1186,13 +1206,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                      channels == 1 ? "mono" : "stereo");
         const char* dualMono = channels == 1 ? " (mono measured as dual mono)" : "";
         std::fprintf(o, "  input           %s%s\n", levelsText(inPeak, summary.in).c_str(), dualMono);
-        std::fprintf(o, "  output          %s%s, measured on %s\n", levelsText(summary.outPeak, summary.out).c_str(),
-                     dualMono, summary.measured.c_str());
+        std::fprintf(o, "  output          %s%s, measured on %s\n",
+                     levelsText(summary.outPeak, summary.out).c_str(), dualMono, summary.measured.c_str());
         std::fprintf(o, "  latency         %s\n", latencyText(aligned, source->sampleRate).c_str());
         if (format.bits > 0)
             std::fprintf(o, "  dither          %s\n",
-                         dither ? "TPDF, before rounding (digital silence stays silent)"
-                                : format.bits <= 16 ? "none (--dither none)" : "none (more than 16 bits)");
+                         dither              ? "TPDF, before rounding (digital silence stays silent)"
+                         : format.bits <= 16 ? "none (--dither none)"
+                                             : "none (more than 16 bits)");
         if (const std::string settings = codecSettingsText(codec); !settings.empty())
             std::fprintf(o, "  encoder         %s\n", settings.c_str());
         std::string settingsLine;

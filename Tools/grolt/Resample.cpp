@@ -24,10 +24,11 @@ Resampler::Resampler(int fromRate, int toRate, int channels)
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
     soxr_error_t error = nullptr;
-    mResampler.reset(soxr_create(double(fromRate), double(toRate), unsigned(channels), &error, &io, &quality, nullptr));
+    mResampler.reset(
+        soxr_create(double(fromRate), double(toRate), unsigned(channels), &error, &io, &quality, nullptr));
     if (!mResampler || error)
-        throw ProcessingFailure("cannot set up the rate conversion from " + std::to_string(fromRate) + " to " +
-                                std::to_string(toRate) + " Hz: " + soxr_strerror(error));
+        throw ProcessingFailure("cannot set up the rate conversion from " + std::to_string(fromRate) +
+                                " to " + std::to_string(toRate) + " Hz: " + soxr_strerror(error));
 }
 
 Resampler::~Resampler() = default;

@@ -52,7 +52,8 @@ int spool()
         if (file >= 0) ::unlink(name.c_str());
     }
     if (file < 0)
-        throw BadInput("cannot keep standard input in a temporary file: " + std::string(std::strerror(errno)));
+        throw BadInput("cannot keep standard input in a temporary file: " +
+                       std::string(std::strerror(errno)));
     std::vector<char> buffer(1 << 16);
     for (;;)
     {
@@ -73,7 +74,8 @@ int spool()
             {
                 const int error = errno;
                 ::close(file);
-                throw BadInput("cannot keep standard input in a temporary file: " + std::string(std::strerror(error)));
+                throw BadInput("cannot keep standard input in a temporary file: " +
+                               std::string(std::strerror(error)));
             }
             done += put;
         }

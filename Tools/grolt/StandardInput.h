@@ -13,7 +13,7 @@ namespace grolt::tool
 {
 struct StandardInput
 {
-    int descriptor = 0; // for sf_open_fd
+    int descriptor = 0;   // for sf_open_fd
     bool spooled = false; // a temporary file grolt owns and closes
     bool pipe = false;    // read as it comes: the header's length is no promise
     std::string format;   // what the first bytes said, when spooled ("FLAC", "CAF")

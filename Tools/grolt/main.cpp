@@ -37,8 +37,9 @@ int main(int argc, char** argv)
 
     CLI::App app{"Runs the Grolt-S plug-in module through our own host.", "grolt"};
     app.require_subcommand(0, 1);
-    app.footer("Exit codes: 0 done; 1 a usage error or an input grolt cannot take (nothing is written); 2 the "
-               "plug-in or an output failed, or grolt was interrupted. A batch exits with the worst of its files'.");
+    app.footer(
+        "Exit codes: 0 done; 1 a usage error or an input grolt cannot take (nothing is written); 2 the "
+        "plug-in or an output failed, or grolt was interrupted. A batch exits with the worst of its files'.");
     app.set_version_flag("--version", std::string("grolt ") + GROLT_VERSION);
     CommonOptions common;
     std::string pluginPath;
@@ -64,8 +65,9 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1, 1024));
     renderCommand->add_flag("--no-clobber", render.noClobber, "Never replace a file that exists");
     renderCommand->add_flag("--json", render.json, "Print the summary as JSON");
-    renderCommand->add_flag("-q,--quiet", render.quiet,
-                            "Print no summary and no progress, only warnings and errors (and --json when asked)");
+    renderCommand->add_flag(
+        "-q,--quiet", render.quiet,
+        "Print no summary and no progress, only warnings and errors (and --json when asked)");
     renderCommand
         ->add_option("--set", render.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
@@ -102,17 +104,21 @@ int main(int argc, char** argv)
                               "Draw the levels, the gain reduction and the editor's changes into a PNG file");
     renderCommand->add_option("--plot-size", render.plotSize, "WIDTHxHEIGHT of the plot in pixels")
         ->default_val("1200x600");
-    renderCommand->add_flag("--raw-latency", render.rawLatency,
-                            "Leave the plug-in's latency in OUT (default: taken off, so OUT lines up with IN)");
+    renderCommand->add_flag(
+        "--raw-latency", render.rawLatency,
+        "Leave the plug-in's latency in OUT (default: taken off, so OUT lines up with IN)");
     int rate = 0, bitrate = 0;
     double quality = -1.0;
-    renderCommand->add_option("--rate", rate,
-                              "Sample rate of OUT in Hz, converted at very high quality (default: IN's, or the "
-                              "nearest one Opus or MP3 takes)");
-    renderCommand->add_option("--quality", quality, "MP3, Ogg and Opus: encoder quality, 0 to 10 (10 is the best)");
+    renderCommand->add_option(
+        "--rate", rate,
+        "Sample rate of OUT in Hz, converted at very high quality (default: IN's, or the "
+        "nearest one Opus or MP3 takes)");
+    renderCommand->add_option("--quality", quality,
+                              "MP3, Ogg and Opus: encoder quality, 0 to 10 (10 is the best)");
     renderCommand->add_option("--bitrate", bitrate, "MP3 and Opus: a constant bitrate in kbps");
-    renderCommand->add_option("--dither", render.dither,
-                              "tpdf or none: dither before rounding to 16 bits or fewer (default tpdf)")
+    renderCommand
+        ->add_option("--dither", render.dither,
+                     "tpdf or none: dither before rounding to 16 bits or fewer (default tpdf)")
         ->check(CLI::IsMember({"tpdf", "none"}));
     bool noProgress = false, forceProgress = false;
     renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");

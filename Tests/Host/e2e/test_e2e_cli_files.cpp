@@ -264,7 +264,10 @@ TEST_F(GroltFiles, TheExtensionPicksTheFormatAndTheInputTheEncoding)
     const Case cases[] = {
         {{"pcm16.wav", "a.wav"}, "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, ""},
         {{"pcm24.wav", "a.flac"}, "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, ""},
-        {{"float.wav", "b.flac"}, "b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC holds no float, so pcm24"},
+        {{"float.wav", "b.flac"},
+         "b.flac",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+         "FLAC holds no float, so pcm24"},
         {{"pcm16.wav", "a.AIFF"}, "a.AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, ""},
         {{"float.wav", "a.w64"}, "a.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, ""},
         {{"float.wav", "a.ogg"}, "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, ""},
@@ -313,8 +316,8 @@ TEST_F(GroltFiles, IntegerOutputsReportTheirClippingAndTheirOwnPeak)
     }
     ASSERT_GT(expectedClips, 1000);
 
-    const RunResult result =
-        grolt({"render", "hot.wav", "int.wav", "--set", "Volume=0.9", "--format", "pcm16", "--dither", "none", "--json"});
+    const RunResult result = grolt({"render", "hot.wav", "int.wav", "--set", "Volume=0.9", "--format",
+                                    "pcm16", "--dither", "none", "--json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Audio written = readAudio(mDir / "int.wav");
     EXPECT_EQ(written.samples, expected);

@@ -87,8 +87,9 @@ std::vector<RampLine> rampLines(const std::string& summary)
     {
         std::smatch match;
         if (std::regex_match(line, match, pattern))
-            found.push_back({std::stod(match[1]), std::stoi(match[2]), std::stod(match[3]), std::stoi(match[4]),
-                             std::stod(match[5]), std::stod(match[6]), std::stod(match[7]), std::stod(match[8])});
+            found.push_back({std::stod(match[1]), std::stoi(match[2]), std::stod(match[3]),
+                             std::stoi(match[4]), std::stod(match[5]), std::stod(match[6]),
+                             std::stod(match[7]), std::stod(match[8])});
     }
     return found;
 }
@@ -128,14 +129,16 @@ TEST_F(GroltEditorRender, AutomaticVolumeMeasuresFiveTimesAndRampsAfterAnEdit)
     const RunResult result = grolt({"render", "in.wav", "out.wav", "--set", "ASw=1", "--edit",
                                     "Gain=0.75@1.0", "--save-chunk", "end.chunk"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("  edit            1.000 s  Gain +10.0 dB (0.7500)\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  edit            1.000 s  Gain +10.0 dB (0.7500)\n"), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("  editor          30 ticks a second of audio time, 150 ticks"),
               std::string::npos)
         << result.out;
     // Raising Gain by 0.25 with "Auto" on lowers Volume from its default 0.5 by as much, at once.
-    EXPECT_NE(result.out.find("  volume          1.000 s  -10.0 dB (0.2500), compensation for Gain=0.75@1.0 (was "
-                              "0.0 dB)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find("  volume          1.000 s  -10.0 dB (0.2500), compensation for Gain=0.75@1.0 (was "
+                        "0.0 dB)\n"),
+        std::string::npos)
         << result.out;
 
     // Then the automatic volume: five measurements, each starting a ramp on the 30 Hz timer, one
@@ -143,7 +146,8 @@ TEST_F(GroltEditorRender, AutomaticVolumeMeasuresFiveTimesAndRampsAfterAnEdit)
     const std::vector<RampLine> ramps = rampLines(result.out);
     ASSERT_EQ(ramps.size(), 5u) << result.out;
     std::smatch values;
-    ASSERT_TRUE(std::regex_search(result.out, values, std::regex("auto volume     5 measurements, ([0-9]+) values")))
+    ASSERT_TRUE(
+        std::regex_search(result.out, values, std::regex("auto volume     5 measurements, ([0-9]+) values")))
         << result.out;
     int steps = 0;
     for (size_t m = 0; m < ramps.size(); ++m)
@@ -177,8 +181,7 @@ TEST_F(GroltEditorRender, AutomaticVolumeMeasuresFiveTimesAndRampsAfterAnEdit)
     const Audio in = readAudio(mDir / "in.wav");
     const Audio out = readAudio(mDir / "out.wav");
     ASSERT_EQ(out.frames(), in.frames());
-    const double afterCompensation =
-        levelDB(out, 1.0, ramps[0].seconds) - levelDB(in, 1.0, ramps[0].seconds);
+    const double afterCompensation = levelDB(out, 1.0, ramps[0].seconds) - levelDB(in, 1.0, ramps[0].seconds);
     const double afterSeries = levelDB(out, 3.0, 5.0) - levelDB(in, 3.0, 5.0);
     EXPECT_LT(std::fabs(afterSeries), 2.5) << "after the series";
     EXPECT_GT(std::fabs(afterCompensation), 3.0 * std::fabs(afterSeries))
@@ -196,7 +199,8 @@ TEST_F(GroltEditorRender, TheEditorOpenWithoutGesturesChangesNoSample)
     EXPECT_NE(open.out.find("  editor          47.5 ticks a second of audio time, 48 ticks"),
               std::string::npos)
         << open.out;
-    EXPECT_NE(open.out.find("  auto volume     no changes (it answers the user's edits: --edit)\n"), std::string::npos)
+    EXPECT_NE(open.out.find("  auto volume     no changes (it answers the user's edits: --edit)\n"),
+              std::string::npos)
         << open.out;
     EXPECT_EQ(readAudio(mDir / "open.wav").samples, readAudio(mDir / "plain.wav").samples);
 }
@@ -216,7 +220,8 @@ TEST_F(GroltEditorRender, AutomationChangesTheOutputFromItsTimeOn)
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const RunResult result = grolt(arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_NE(result.out.find("  automation      0.500 s  Gain +12.0 dB (0.8000)"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  automation      0.500 s  Gain +12.0 dB (0.8000)"), std::string::npos)
+            << result.out;
         const std::vector<float> automated = readAudio(mDir / "auto.wav").samples;
         ASSERT_EQ(automated.size(), plain.size());
         const auto firstDifference =

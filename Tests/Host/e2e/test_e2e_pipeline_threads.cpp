@@ -88,8 +88,7 @@ TEST(RenderPipeline, ReadAheadGivesTheSourceInOrderAndItsFailureWhereItHappened)
         },
         1, 500);
     long long before = 0;
-    EXPECT_THROW(
-        for (;;) before += broken.read(buffer.data(), 300), BadInput);
+    EXPECT_THROW(for (;;) before += broken.read(buffer.data(), 300), BadInput);
     EXPECT_EQ(before, 2500); // every frame the source gave came, the failure after them
 }
 

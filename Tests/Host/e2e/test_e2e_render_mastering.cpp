@@ -135,7 +135,8 @@ TEST_F(GroltMastering, TheOutputLinesUpWithItsInputAndHasItsLength)
             {
                 EXPECT_EQ(out.samples, in.samples);
             }
-            EXPECT_NE(mLastOut.find("  latency         1 sample (0.021 ms), "), std::string::npos) << mLastOut;
+            EXPECT_NE(mLastOut.find("  latency         1 sample (0.021 ms), "), std::string::npos)
+                << mLastOut;
         }
     }
     // Aligned, the file is the raw render without its first frame, and the tail flushed through.
@@ -162,8 +163,10 @@ TEST_F(GroltMastering, ABypassSwitchCrossFadesAndTheChainNeverSeesIt)
     ASSERT_EQ(switched.frames(), in.frames());
     const size_t at = size_t(0.25 * kRate) * 2;
     const size_t faded = size_t((0.25 + 0.006) * kRate) * 2;
-    EXPECT_TRUE(std::equal(processed.samples.begin(), processed.samples.begin() + long(at), switched.samples.begin()));
-    EXPECT_TRUE(std::equal(in.samples.begin() + long(faded), in.samples.end(), switched.samples.begin() + long(faded)));
+    EXPECT_TRUE(std::equal(processed.samples.begin(), processed.samples.begin() + long(at),
+                           switched.samples.begin()));
+    EXPECT_TRUE(std::equal(in.samples.begin() + long(faded), in.samples.end(),
+                           switched.samples.begin() + long(faded)));
     float musicStep = 0.0f, switchStep = 0.0f;
     for (size_t i = 2; i < in.samples.size(); ++i)
     {
@@ -211,7 +214,8 @@ TEST_F(GroltMastering, TheMetersMeasureTheFileAsWritten)
         quarter.samples.push_back(float(0.5 * std::sin(M_PI / 2.0 * n + M_PI / 4.0)));
     writeAudio(mDir / "in.wav", quarter);
     render({"--set", "Bypass=on", "--json"});
-    EXPECT_NEAR(jsonNumber(mLastOut, "outputTruePeakDBTP") - jsonNumber(mLastOut, "outputPeakDBFS"), 3.01, 0.3);
+    EXPECT_NEAR(jsonNumber(mLastOut, "outputTruePeakDBTP") - jsonNumber(mLastOut, "outputPeakDBFS"), 3.01,
+                0.3);
     EXPECT_NEAR(jsonNumber(mLastOut, "inputTruePeakDBTP") - jsonNumber(mLastOut, "inputPeakDBFS"), 3.01, 0.3);
 
     // Too short to gate a loudness, or to have a range, and the summary says so.
@@ -234,10 +238,12 @@ TEST_F(GroltMastering, AutoOnRunsTheEditorAndTheSummaryShowsTheSettingsInUnits)
     {
         SCOPED_TRACE(automatic);
         render({"--set", automatic, "--set", "Gain=+6dB", "--set", "Atk=0.02s"});
-        EXPECT_NE(mLastOut.find("  editor          30 ticks a second of audio time, 30 ticks\n"), std::string::npos)
-            << mLastOut;
-        EXPECT_NE(mLastOut.find("  settings        Bypass Off, Gain +6.0 dB, HP Off, Band Off, Attack 20.0 ms, "),
+        EXPECT_NE(mLastOut.find("  editor          30 ticks a second of audio time, 30 ticks\n"),
                   std::string::npos)
+            << mLastOut;
+        EXPECT_NE(
+            mLastOut.find("  settings        Bypass Off, Gain +6.0 dB, HP Off, Band Off, Attack 20.0 ms, "),
+            std::string::npos)
             << mLastOut;
         EXPECT_NE(mLastOut.find(", Auto On, "), std::string::npos) << mLastOut;
     }
@@ -313,7 +319,8 @@ TEST_F(GroltMastering, MetadataGoesAlongAndWhatAContainerDropsIsNamed)
             if (const char* text = sf_get_string(file, id)) read.strings[id] = text;
         read.hasBext = sf_command(file, SFC_GET_BROADCAST_INFO, &read.bext, sizeof read.bext) == SF_TRUE;
         sf_command(file, SFC_GET_CUE, &read.cues, sizeof read.cues);
-        read.hasInstrument = sf_command(file, SFC_GET_INSTRUMENT, &read.instrument, sizeof read.instrument) == SF_TRUE;
+        read.hasInstrument =
+            sf_command(file, SFC_GET_INSTRUMENT, &read.instrument, sizeof read.instrument) == SF_TRUE;
         read.hasCart = sf_command(file, SFC_GET_CART_INFO, &read.cart, sizeof read.cart) == SF_TRUE;
         sf_close(file);
         return read;
@@ -323,8 +330,8 @@ TEST_F(GroltMastering, MetadataGoesAlongAndWhatAContainerDropsIsNamed)
     {
         SCOPED_TRACE(raw ? "latency left in" : "aligned");
         const uint32_t shift = raw ? 1 : 0;
-        const RunResult result =
-            raw ? grolt({"render", "in.wav", "out.wav", "--raw-latency"}) : grolt({"render", "in.wav", "out.wav"});
+        const RunResult result = raw ? grolt({"render", "in.wav", "out.wav", "--raw-latency"})
+                                     : grolt({"render", "in.wav", "out.wav"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
         const Read out = readBack("out.wav");
@@ -356,7 +363,9 @@ TEST_F(GroltMastering, MetadataGoesAlongAndWhatAContainerDropsIsNamed)
          {"out.flac: FLAC cannot hold ", "the bext chunk", "2 cue points", "the instrument's notes and loops",
           "the cart chunk"},
          {"title", "comment"}},
-        {"out.w64", {"out.w64: W64 cannot hold the title tag, the artist tag, the comment tag, the bext chunk"}, {}},
+        {"out.w64",
+         {"out.w64: W64 cannot hold the title tag, the artist tag, the comment tag, the bext chunk"},
+         {}},
     };
     for (const Lossy& l : lossy)
     {
@@ -429,13 +438,15 @@ void writeTaggedFlac(const fs::path& path, const std::vector<std::string>& field
 // file's tag holds is named as dropped.
 TEST_F(GroltMastering, AFlacDescriptionGoesIntoTheComment)
 {
-    writeTaggedFlac(mDir / "in.flac", {"TITLE=Harbour", "DESCRIPTION=Gulls at low tide", "ISRC=XX0000000001"});
+    writeTaggedFlac(mDir / "in.flac",
+                    {"TITLE=Harbour", "DESCRIPTION=Gulls at low tide", "ISRC=XX0000000001"});
     for (const char* out : {"out.wav", "out.flac"})
     {
         SCOPED_TRACE(out);
         const RunResult result = grolt({"render", "in.flac", out});
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_NE(result.err.find("the field ISRC (no tag of a sound file holds it)"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("the field ISRC (no tag of a sound file holds it)"), std::string::npos)
+            << result.err;
         EXPECT_EQ(result.err.find("comment"), std::string::npos) << result.err;
         SF_INFO info{};
         SNDFILE* file = sf_open((mDir / out).c_str(), SFM_READ, &info);
@@ -459,7 +470,8 @@ double toneFrequency(const Audio& audio)
 {
     long long first = -1, last = -1, crossings = 0;
     for (long long n = 1; n < audio.frames(); ++n)
-        if (audio.samples[size_t((n - 1) * audio.channels)] < 0.0f && audio.samples[size_t(n * audio.channels)] >= 0.0f)
+        if (audio.samples[size_t((n - 1) * audio.channels)] < 0.0f &&
+            audio.samples[size_t(n * audio.channels)] >= 0.0f)
         {
             if (first < 0) first = n;
             last = n;
@@ -496,7 +508,8 @@ TEST_F(GroltMastering, TheRateConvertsTheFileKeepingPitchLengthAndAlignment)
     writeAudio(mDir / "in.wav", in);
     const RunResult opus = grolt({"render", "in.wav", "out.opus"});
     ASSERT_EQ(opus.exitCode, 0) << opus.err;
-    EXPECT_NE(opus.err.find("Ogg Opus takes no 44100 Hz, so 48000 Hz, converted (--rate chooses)"), std::string::npos)
+    EXPECT_NE(opus.err.find("Ogg Opus takes no 44100 Hz, so 48000 Hz, converted (--rate chooses)"),
+              std::string::npos)
         << opus.err;
     EXPECT_EQ(readAudio(mDir / "out.opus").sampleRate, 48000);
 }
@@ -512,9 +525,9 @@ TEST_F(GroltMastering, SixteenBitOutputsAreDitheredByDefault)
     writeAudio(mDir / "in.wav", in);
     struct Measured
     {
-        double errorSteps;   // RMS of the written file minus the input, in steps
+        double errorSteps;    // RMS of the written file minus the input, in steps
         double toneAmplitude; // the tone's amplitude found in the file
-        size_t values;       // distinct sample values
+        size_t values;        // distinct sample values
         bool silenceKept;
     };
     const auto measure = [&](const Audio& out)
@@ -534,8 +547,8 @@ TEST_F(GroltMastering, SixteenBitOutputsAreDitheredByDefault)
         m.toneAmplitude = 2.0 * correlation / double(toneFrames);
         m.values = values.size();
         // From the first block that holds nothing else on.
-        m.silenceKept =
-            std::all_of(out.samples.begin() + toneFrames + 1024, out.samples.end(), [](float x) { return x == 0.0f; });
+        m.silenceKept = std::all_of(out.samples.begin() + toneFrames + 1024, out.samples.end(),
+                                    [](float x) { return x == 0.0f; });
         return m;
     };
     const Measured dithered = measure(render({"--set", "Bypass=on", "--format", "pcm16"}));
@@ -566,11 +579,13 @@ TEST_F(GroltMastering, LossyEncodersTakeAQualityOrABitrate)
         x += 0.2f * (float(state >> 8) / 16777216.0f - 0.5f);
     }
     writeAudio(mDir / "in.wav", noise);
-    for (const auto& [out, kbps] : {std::pair<const char*, int>{"out.mp3", 128}, {"out.opus", 64}, {"low.mp3", 64}})
+    for (const auto& [out, kbps] :
+         {std::pair<const char*, int>{"out.mp3", 128}, {"out.opus", 64}, {"low.mp3", 64}})
     {
         SCOPED_TRACE(out);
         render({"--bitrate", std::to_string(kbps)}, out);
-        EXPECT_NE(mLastOut.find("  encoder         " + std::to_string(kbps) + " kbps, constant bitrate"), std::string::npos);
+        EXPECT_NE(mLastOut.find("  encoder         " + std::to_string(kbps) + " kbps, constant bitrate"),
+                  std::string::npos);
         const double fileKbps = double(fs::file_size(mDir / out)) * 8.0 / 4.0 / 1000.0;
         EXPECT_NEAR(fileKbps, kbps, 0.1 * kbps);
     }
@@ -585,8 +600,10 @@ TEST_F(GroltMastering, LossyEncodersTakeAQualityOrABitrate)
         const char* message;
     };
     const Refused refused[] = {
-        {{"out.flac", "--bitrate", "128"}, "--bitrate is for MP3, Ogg and Opus outputs; FLAC keeps every sample"},
-        {{"out.ogg", "--bitrate", "128"}, "Ogg Vorbis has no constant bitrate; give --quality 0 to 10 instead"},
+        {{"out.flac", "--bitrate", "128"},
+         "--bitrate is for MP3, Ogg and Opus outputs; FLAC keeps every sample"},
+        {{"out.ogg", "--bitrate", "128"},
+         "Ogg Vorbis has no constant bitrate; give --quality 0 to 10 instead"},
         {{"out.mp3", "--quality", "11"}, "--quality must be from 0 to 10"},
         {{"out.mp3", "--bitrate", "400"}, "MP3 of 2 channels at 48000 Hz takes 32 to 320 kbps"},
         {{"out.mp3", "--bitrate", "128", "--quality", "5"}, "--quality and --bitrate each choose"},
@@ -651,7 +668,8 @@ TEST_F(GroltMastering, CommandLineConventions)
 }
 
 // Standard input as a pipe, fed from a thread through a FIFO: what a shell's `cat x | grolt` gives.
-RunResult renderFromPipe(const fs::path& dir, const std::string& bytes, const std::vector<std::string>& arguments)
+RunResult renderFromPipe(const fs::path& dir, const std::string& bytes,
+                         const std::vector<std::string>& arguments)
 {
     const fs::path fifo = dir / "stdin.fifo";
     fs::remove(fifo);
@@ -676,9 +694,9 @@ TEST_F(GroltMastering, StreamsInAndOut)
 {
     const Audio in = sine(2, 0.3, 440.0, 0.5);
     const std::pair<const char*, int> formats[] = {
-        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-        {"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},   {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16},   {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16}, {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16}, {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16}, {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
     };
     for (const auto& [extension, format] : formats)
     {
@@ -686,7 +704,8 @@ TEST_F(GroltMastering, StreamsInAndOut)
         const std::string name = std::string("in.") + extension;
         writeAudio(mDir / name, in, format);
         ASSERT_EQ(grolt({"render", name, "fromfile.wav"}).exitCode, 0);
-        const RunResult piped = renderFromPipe(mDir.path(), grolt::test::readText(mDir / name), {"render", "-", "piped.wav"});
+        const RunResult piped =
+            renderFromPipe(mDir.path(), grolt::test::readText(mDir / name), {"render", "-", "piped.wav"});
         ASSERT_EQ(piped.exitCode, 0) << piped.err;
         EXPECT_EQ(readAudio(mDir / "piped.wav").samples, readAudio(mDir / "fromfile.wav").samples);
     }
@@ -719,7 +738,8 @@ TEST_F(GroltMastering, StreamsInAndOut)
     ASSERT_EQ(mkfifo((mDir / "ff.flac").c_str(), 0644), 0);
     const RunResult flac = grolt({"render", "in.wav", "ff.flac"});
     EXPECT_EQ(flac.exitCode, 1);
-    EXPECT_NE(flac.err.find("'ff.flac' is a FIFO or a device, written as it goes, and FLAC goes back to its header"),
+    EXPECT_NE(flac.err.find(
+                  "'ff.flac' is a FIFO or a device, written as it goes, and FLAC goes back to its header"),
               std::string::npos)
         << flac.err;
 }

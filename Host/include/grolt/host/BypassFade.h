@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// A host's bypass (the LV2 build's lv2:enabled port, grolt render's Bypass) as a cross-fade between the processed signal and the
-// dry input delayed by the chain's latency, so switching it neither clicks nor shifts the audio.
-// The chain itself never sees the bypass: it keeps processing (as it does under its own bypass)
-// and stays bit-exact; only the output is faded. Owned by the audio thread.
+// A host's bypass (the LV2 build's lv2:enabled port, grolt render's Bypass) as a cross-fade between the
+// processed signal and the dry input delayed by the chain's latency, so switching it neither clicks nor
+// shifts the audio. The chain itself never sees the bypass: it keeps processing (as it does under its own
+// bypass) and stays bit-exact; only the output is faded. Owned by the audio thread.
 #pragma once
 
 #include <algorithm>
