@@ -132,7 +132,7 @@ uint32_t Layout::count(PortKind kind) const
 
 std::string pluginUri(int32_t channels)
 {
-    return std::string(kUriBase) + (channels == 1 ? "#mono" : "#stereo");
+    return std::string(kUriPrefix) + (channels == 1 ? "mono" : "stereo");
 }
 
 std::string pluginName(const host::EffectDescription& effect, int32_t channels)
@@ -143,17 +143,17 @@ std::string pluginName(const host::EffectDescription& effect, int32_t channels)
 
 std::string uiUri()
 {
-    return std::string(kUriBase) + "#ui";
+    return std::string(kUriPrefix) + "ui";
 }
 
 std::string chunkKeyUri()
 {
-    return std::string(kUriBase) + "#chunk";
+    return std::string(kUriPrefix) + "chunk";
 }
 
 std::string presetUri(const host::PresetDefinition& preset)
 {
-    return std::string(kUriBase) + "/presets#" + preset.slug;
+    return std::string(kUriPrefix) + "preset:" + preset.slug;
 }
 
 float normalizedToPort(const Port& port, double normalized)
@@ -185,9 +185,18 @@ double portToNormalized(const Port& port, float portValue)
     }
 }
 
+bool portShows(const Port& port, float portValue, double normalized)
+{
+    return portValue == normalizedToPort(port, normalized);
+}
+
 float meterTapToPort(const Port& port, float tap)
 {
-    if (port.scale == MeterScale::GainReduction) return tap * kGainTapFullScaleDB;
+    if (port.scale == MeterScale::GainReduction)
+    {
+        const float reduction = tap * kGainTapFullScaleDB;
+        return std::fabs(reduction) < kGainReductionFloorDB ? 0.0f : reduction;
+    }
     const float dB = tap > 0.0f ? 20.0f * std::log10(tap) : kLevelFloorDB;
     return dB > kLevelFloorDB ? dB : kLevelFloorDB;
 }

@@ -31,8 +31,9 @@
 
 namespace grolt::lv2
 {
-// URIs are part of saved sessions: never change them (the build's GROLT_LV2_URI).
-inline constexpr const char* kUriBase = GROLT_LV2_URI_BASE;
+// Every URI of the bundle is this prefix and a name (the build's GROLT_LV2_URI_PREFIX). URIs are
+// part of saved sessions: never change one.
+inline constexpr const char* kUriPrefix = GROLT_LV2_URI_PREFIX;
 inline constexpr const char* kBundleName = "grolt-s.lv2";
 inline constexpr const char* kBinaryName = "grolt-s.so";
 // The editor as an LV2 UI, one for both plug-ins, in a binary of its own.
@@ -44,6 +45,10 @@ inline constexpr const char* kPresetTurtle = "presets.ttl";
 using host::kChainLatency;
 // The gain-reduction taps hold the reduction in dB divided by this.
 inline constexpr float kGainTapFullScaleDB = 32.0f;
+// A reduction smaller than this is written as none: a hundredth of a dB is below anything a meter
+// shows (the editor's first LED turns at 0.5 dB), and an envelope at rest would otherwise leave a
+// figure like 2e-06 in a host's generic view.
+inline constexpr float kGainReductionFloorDB = 0.01f;
 // Level meters bottom out here instead of at minus infinity.
 inline constexpr float kLevelFloorDB = -120.0f;
 inline constexpr float kLevelTopDB = 24.0f;
@@ -120,14 +125,14 @@ struct Layout
 float normalizedToPort(const Port& port, double normalized);
 double portToNormalized(const Port& port, float portValue);
 
-// "https://orvane.example/plugins/grolt-s#mono" or "#stereo".
+// "urn:grolt-s:mono" or "urn:grolt-s:stereo".
 std::string pluginUri(int32_t channels);
 std::string pluginName(const host::EffectDescription& effect, int32_t channels);
-// "https://orvane.example/plugins/grolt-s#ui".
+// "urn:grolt-s:ui".
 std::string uiUri();
 // The URI under which the plug-in stores its chunk in the host's state.
 std::string chunkKeyUri();
-// The URI of a factory preset.
+// The URI of a factory preset: "urn:grolt-s:preset:SLUG".
 std::string presetUri(const host::PresetDefinition& preset);
 
 // The one road between a control port's value and its parameter's normalized value (0 to 1),
@@ -136,6 +141,9 @@ std::string presetUri(const host::PresetDefinition& preset);
 float normalizedToPort(const Port& port, double normalized);
 // NaN stays NaN, so callers can refuse it.
 double portToNormalized(const Port& port, float portValue);
+// Whether a port value is what the parameter's normalized value shows on that port: such a
+// value moves nothing, whichever side of the plug-in reads it.
+bool portShows(const Port& port, float portValue, double normalized);
 
 // A meter tap (as the controller reports it) as its port's value in dB, and back.
 float meterTapToPort(const Port& port, float tap);

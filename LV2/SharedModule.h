@@ -15,7 +15,7 @@
 
 namespace grolt::lv2
 {
-inline constexpr const char* kSharedModuleUri = "https://orvane.example/plugins/grolt-s#shared-module";
+inline constexpr const char* kSharedModuleUri = GROLT_LV2_URI_PREFIX "shared-module";
 inline constexpr uint32_t kSharedModuleVersion = 1;
 
 struct SharedModuleAccess

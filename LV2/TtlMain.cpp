@@ -27,6 +27,8 @@ using namespace grolt;
 using namespace grolt::lv2;
 
 constexpr float kSampleRate = 48000.0f;
+// Who keeps the bundle: the project, under its own name.
+constexpr const char* kMaintainer = "The Grolt-S developers";
 constexpr int32_t kBlock = 64;
 
 // The shortest text that reads back as the same float, always as a Turtle number with a point.
@@ -90,7 +92,7 @@ std::string uri(const std::string& text)
 
 std::string groupUri(int32_t channels, bool input)
 {
-    return std::string(kUriBase) + "#" + (channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out");
+    return std::string(kUriPrefix) + (channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out");
 }
 
 struct Variant
@@ -197,7 +199,7 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
     out << "\n    ]";
 }
 
-void writePlugin(std::ostream& out, const Variant& variant, const host::CollectionDescription& collection)
+void writePlugin(std::ostream& out, const Variant& variant)
 {
     const int32_t channels = variant.channels;
     for (const bool input : {true, false})
@@ -214,10 +216,11 @@ void writePlugin(std::ostream& out, const Variant& variant, const host::Collecti
     out << uri(variant.uri) << "\n";
     out << "    a lv2:Plugin , lv2:CompressorPlugin ;\n";
     out << "    doap:name " << quoted(variant.name) << " ;\n";
-    out << "    lv2:project " << uri(std::string(kUriBase) + "#project") << " ;\n";
-    // Even minor versions are releases; the package version counts them.
-    out << "    lv2:minorVersion " << 2 * collection.packageVersion.value_or(0) << " ;\n";
-    out << "    lv2:microVersion 0 ;\n";
+    out << "    lv2:project " << uri(std::string(kUriPrefix) + "project") << " ;\n";
+    out << "    doap:license <" GROLT_LICENSE_URI "> ;\n";
+    // The project's version: its minor is even for a release, as LV2 hosts read it.
+    out << "    lv2:minorVersion " << GROLT_VERSION_MINOR << " ;\n";
+    out << "    lv2:microVersion " << GROLT_VERSION_MICRO << " ;\n";
     out << "    rdfs:comment "
         << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
     // run() allocates nothing, calls nothing that blocks and never waits for a lock.
@@ -352,7 +355,7 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     if (!outDir) return 0;
 
     std::filesystem::create_directories(*outDir);
-    const std::string project = std::string(kUriBase) + "#project";
+    const std::string project = std::string(kUriPrefix) + "project";
 
     std::ostringstream manifest;
     manifest << kPrefixes;
@@ -374,17 +377,16 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     plugins << "# Written by grolt-lv2-ttl from the plug-in module's description and parameters.\n\n"
             << kPrefixes;
     plugins << uri(project) << "\n    a doap:Project ;\n    doap:name \"Grolt-S\" ;\n";
-    plugins << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
-            << quoted(module.description().manufacturerName.empty() ? "Orvane"
-                                                                    : module.description().manufacturerName)
-            << " ;\n        foaf:mbox <mailto:plugins@orvane.example> ;\n"
-            << "        foaf:homepage <https://orvane.example/>\n    ] .\n\n";
+    // The project keeps itself: no mail address or home page that nobody reads.
+    plugins << "    doap:license <" GROLT_LICENSE_URI "> ;\n";
+    plugins << "    doap:maintainer [\n        a foaf:Organization ;\n        foaf:name " << quoted(kMaintainer)
+            << "\n    ] .\n\n";
     plugins << uri(chunkKeyUri()) << "\n    a rdf:Property ;\n    rdfs:label \"Grolt-S settings\" ;\n"
             << "    rdfs:comment \"The plug-in's saved settings: its 'elck' chunk as a chunk file.\" .\n\n";
     // The mixer-strip display extension ships no schema: its two terms, typed as LV2 expects.
     plugins << "idpy:queue_draw\n    a lv2:Feature .\n\nidpy:interface\n    a lv2:ExtensionData .\n\n";
     for (const Variant& variant : variants)
-        writePlugin(plugins, variant, module.description());
+        writePlugin(plugins, variant);
     writeUi(plugins, variants);
     writeFile(*outDir / kPluginTurtle, plugins.str());
 

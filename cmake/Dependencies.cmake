@@ -3,14 +3,16 @@
 # Every outside library the build uses, found once here for the whole tree. Each becomes an imported
 # target (visible in every folder below the top) that the folders link by name:
 #   PkgConfig::GROLT_CAIRO, PkgConfig::GROLT_FONTCONFIG, PkgConfig::GROLT_SNDFILE,
-#   PkgConfig::GROLT_EBUR128, CLI11::CLI11, GTest::gtest_main, benchmark::benchmark_main (with
-#   GROLT_BENCH), and, when they are installed, the LV2 headers (GROLT_LV2_INCLUDE) and
+#   PkgConfig::GROLT_EBUR128, CLI11::CLI11, GTest::gtest_main (with BUILD_TESTING),
+#   benchmark::benchmark_main (with GROLT_BENCH), and, when they are installed, the LV2 headers (GROLT_LV2_INCLUDE) and
 #   PkgConfig::GROLT_LILV (GROLT_LILV_FOUND) and PkgConfig::GROLT_X11 (Xlib with
 #   cairo-xlib, GROLT_X11_FOUND) and PkgConfig::GROLT_PIXMAN (GROLT_PIXMAN_FOUND). The Debian packages are in .ci/install.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
 find_package(CLI11 REQUIRED)
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+endif()
 
 pkg_check_modules(GROLT_CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(GROLT_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

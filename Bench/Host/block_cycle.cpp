@@ -62,7 +62,7 @@ public:
         using DescriptorFunction = const LV2_Descriptor* (*)(uint32_t);
         const auto entry = reinterpret_cast<DescriptorFunction>(dlsym(library, "lv2_descriptor"));
         if (!entry) throw std::runtime_error("the LV2 binary exports no lv2_descriptor");
-        const std::string uri = std::string(grolt::lv2::kUriBase) + (channels == 1 ? "#mono" : "#stereo");
+        const std::string uri = std::string(grolt::lv2::kUriPrefix) + (channels == 1 ? "mono" : "stereo");
         for (uint32_t i = 0; const LV2_Descriptor* d = entry(i); ++i)
             if (uri == d->URI) mDescriptor = d;
         if (!mDescriptor) throw std::runtime_error("the LV2 binary has no plug-in " + uri);

@@ -2,8 +2,11 @@
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 #include "EditorBridge.h"
 
+#include "Tooltip.h"
+
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
+#include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Result.h"
 
 #include <algorithm>
@@ -109,6 +112,13 @@ void EditorBridge::portEvent(uint32_t index, float value)
     control->knownBits = bits;
     control->wrote = false;
     const std::string& id = control->port->parameterID;
+    // The plug-in's own rule: a port showing what the parameter already shows moves nothing. A
+    // port value stands for a range of normalized values (a curve, a switch, a rounded time), so
+    // the mirror keeps the exact value it has, and Copy gives the plug-in's own text.
+    double current = 0.0;
+    if (mInstance->parameters().GetParameterNormalizedValue(id.c_str(), &current) == AAX_SUCCESS &&
+        portShows(*control->port, value, current))
+        return;
     mApplyingHostValue = true;
     const AAX_Result result = mInstance->parameters().UpdateParameterNormalizedValue(
         id.c_str(), portToNormalized(*control->port, value), AAX_eUpdateSource_Automation);
@@ -137,10 +147,39 @@ int32_t EditorBridge::mouseUp(double x, double y, int32_t buttons)
     return result;
 }
 
+int32_t EditorBridge::mouseWheel(double x, double y, double notches, int32_t modifiers)
+{
+    const int32_t result = mWindow->wheel(x, y, notches, modifiers);
+    flush();
+    return result;
+}
+
 void EditorBridge::tick()
 {
     mWindow->tick();
     flush();
+}
+
+std::string EditorBridge::controlAt(double x, double y)
+{
+    NSViewAccessibility* const face = mWindow->nativeView().Accessibility();
+    if (!face) return {};
+    for (const host::ParameterUnit& unit : host::parameterUnits())
+    {
+        const std::string id(unit.id);
+        double rect[4] = {};
+        if (face->NSViewAccessibilityGetFrame(id.c_str(), rect) && x >= rect[0] && x < rect[2] &&
+            y >= rect[1] && y < rect[3])
+            return id;
+    }
+    return {};
+}
+
+std::string EditorBridge::tooltipText(const std::string& parameterID)
+{
+    const host::ParameterUnit* const unit = host::findParameterUnit(parameterID);
+    if (!unit) return {};
+    return ui::tooltipText(*unit, mInstance->parameterValue(parameterID), mLayout.channels == 1);
 }
 
 void EditorBridge::flush()

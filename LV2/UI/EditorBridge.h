@@ -69,12 +69,19 @@ public:
     int32_t mouseDown(double x, double y, int32_t buttons);
     int32_t mouseMoved(double x, double y, int32_t buttons);
     int32_t mouseUp(double x, double y, int32_t buttons);
+    // The wheel by notches (positive: up), with toolkit modifier bits.
+    int32_t mouseWheel(double x, double y, double notches, int32_t modifiers);
     // The host's idle call: the editor's timer (meters, automatic volume, highlights), then
     // the requests it made.
     void tick();
 
     // Hands the editor's pending requests to the host: applied, told back, written.
     void flush();
+
+    // The identifier of the parameter control under a point in view points, empty for none.
+    std::string controlAt(double x, double y);
+    // The tooltip of a parameter's control: its name and its current value in units.
+    std::string tooltipText(const std::string& parameterID);
 
 private:
     struct Control

@@ -12,6 +12,8 @@
 #include "InputMapping.h"
 #include "PortLayout.h"
 #include "SharedModule.h"
+#include "Tooltip.h"
+#include "TooltipWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -25,6 +27,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +233,8 @@ public:
             ErrorTrap trap(mDisplay, mLost);
             ScaleHints hints = serverHints(mDisplay);
             hints.hostScale = features.hostScale;
+            hints.desktopScale =
+                desktopScale([](const char* name) -> const char* { return std::getenv(name); });
             mScale = chooseScale(hints);
             mPixelWidth = int(std::ceil(mBridge->window().width() * mScale));
             mPixelHeight = int(std::ceil(mBridge->window().height() * mScale));
@@ -238,7 +243,7 @@ public:
             // No background of the server's: every pixel is ours, drawn on Expose.
             attributes.background_pixmap = None;
             attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                    StructureNotifyMask;
+                                    LeaveWindowMask | StructureNotifyMask;
             mWindow = XCreateWindow(mDisplay, features.parent, 0, 0, unsigned(mPixelWidth),
                                     unsigned(mPixelHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
                                     CWBackPixmap | CWEventMask, &attributes);
@@ -267,6 +272,7 @@ public:
             release();
             throw std::runtime_error("cannot make the UI's window in the host's");
         }
+        mTooltipWindow = std::make_unique<TooltipWindow>(mDisplay, mScale);
         if (mFeatures.resize && mFeatures.resize->ui_resize)
             mFeatures.resize->ui_resize(mFeatures.resize->handle, mPixelWidth, mPixelHeight);
     }
@@ -298,6 +304,7 @@ public:
         if (mLost) return 1;
         mBridge->tick();
         present();
+        if (!mLost) showTooltip();
         return mLost ? 1 : 0;
     }
 
@@ -328,6 +335,11 @@ private:
     {
         // The desktop clipboard's traffic goes to its own window.
         if (mClipboard && mClipboard->handleEvent(event)) return;
+        if (mTooltipWindow && mTooltipWindow->shown() && event.xany.window == mTooltipWindow->window())
+        {
+            if (event.type == Expose) mTooltipWindow->draw();
+            return;
+        }
         if (event.xany.window != mWindow) return;
         switch (event.type)
         {
@@ -337,8 +349,19 @@ private:
         case ButtonPress:
         {
             const int32_t button = toolkitButton(event.xbutton.button);
-            // The wheel and further buttons mean nothing to the editor's controls.
+            if (const double notches = wheelNotches(event.xbutton.button); notches != 0.0)
+            {
+                mBridge->mouseWheel(event.xbutton.x / mScale, event.xbutton.y / mScale, notches,
+                                    toolkitModifiers(event.xbutton.state));
+                break;
+            }
+            // Further buttons mean nothing to the editor's controls.
             if (!button) break;
+            // Only the left button drags; any other press is a press elsewhere for the tooltip.
+            mTooltip.press(button == kNSViewLeftButton
+                               ? mBridge->controlAt(event.xbutton.x / mScale, event.xbutton.y / mScale)
+                               : std::string(),
+                           event.xbutton.x_root, event.xbutton.y_root, milliseconds());
             int32_t buttons = pressButtons(event.xbutton.button, event.xbutton.state);
             if (mDoubleClicks.press(event.xbutton.button, uint32_t(event.xbutton.time), event.xbutton.x,
                                     event.xbutton.y))
@@ -350,14 +373,44 @@ private:
             if (!toolkitButton(event.xbutton.button)) break;
             mBridge->mouseUp(event.xbutton.x / mScale, event.xbutton.y / mScale,
                              releaseButtons(event.xbutton.button, event.xbutton.state));
+            mTooltip.release(mBridge->controlAt(event.xbutton.x / mScale, event.xbutton.y / mScale),
+                             event.xbutton.x_root, event.xbutton.y_root, milliseconds());
             break;
         case MotionNotify:
             mBridge->mouseMoved(event.xmotion.x / mScale, event.xmotion.y / mScale,
                                 motionButtons(event.xmotion.state));
+            mTooltip.pointer(mBridge->controlAt(event.xmotion.x / mScale, event.xmotion.y / mScale),
+                             event.xmotion.x_root, event.xmotion.y_root, milliseconds());
+            break;
+        case LeaveNotify:
+            mTooltip.leave();
             break;
         default:
             break;
         }
+    }
+
+    static uint32_t milliseconds()
+    {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+    }
+
+    // The tooltip as the pointer and the values stand: its text follows the host's and the
+    // user's changes at every idle call, its place the pointer while a drag lasts.
+    void showTooltip()
+    {
+        if (!mTooltipWindow) return;
+        const std::string text =
+            mTooltip.update(milliseconds()) ? mBridge->tooltipText(mTooltip.control()) : "";
+        if (text.empty())
+        {
+            mTooltipWindow->hide();
+            return;
+        }
+        const int offset = int(std::lround(16.0 * mScale));
+        mTooltipWindow->show(text, int(mTooltip.x()) + offset, int(mTooltip.y()) + offset);
     }
 
     void expose(int x, int y, int width, int height)
@@ -435,6 +488,10 @@ private:
     {
         if (!mDisplay) return;
         ErrorTrap trap(mDisplay, mLost);
+        // The tooltip's window goes with the editor's, on the same connection; a server that is
+        // gone has taken the window with it.
+        if (mTooltipWindow) mTooltipWindow->hide(!mLost);
+        mTooltipWindow.reset();
         // The desktop clipboard leaves the module's pasteboard while both the module and the
         // display are still there.
         mClipboard.reset();
@@ -486,6 +543,8 @@ private:
     cairo_surface_t* mBacking = nullptr;
     host::PixelRect mExposed;
     DoubleClicks mDoubleClicks;
+    Tooltip mTooltip;
+    std::unique_ptr<TooltipWindow> mTooltipWindow;
 };
 
 Ui* ui(LV2UI_Handle handle)

@@ -5,8 +5,10 @@
 #include "NSView.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace grolt::lv2::ui
 {
@@ -42,6 +44,11 @@ int32_t toolkitButton(unsigned button)
     default:
         return 0;
     }
+}
+
+double wheelNotches(unsigned button)
+{
+    return button == 4 ? 1.0 : button == 5 ? -1.0 : 0.0;
 }
 
 int32_t pressButtons(unsigned button, unsigned state)
@@ -89,9 +96,45 @@ double fromDpi(double dpi)
 double chooseScale(const ScaleHints& hints)
 {
     if (usable(hints.hostScale)) return std::clamp(*hints.hostScale, kMinScale, kMaxScale);
+    if (usable(hints.desktopScale)) return std::clamp(*hints.desktopScale, kMinScale, kMaxScale);
     if (usable(hints.resourceDpi)) return fromDpi(*hints.resourceDpi);
     if (usable(hints.screenDpi)) return fromDpi(*hints.screenDpi);
     return kMinScale;
+}
+
+namespace
+{
+// A whole text that is a positive finite number.
+std::optional<double> positiveNumber(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        !(value > 0.0))
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+std::optional<double> desktopScale(EnvironmentLookup lookup)
+{
+    if (!lookup) return std::nullopt;
+    for (const char* name : {"GDK_SCALE", "QT_SCALE_FACTOR"})
+        if (const char* value = lookup(name))
+            if (const auto scale = positiveNumber(value)) return scale;
+    if (const char* list = lookup("QT_SCREEN_SCALE_FACTORS"))
+    {
+        std::string_view first(list);
+        first = first.substr(0, first.find(';'));
+        if (const size_t equals = first.rfind('='); equals != std::string_view::npos)
+            first.remove_prefix(equals + 1);
+        return positiveNumber(first);
+    }
+    return std::nullopt;
 }
 
 std::optional<double> screenDpi(int pixels, int millimetres)

@@ -34,6 +34,10 @@ int32_t toolkitHeldButtons(unsigned state);
 // The toolkit bit of one X button, 0 for the wheel and the rest.
 int32_t toolkitButton(unsigned button);
 
+// X reports each notch of the scroll wheel as a press of button 4 (up) or 5 (down): +1 or -1
+// notches, 0 for every other button (the horizontal wheel's 6 and 7 included).
+double wheelNotches(unsigned button);
+
 // A press: the pressed button and the modifiers held (X reports the state before the press).
 int32_t pressButtons(unsigned button, unsigned state);
 // A release: the button let go, as the toolkit expects it on its mouse up, and the modifiers.
@@ -59,11 +63,13 @@ private:
     int mY = 0;
 };
 
-// What the host and the X server say about the screen.
+// What the host, the desktop and the X server say about the screen.
 struct ScaleHints
 {
     // The host's ui:scaleFactor option.
     std::optional<double> hostScale;
+    // The desktop's scale for its programs (desktopScale below).
+    std::optional<double> desktopScale;
     // The Xft.dpi resource of the X server.
     std::optional<double> resourceDpi;
     // The screen's size in pixels and millimetres, as a DPI.
@@ -74,9 +80,15 @@ inline constexpr double kMinScale = 1.0;
 inline constexpr double kMaxScale = 4.0;
 
 // The drawing scale, in the range grolt editor --scale takes: the host's factor as given (it
-// knows best), else the DPI against 96 in half steps, from the resource before the screen's
-// size (which many servers report only roughly). 1 when nothing usable is known.
+// knows best), else the desktop's, else the DPI against 96 in half steps, from the resource
+// before the screen's size (which many servers report only roughly). 1 when nothing usable is
+// known.
 double chooseScale(const ScaleHints& hints);
+// The scale the desktop asks its programs to draw at, from the environment as the toolkits read
+// it: GDK_SCALE, then QT_SCALE_FACTOR, then the first of QT_SCREEN_SCALE_FACTORS ("2" or
+// "name=2", separated by ';'). None when none of them holds a positive number.
+using EnvironmentLookup = const char* (*)(const char* name);
+std::optional<double> desktopScale(EnvironmentLookup lookup);
 // The DPI of a screen of this size, or none when the size says nothing.
 std::optional<double> screenDpi(int pixels, int millimetres);
 } // namespace grolt::lv2::ui

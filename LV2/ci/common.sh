@@ -7,7 +7,7 @@
 #   LV2_COMPARE         lv2-compare (compares sound files sample for sample)
 #   GROLT_LV2_PRELOAD   optional: sanitizer runtimes to preload into hosts that were not built with them
 #   GROLT_LV2_TTL       grolt-lv2-ttl (lists the presets), for the checks that load presets
-#   LV2_URI_BASE        the plug-ins' URI without its #mono or #stereo (the build's GROLT_LV2_URI)
+#   LV2_URI_PREFIX      what every URI of the bundle starts with (the build's GROLT_LV2_URI_PREFIX)
 #   CI                  "true" on the CI machine, where a missing tool fails the check
 #
 # Every check records its result with pass or fail and ends with finish; exit status 77 tells ctest
@@ -16,9 +16,9 @@ set -euo pipefail
 
 : "${LV2_BUNDLE_PARENT:?}"
 BUNDLE="$LV2_BUNDLE_PARENT/grolt-s.lv2"
-URI_BASE="${LV2_URI_BASE:?the plug-ins URI base}"
-URI_MONO="$URI_BASE#mono"
-URI_STEREO="$URI_BASE#stereo"
+URI_PREFIX="${LV2_URI_PREFIX:?the prefix of the bundle URIs}"
+URI_MONO="${URI_PREFIX}mono"
+URI_STEREO="${URI_PREFIX}stereo"
 
 # A tool the check needs. On CI a missing one fails the check; elsewhere (a developer without, say,
 # Ardour) the check is skipped, saying what to install.
@@ -241,7 +241,7 @@ reference_chunk() { # CHANNELS SETTINGS OUT [raw]
 
 # The chunk in a state a host saved (state.ttl as lilv writes it for jalv and Ardour), as bytes.
 state_chunk() { # STATE_TTL OUT
-  awk -v key="<$URI_BASE#chunk>" '
+  awk -v key="<${URI_PREFIX}chunk>" '
     index($0, key) { on = 1; $0 = substr($0, index($0, key) + length(key)) }
     on { text = text $0 }
     on && /\^\^xsd:base64Binary/ { found = 1; exit }
@@ -252,7 +252,7 @@ state_chunk() { # STATE_TTL OUT
 # A copy of a saved state whose chunk is LITERAL instead (a Turtle literal: base64 data or
 # anything else).
 replace_chunk() { # STATE_TTL OUT LITERAL
-  awk -v key="<$URI_BASE#chunk>" -v literal="$3" '
+  awk -v key="<${URI_PREFIX}chunk>" -v literal="$3" '
     !done && index($0, key) { on = 1; head = substr($0, 1, index($0, key) - 1) }
     on && /\^\^xsd:base64Binary/ { sub(/.*\^\^xsd:base64Binary/, ""); print head key " " literal $0; on = 0; done = 1; next }
     on { next }

@@ -114,7 +114,7 @@ write_state() { # DIR URI SETTINGS LITERAL
 	a pset:Preset ;
 	lv2:appliesTo <$2> ;
 	$ports
-	state:state [ <$URI_BASE#chunk> $4 ] .
+	state:state [ <${URI_PREFIX}chunk> $4 ] .
 EOF
 }
 
@@ -213,7 +213,7 @@ case "$part" in
       uri=$(uri_of "$variant")
       if console "list-$variant" "$uri" 'presets\n' >/dev/null 2>&1; then
         missing=$(while IFS=$'\t' read -r slug label settings; do
-          grep -qF "$URI_BASE/presets#$slug ($label)" "$WORK/console-list-$variant.log" || echo "$slug ($label)"
+          grep -qF "${URI_PREFIX}preset:$slug ($label)" "$WORK/console-list-$variant.log" || echo "$slug ($label)"
         done <"$WORK/presets.tsv")
         if [ -z "$missing" ]; then
           pass "jalv $variant: lists every preset of presets.ttl"
@@ -226,7 +226,7 @@ case "$part" in
       fi
       while IFS=$'\t' read -r slug label settings; do
         check_console "jalv $variant: preset $slug ($label) sets its values" "$variant" "$settings" \
-          "presets\npreset $URI_BASE/presets#$slug\ncontrols\n"
+          "presets\npreset ${URI_PREFIX}preset:$slug\ncontrols\n"
       done <"$WORK/presets.tsv"
     done
     # One preset per variant through jalv.gtk3 --preset and a save: the chunk the plug-in
@@ -235,7 +235,7 @@ case "$part" in
     for variant in mono stereo; do
       line=$([ $variant = mono ] && sed -n 1p "$WORK/presets.tsv" || tail -n 1 "$WORK/presets.tsv")
       IFS=$'\t' read -r slug label settings <<<"$line"
-      if gtk_save "preset-$variant" "$WORK/preset-$variant" "$(uri_of "$variant")" --preset "$URI_BASE/presets#$slug"; then
+      if gtk_save "preset-$variant" "$WORK/preset-$variant" "$(uri_of "$variant")" --preset "${URI_PREFIX}preset:$slug"; then
         check_saved "jalv.gtk3 $variant: preset $slug loaded and saved" "$variant" "$settings" "$WORK/preset-$variant" raw
       else
         fail "jalv.gtk3 $variant: preset $slug loaded and saved" "$WORK/gtk-preset-$variant.log"

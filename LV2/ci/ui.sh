@@ -6,21 +6,29 @@
 # lifetime  lv2-ui-host opens and closes the UI 100 times on one instance, two at once 50
 #           times and once with its host window destroyed first, at 1x and 2x: no X error,
 #           no thread left, resident memory flat (the figures are printed); given the host's
-#           ui:scaleFactor 2, the window equals grolt editor --scale 2.
+#           ui:scaleFactor 2, or no option and GDK_SCALE=2 on a 96 dpi screen, the window
+#           equals grolt editor --scale 2.
 # pictures  jalv.gtk3 shows our UI, not its sliders: a capture of our window equals grolt
 #           editor's picture for the same values pixel for pixel, at 1x and (on a 192 dpi
 #           screen) 2x; a preset chosen from jalv's menu moves the knobs to its values.
 # live      on a JACK server of the check's own: a drag on the Gain knob reaches the host (the
-#           state it saves holds the new value); with a tone through the plug-in the
+#           state it saves holds the new value), and so do a wheel notch on it (a tenth of its
+#           range) and a Ctrl-notch (a hundredth); resting on the knob shows a tooltip
+#           window named with the value in dB, gone once the pointer leaves the knob; with a
+#           tone through the plug-in the
 #           gain-reduction LEDs light; with "Auto" on a Gain drag moves Volume on its port;
 #           jalv quits with the UI open without an X error.
 # clipboard the editor's Copy puts on the desktop's CLIPBOARD exactly what grolt preset copy
-#           prints for the same values (read back with xclip); text put there with xclip is
+#           prints for the same values (read back with xclip), also for values between the
+#           ports' positions (the Ratio's default); text put there with xclip is
 #           what Paste takes: a Copy after it gives that text back.
 # Needs LV2_UI_HOST (lv2-ui-host) besides what common.sh lists.
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
 . "$HERE/common.sh"
+
+# The pictures are checked at the scales the checks choose, whatever the desktop running them asks.
+unset GDK_SCALE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 part=${1:?lifetime, pictures, live or clipboard}
 case "$part" in lifetime | pictures | live | clipboard) ;; *) echo "unknown part $part" >&2; exit 2 ;; esac
@@ -208,6 +216,23 @@ case "$part" in
       fail "lv2-ui-host with ui:scaleFactor 2: a window of 1520x800" "$WORK/show.log"
     fi
     stop "$pid"
+    # Without the host's option the desktop's scale comes before the server's resolution.
+    GDK_SCALE=2 "$LV2_UI_HOST" show --bundle "$BUNDLE" --seconds 60 >"$WORK/show-gdk.log" 2>&1 &
+    pid=$!
+    BACKGROUND+=("$pid")
+    if window=$(ui_window 1520x800 "$pid"); then
+      capture "$window" "$WORK/got-gdk.png"
+      n=$(differing "$WORK/want-option.png" "$WORK/got-gdk.png")
+      if [ "$n" = 0 ]; then
+        pass "lv2-ui-host with GDK_SCALE=2: the window equals grolt editor --scale 2"
+      else
+        echo "$n pixels differ" >>"$WORK/show-gdk.log"
+        fail "lv2-ui-host with GDK_SCALE=2: the window equals grolt editor --scale 2" "$WORK/show-gdk.log"
+      fi
+    else
+      fail "lv2-ui-host with GDK_SCALE=2: a window of 1520x800" "$WORK/show-gdk.log"
+    fi
+    stop "$pid"
     ;;
 
   pictures)
@@ -272,9 +297,36 @@ case "$part" in
     start_x
     # A drag on Gain reaches the host: the state it saves holds the new value.
     if start_jalv drag "$EDITOR_SIZE"; then
+      # The tooltip names its text in the window's name.
+      tooltip() { xwininfo -root -tree | grep -oE '"Gain [-+]?[0-9.]+ dB"' | head -n 1; }
+      xdo mousemove --window "$UI_WINDOW" 400 20 >/dev/null 2>&1
+      xdo mousemove --window "$UI_WINDOW" "$GAIN_X" "$GAIN_Y" >/dev/null 2>&1
+      if shown=$(wait_for "$JALV_PID" tooltip); then
+        xdo mousemove --window "$UI_WINDOW" 400 20 >/dev/null 2>&1
+        for _ in $(seq 50); do [ -z "$(tooltip)" ] && break; sleep 0.1; done
+        if [ -z "$(tooltip)" ]; then
+          pass "jalv.gtk3: resting on Gain shows its value in units ($shown), gone on leaving it"
+        else
+          fail "jalv.gtk3: the tooltip goes when the pointer leaves the knob" "$WORK/jalv-drag.log"
+        fi
+      else
+        fail "jalv.gtk3: resting on Gain shows a tooltip with its value in dB" "$WORK/jalv-drag.log"
+      fi
       drag_gain "$UI_WINDOW" 40
       check_saved "$WORK/dragged" Gain '>' "$(port_value Gain=0.55)" \
         "jalv.gtk3: a drag on the Gain knob reaches the host" "$WORK/jalv-drag.log"
+      # The wheel from where the drag left Gain: a notch up is a tenth of the range, a Ctrl-notch
+      # a hundredth.
+      dragged=$(state_value "$WORK/dragged/state.ttl" Gain)
+      xdo mousemove --window "$UI_WINDOW" "$GAIN_X" "$GAIN_Y" click 4 >/dev/null 2>&1
+      check_saved "$WORK/wheel" Gain '>' "$(awk -v g="$dragged" 'BEGIN { print g + 3.9 }')" \
+        "jalv.gtk3: a wheel notch on the Gain knob writes a larger Gain" "$WORK/jalv-drag.log"
+      notched=$(state_value "$WORK/wheel/state.ttl" Gain)
+      xdo mousemove --window "$UI_WINDOW" "$GAIN_X" "$GAIN_Y" keydown Control_L click 4 keyup Control_L >/dev/null 2>&1
+      check_saved "$WORK/fine" Gain '>' "$(awk -v g="$notched" 'BEGIN { print g + 0.3 }')" \
+        "jalv.gtk3: a Ctrl-notch moves Gain too" "$WORK/jalv-drag.log"
+      check_saved "$WORK/fine" Gain '<' "$(awk -v g="$notched" 'BEGIN { print g + 0.5 }')" \
+        "jalv.gtk3: a Ctrl-notch is the fine step (a hundredth of the range)" "$WORK/jalv-drag.log"
       # Quitting with the UI open: no X error, no crash.
       kill "$JALV_PID" 2>/dev/null || true
       status=0
@@ -322,7 +374,9 @@ case "$part" in
     need xclip xclip
     start_jack
     start_x
-    SETTINGS="Gain=0.75 Atk=0.25 Rls=0.625 Hot=0.375 Ratio=1 HSw=1 LinkSw=1 Mix=0.125"
+    # Ratio 0.5 lies between two of the port's curve numbers' values: the host's port value at open
+    # must leave it as it is.
+    SETTINGS="Gain=0.75 Atk=0.25 Rls=0.625 Hot=0.375 Ratio=0.5 HSw=1 LinkSw=1 Mix=0.125"
     OTHER="Gain=0.25 Volume=0.625 HP=1 Band=1 Atk=0.75 UK=1 Ratio=0 Mix=0.5 ASw=1"
     # grolt ends its text with a line feed the clipboard does not have.
     # shellcheck disable=SC2046

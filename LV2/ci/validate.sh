@@ -106,9 +106,9 @@ port_table() { # URI AUDIO_PORTS
 # The editor is offered as an X11 UI in its own binary.
 lists_ui() { # URI
   host lv2info "$1" >"$WORK/info.txt" 2>&1
-  grep -A3 "$URI_BASE#ui" "$WORK/info.txt"
-  grep -A1 "$URI_BASE#ui" "$WORK/info.txt" | grep -q 'Class: *http://lv2plug.in/ns/extensions/ui#X11UI' &&
-    grep -A2 "$URI_BASE#ui" "$WORK/info.txt" | grep -q 'Binary: .*/grolt-s-ui.so'
+  grep -A3 "${URI_PREFIX}ui" "$WORK/info.txt"
+  grep -A1 "${URI_PREFIX}ui" "$WORK/info.txt" | grep -q 'Class: *http://lv2plug.in/ns/extensions/ui#X11UI' &&
+    grep -A2 "${URI_PREFIX}ui" "$WORK/info.txt" | grep -q 'Binary: .*/grolt-s-ui.so'
 }
 
 for variant in mono stereo; do

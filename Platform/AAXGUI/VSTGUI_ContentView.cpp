@@ -55,3 +55,10 @@ int32_t VSTGUI_ContentView::NativeEvents::NSViewMouseUp(double inX, double inY, 
     VSTGUI::CPoint where(inX, inY);
     return m_Frame.onMouseUp(where, VSTGUI::CButtonState(inButtons));
 }
+
+int32_t VSTGUI_ContentView::NativeEvents::NSViewScrollWheel(double inX, double inY, double inDistance,
+                                                            int32_t inButtons)
+{
+    VSTGUI::CPoint where(inX, inY);
+    return m_Frame.onWheel(where, static_cast<float>(inDistance), VSTGUI::CButtonState(inButtons)) ? 1 : 0;
+}

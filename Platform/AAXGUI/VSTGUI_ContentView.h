@@ -32,6 +32,7 @@ private:
         int32_t NSViewMouseDown(double inX, double inY, int32_t inButtons) override;
         int32_t NSViewMouseMoved(double inX, double inY, int32_t inButtons) override;
         int32_t NSViewMouseUp(double inX, double inY, int32_t inButtons) override;
+        int32_t NSViewScrollWheel(double inX, double inY, double inDistance, int32_t inButtons) override;
 
     private:
         VSTGUI_ContentView& m_Frame;

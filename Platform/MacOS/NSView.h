@@ -37,6 +37,9 @@ public:
     virtual int32_t NSViewMouseDown(double inX, double inY, int32_t inButtons) = 0;
     virtual int32_t NSViewMouseMoved(double inX, double inY, int32_t inButtons) = 0;
     virtual int32_t NSViewMouseUp(double inX, double inY, int32_t inButtons) = 0;
+    // A turn of the scroll wheel by `inDistance` notches, positive away from the user (up);
+    // `inButtons` holds the modifier keys. Returns 1 when a control took it, else 0.
+    virtual int32_t NSViewScrollWheel(double inX, double inY, double inDistance, int32_t inButtons) = 0;
 
 protected:
     ~NSViewEventSink() = default;
@@ -166,6 +169,10 @@ public:
     int32_t MouseUp(double inX, double inY, int32_t inButtons)
     {
         return m_pSink ? m_pSink->NSViewMouseUp(inX, inY, inButtons) : kNSViewNoSink;
+    }
+    int32_t ScrollWheel(double inX, double inY, double inDistance, int32_t inButtons)
+    {
+        return m_pSink ? m_pSink->NSViewScrollWheel(inX, inY, inDistance, inButtons) : kNSViewNoSink;
     }
 
 private:

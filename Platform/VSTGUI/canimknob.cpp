@@ -97,6 +97,14 @@ CMouseEventResult CAnimKnob::onMouseMoved(CPoint& inWhere, const CButtonState& i
     return kMouseEventHandled;
 }
 
+bool CAnimKnob::onWheel(const CPoint&, const float& inDistance, const CButtonState& inButtons)
+{
+    if (!getMouseEnabled() || !(inDistance != 0.f)) return false;
+    float step = inDistance * wheelInc * getRange();
+    if (inButtons & kZoomModifier) step *= 0.1f;
+    return wheelTo(value + step);
+}
+
 CMouseEventResult CAnimKnob::onMouseUp(CPoint&, const CButtonState&)
 {
     if (!m_bDragging) return kMouseEventNotHandled;

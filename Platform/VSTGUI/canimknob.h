@@ -19,6 +19,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& inWhere, const CButtonState& inButtons) override;
     CMouseEventResult onMouseUp(CPoint& inWhere, const CButtonState& inButtons) override;
     CMouseEventResult onMouseMoved(CPoint& inWhere, const CButtonState& inButtons) override;
+    // Each notch moves the value by the wheel increment of the range, a tenth of it with
+    // kZoomModifier held.
+    bool onWheel(const CPoint& inWhere, const float& inDistance, const CButtonState& inButtons) override;
 
     int32_t getNumSubPixmaps() const { return m_nSubPixmaps; }
     CCoord getHeightOfOneImage() const { return m_dHeightOfOneImage; }

@@ -35,6 +35,12 @@ CMouseEventResult COnOffButton::onMouseDown(CPoint&, const CButtonState& inButto
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
+bool COnOffButton::onWheel(const CPoint&, const float& inDistance, const CButtonState&)
+{
+    if (!getMouseEnabled() || !(inDistance != 0.f)) return false;
+    return wheelTo(inDistance > 0.f ? vmax : vmin);
+}
+
 CKickButton::CKickButton(const CRect& inSize, IControlListener* inListener, int32_t inTag,
                          CCoord inHeightOfOneImage, CBitmap* inBackground, const CPoint& inOffset)
     : CControl(inSize, inListener, inTag, inBackground), m_dHeightOfOneImage(inHeightOfOneImage),

@@ -19,6 +19,8 @@ public:
 
     void draw(CDrawContext* inContext) override;
     CMouseEventResult onMouseDown(CPoint& inWhere, const CButtonState& inButtons) override;
+    // Up switches on, down switches off.
+    bool onWheel(const CPoint& inWhere, const float& inDistance, const CButtonState& inButtons) override;
 
     int32_t getStyle() const { return m_nStyle; }
 

@@ -79,6 +79,20 @@ void CControl::setDirty(bool inDirty)
     if (!inDirty) oldValue = value;
 }
 
+bool CControl::wheelTo(float inValue)
+{
+    beginEdit();
+    const float before = value;
+    setValue(inValue);
+    if (value != before)
+    {
+        invalid();
+        valueChanged();
+    }
+    endEdit();
+    return true;
+}
+
 bool CControl::bounceValue()
 {
     if (value > vmax)

@@ -40,6 +40,11 @@ public:
     virtual void setDefaultValue(float inValue) { defaultValue = inValue; }
     virtual float getDefaultValue() const { return defaultValue; }
 
+    // How far one wheel notch moves a control that steps by value (a knob), over its range;
+    // with kZoomModifier held a tenth of it.
+    virtual void setWheelInc(float inIncrement) { wheelInc = inIncrement; }
+    virtual float getWheelInc() const { return wheelInc; }
+
     virtual void setTag(int32_t inTag) { tag = inTag; }
     virtual int32_t getTag() const { return tag; }
     virtual void setListener(IControlListener* inListener) { listener = inListener; }
@@ -76,6 +81,11 @@ protected:
     float defaultValue = 0.5f;
     // The value last drawn.
     float oldValue = 0.f;
+    float wheelInc = 0.1f;
+
+    // One edit of a wheel notch: begin, the new value (clamped), and when it moved a redraw and
+    // the listener's valueChanged, then end, as one step of a drag is told.
+    bool wheelTo(float inValue);
 
 private:
     int32_t m_nEditing = 0;

@@ -138,6 +138,24 @@ CMouseEventResult CFrame::onMouseUp(CPoint& inWhere, const CButtonState& inButto
     return target->onMouseUp(where, inButtons);
 }
 
+bool CFrame::onWheel(const CPoint& inWhere, const float& inDistance, const CButtonState& inButtons)
+{
+    // Held by the frame during the turn, whatever the listener makes of the children.
+    remember();
+    bool taken = false;
+    const std::vector<CView*> children = m_Children;
+    for (auto it = children.rbegin(); it != children.rend() && !taken; ++it)
+    {
+        CView* child = *it;
+        if (!isChild(child) || !child->isVisible() || !child->getMouseEnabled() ||
+            !child->hitTest(inWhere, inButtons))
+            continue;
+        taken = child->onWheel(inWhere, inDistance, inButtons);
+    }
+    forget();
+    return taken;
+}
+
 void CFrame::draw(CDrawContext* inContext)
 {
     drawRect(inContext, CRect(0., 0., m_Size.getWidth(), m_Size.getHeight()));

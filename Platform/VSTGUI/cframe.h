@@ -59,6 +59,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& inWhere, const CButtonState& inButtons) override;
     CMouseEventResult onMouseUp(CPoint& inWhere, const CButtonState& inButtons) override;
     CMouseEventResult onMouseMoved(CPoint& inWhere, const CButtonState& inButtons) override;
+    // The wheel goes to the topmost child under the pointer that takes it.
+    bool onWheel(const CPoint& inWhere, const float& inDistance, const CButtonState& inButtons) override;
     CView* getMouseDownView() const { return m_pMouseDownView; }
 
     void draw(CDrawContext* inContext) override;

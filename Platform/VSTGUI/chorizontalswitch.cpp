@@ -58,6 +58,16 @@ void CHorizontalSwitch::followPointer(const CPoint& inWhere)
     }
 }
 
+bool CHorizontalSwitch::onWheel(const CPoint&, const float& inDistance, const CButtonState&)
+{
+    if (!getMouseEnabled() || m_nMaxPositions < 2 || !(inDistance != 0.f)) return false;
+    const float last = static_cast<float>(m_nMaxPositions - 1);
+    const float notches = inDistance > 0.f ? std::ceil(inDistance) : std::floor(inDistance);
+    float position = std::floor(getValueNormalized() * last + 0.5f) + notches;
+    position = position < 0.f ? 0.f : position > last ? last : position;
+    return wheelTo(vmin + position / last * getRange());
+}
+
 CMouseEventResult CHorizontalSwitch::onMouseDown(CPoint& inWhere, const CButtonState& inButtons)
 {
     if (!inButtons.isLeftButton()) return kMouseEventNotHandled;

@@ -19,6 +19,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& inWhere, const CButtonState& inButtons) override;
     CMouseEventResult onMouseUp(CPoint& inWhere, const CButtonState& inButtons) override;
     CMouseEventResult onMouseMoved(CPoint& inWhere, const CButtonState& inButtons) override;
+    // Each notch moves one position, up to the right; a value between positions starts from
+    // the one it shows.
+    bool onWheel(const CPoint& inWhere, const float& inDistance, const CButtonState& inButtons) override;
 
     int32_t getNumSubPixmaps() const { return m_nSubPixmaps; }
     CCoord getHeightOfOneImage() const { return m_dHeightOfOneImage; }

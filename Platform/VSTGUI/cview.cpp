@@ -50,6 +50,11 @@ CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&)
     return kMouseEventNotImplemented;
 }
 
+bool CView::onWheel(const CPoint&, const float&, const CButtonState&)
+{
+    return false;
+}
+
 bool CView::hitTest(const CPoint& inWhere, const CButtonState&)
 {
     return m_Size.pointInside(inWhere);

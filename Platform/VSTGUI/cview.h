@@ -34,6 +34,9 @@ public:
     virtual CMouseEventResult onMouseDown(CPoint& inWhere, const CButtonState& inButtons);
     virtual CMouseEventResult onMouseUp(CPoint& inWhere, const CButtonState& inButtons);
     virtual CMouseEventResult onMouseMoved(CPoint& inWhere, const CButtonState& inButtons);
+    // The scroll wheel turned by `inDistance` notches (positive: up) over the view; returns
+    // whether the view took it. Views take none unless they say otherwise.
+    virtual bool onWheel(const CPoint& inWhere, const float& inDistance, const CButtonState& inButtons);
     virtual bool hitTest(const CPoint& inWhere, const CButtonState& inButtons = CButtonState());
 
     void setMouseEnabled(bool inEnabled) { m_bMouseEnabled = inEnabled; }

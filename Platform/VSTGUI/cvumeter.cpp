@@ -37,24 +37,51 @@ void CVuMeter::setOffBitmap(CBitmap* inBitmap)
     m_pOffBitmap = inBitmap;
 }
 
-int32_t CVuMeter::getNbLedOn() const
+int32_t CVuMeter::ledsFor(float inShown) const
 {
     if (m_nNbLed <= 0) return 0;
-    const int32_t lit = static_cast<int32_t>(static_cast<float>(m_nNbLed) * m_fDisplayed + 0.5f);
+    const int32_t lit = static_cast<int32_t>(static_cast<float>(m_nNbLed) * inShown + 0.5f);
     if (lit < 0) return 0;
     return lit > m_nNbLed ? m_nNbLed : lit;
 }
 
-void CVuMeter::draw(CDrawContext* inContext)
+int32_t CVuMeter::getNbLedOn() const
+{
+    return ledsFor(m_fDisplayed);
+}
+
+float CVuMeter::nextDisplayed() const
 {
     const float target = getValueNormalized();
-    if (target >= m_fDisplayed)
-        m_fDisplayed = target;
-    else
-    {
-        const float fallen = m_fDisplayed - m_fDecreaseStep;
-        m_fDisplayed = fallen > target ? fallen : target;
-    }
+    if (target >= m_fDisplayed) return target;
+    const float fallen = m_fDisplayed - m_fDecreaseStep;
+    return fallen > target ? fallen : target;
+}
+
+void CVuMeter::show(float inShown)
+{
+    m_fDisplayed = inShown;
+    // While the shown value still falls towards the value the meter stays dirty, so the next
+    // redraw goes on with the fall.
+    CView::setDirty(false);
+    oldValue = m_fDisplayed == getValueNormalized() ? value : vmin + m_fDisplayed * getRange();
+}
+
+bool CVuMeter::needsRedraw()
+{
+    m_bStepTaken = false;
+    if (CView::isDirty()) return true;
+    const float next = nextDisplayed();
+    if (ledsFor(next) != getNbLedOn()) return true;
+    show(next);
+    m_bStepTaken = true;
+    return false;
+}
+
+void CVuMeter::draw(CDrawContext* inContext)
+{
+    if (!m_bStepTaken) m_fDisplayed = nextDisplayed();
+    m_bStepTaken = false;
 
     const CCoord width = m_Size.getWidth();
     const CCoord height = m_Size.getHeight();
@@ -81,10 +108,7 @@ void CVuMeter::draw(CDrawContext* inContext)
             inContext->drawBitmap(m_pOnBitmap, onPart, CPoint(0., height - litHeight));
     }
 
-    // While the shown value still falls towards the value the meter stays dirty, so the next
-    // redraw goes on with the fall.
-    CView::setDirty(false);
-    oldValue = m_fDisplayed == target ? value : vmin + m_fDisplayed * getRange();
+    show(m_fDisplayed);
 }
 
 } // namespace VSTGUI

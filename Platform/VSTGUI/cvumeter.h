@@ -35,13 +35,28 @@ public:
     // Number of LEDs lit for the value on screen: floor(LEDs x shown + 0.5).
     int32_t getNbLedOn() const;
 
+    // For a caller that redraws only what changes, once per period of its own (a timer tick):
+    // true when the next redraw would light another number of LEDs than the screen shows, or a
+    // redraw is pending already. Otherwise the shown value takes the step that redraw would
+    // have taken, so the falls that follow are the same as if the meter had been drawn; a redraw
+    // before the next call (another part of the window drawn over it) then takes no step of its own.
+    bool needsRedraw();
+
 private:
+    // Where the next redraw puts the shown value, and the LEDs a shown value lights.
+    float nextDisplayed() const;
+    int32_t ledsFor(float inShown) const;
+    // Takes the shown value as on screen and tells whether the value itself is there yet.
+    void show(float inShown);
+
     CBitmap* m_pOnBitmap;
     CBitmap* m_pOffBitmap;
     int32_t m_nNbLed;
     int32_t m_nStyle;
     float m_fDecreaseStep = 0.1f;
     float m_fDisplayed = 0.f;
+    // needsRedraw took this period's step without drawing.
+    bool m_bStepTaken = false;
 };
 
 } // namespace VSTGUI

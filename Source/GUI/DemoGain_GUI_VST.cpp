@@ -162,9 +162,14 @@ DemoGain_View::DemoGain_View(void* inSystemWindow, AAX_IEffectParameters* inPara
     VSTGUI::CBitmap* const background = m_hPIBackground;
     setSize(background ? background->getWidth() : 0., background ? background->getHeight() : 0.);
     setBackground(background);
+    AAX_IController* const controller = inParameters ? inParameters->Controller() : nullptr;
+    AAX_EStemFormat stem = AAX_eStemFormat_Stereo;
+    m_bMono =
+        controller && controller->GetInputStemFormat(&stem) == AAX_SUCCESS && stem == AAX_eStemFormat_Mono;
     // The automatic-volume state starts cleared by its initialisers.
     buildLabels();
     buildControls();
+    if (m_bMono && m_pLinkButton) m_pLinkButton->setInert(true);
 }
 
 void DemoGain_View::buildLabels()
@@ -598,11 +603,16 @@ bool DemoGain_View::TimerWakeup()
         return value;
     };
     DemoGain_VuMeterVST* const meters[] = {m_pGRMeterL, m_pGRMeterR};
-    for (int32_t tap = 0; tap < 2; ++tap)
+    // Mono has one reduction; both rows show it.
+    const float left = readMeter(0);
+    const float reductions[] = {left, m_bMono ? left : readMeter(1)};
+    for (int32_t row = 0; row < 2; ++row)
     {
-        if (!meters[tap]) continue;
-        meters[tap]->setValue(GainReductionDisplayValue(readMeter(tap)));
-        meters[tap]->invalid();
+        if (!meters[row]) continue;
+        meters[row]->setValue(GainReductionDisplayValue(reductions[row]));
+        // Only a meter whose LEDs change is drawn again: an editor open in silence or under a
+        // steady reduction then costs the host no drawing at all.
+        if (meters[row]->needsRedraw()) meters[row]->invalid();
     }
     const float input = readMeter(2);
     const float output = readMeter(3);

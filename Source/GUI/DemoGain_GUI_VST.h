@@ -125,6 +125,10 @@ public:
     DemoGain_VuMeterVST* m_pGRMeterL = nullptr;
     DemoGain_VuMeterVST* m_pGRMeterR = nullptr;
 
+    // The mono plug-in's editor: one channel, so no stereo link, and one gain reduction for both
+    // meter rows, as the chain's taps give it.
+    bool m_bMono = false;
+
     static constexpr int32_t kTextSize = 256;
     VSTGUI::CTextLabel* m_pValueDisplay = nullptr;
     char m_szValueText[kTextSize] = {};

@@ -3,8 +3,8 @@
 // What the editor's interactive controls add to their toolkit classes: they know the host's
 // view container and the identifier of their parameter, offer every press, drag and release to
 // the host before handling it, bridge the modifier keys between the host's and the toolkit's
-// conventions, drag finely with control as with shift, and reset to the default value on a
-// click with alt alone.
+// conventions, drag and turn the wheel finely with control as with shift, and reset to the
+// default value on a click with alt alone or on a double click.
 #pragma once
 
 #include "AAX_CVSTGUIButtonState.h"
@@ -13,6 +13,9 @@
 
 // Left button and alt, and nothing else: the click that resets a control to its default.
 inline constexpr int32_t kDemoGain_DefaultValueButtons = VSTGUI::kLButton | VSTGUI::kAlt;
+// The second press of a left double click, with no modifier: the same reset, for desktops
+// whose window manager keeps alt-clicks for moving windows.
+inline constexpr int32_t kDemoGain_DefaultValueDoubleClick = VSTGUI::kLButton | VSTGUI::kDoubleClick;
 
 template <class TBase> class DemoGain_HostControl : public TBase
 {
@@ -61,12 +64,25 @@ public:
         return TBase::onMouseMoved(inWhere, moved);
     }
 
+    // The wheel is the toolkit's alone (the host is not asked); Command turns it as finely as it
+    // drags.
+    bool onWheel(const VSTGUI::CPoint& inWhere, const float& inDistance,
+                 const VSTGUI::CButtonState& inButtons) override
+    {
+        const AAX_CVSTGUIButtonState state(inButtons, m_pViewContainer);
+        VSTGUI::CButtonState turned = state.GetButtonState();
+        if (turned & VSTGUI::kControl) turned |= VSTGUI::kZoomModifier;
+        return TBase::onWheel(inWhere, inDistance, turned);
+    }
+
     // Alt-click instead of the toolkit's control-click, since the host keeps Command-clicks on
-    // plug-in controls for itself. The value is written as it is: the default is in range, and
-    // the listener is told once, inside one edit.
+    // plug-in controls for itself, and a double click. The value is written as it is: the
+    // default is in range, and the listener is told once, inside one edit.
     bool checkDefaultValue(VSTGUI::CButtonState inButton) override
     {
-        if (inButton.getButtonState() != kDemoGain_DefaultValueButtons) return false;
+        const int32_t buttons = inButton.getButtonState();
+        if (buttons != kDemoGain_DefaultValueButtons && buttons != kDemoGain_DefaultValueDoubleClick)
+            return false;
         this->beginEdit();
         this->value = this->getDefaultValue();
         if (this->isDirty() && this->listener) this->listener->valueChanged(this);

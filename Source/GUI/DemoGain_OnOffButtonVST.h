@@ -12,4 +12,15 @@ class DemoGain_OnOffButtonVST : public DemoGain_HostControl<VSTGUI::COnOffButton
 public:
     DemoGain_OnOffButtonVST(const VSTGUI::CRect& inSize, VSTGUI::IControlListener* inListener, long inTag,
                             VSTGUI::CBitmap* inBackground, int inStyle);
+
+    // A switch that can do nothing here (the stereo link on a mono track): it takes no mouse
+    // and is drawn faded over the background, so it does not look like one that works.
+    void setInert(bool inInert);
+    bool isInert() const { return m_bInert; }
+    void draw(VSTGUI::CDrawContext* inContext) override;
+
+    static constexpr float kInertAlpha = 0.35f;
+
+private:
+    bool m_bInert = false;
 };

@@ -18,6 +18,7 @@ namespace
 {
 
 using grolt::chaintest::ChainInstance;
+using grolt::chaintest::ChainIsaName;
 using grolt::chaintest::EveryBranchSettings;
 using grolt::chaintest::MakeTestSignal;
 
@@ -69,28 +70,13 @@ private:
     float* m_begin = nullptr;
 };
 
-const char* IsaName(EDemoGain_ChainIsa isa)
-{
-    switch (isa)
-    {
-    case eChainIsa_Sse2:
-        return "Sse2";
-    case eChainIsa_Avx2:
-        return "Avx2";
-    case eChainIsa_Avx512:
-        return "Avx512";
-    default:
-        return "Reference";
-    }
-}
-
 class FastChainBuffers : public testing::TestWithParam<EDemoGain_ChainIsa>
 {
 protected:
     void SetUp() override
     {
         if (!DemoGain_IsChainIsaSupported(GetParam()))
-            GTEST_SKIP() << IsaName(GetParam()) << " is not available on this processor";
+            GTEST_SKIP() << ChainIsaName(GetParam()) << " is not available on this processor";
     }
 };
 
@@ -154,6 +140,6 @@ TEST_P(FastChainBuffers, EveryOffsetGivesTheReferenceBitsAndTouchesNothingOutsid
 INSTANTIATE_TEST_SUITE_P(Chain, FastChainBuffers,
                          testing::Values(eChainIsa_Sse2, eChainIsa_Avx2, eChainIsa_Avx512),
                          [](const testing::TestParamInfo<EDemoGain_ChainIsa>& info)
-                         { return IsaName(info.param); });
+                         { return ChainIsaName(info.param); });
 
 } // namespace

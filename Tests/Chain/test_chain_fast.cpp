@@ -24,27 +24,13 @@ namespace
 {
 
 using grolt::chaintest::ChainInstance;
+using grolt::chaintest::ChainIsaName;
 using grolt::chaintest::EveryBranchSettings;
 using grolt::chaintest::MakeTestSignal;
 using grolt::chaintest::Settings;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-const char* IsaName(EDemoGain_ChainIsa isa)
-{
-    switch (isa)
-    {
-    case eChainIsa_Sse2:
-        return "Sse2";
-    case eChainIsa_Avx2:
-        return "Avx2";
-    case eChainIsa_Avx512:
-        return "Avx512";
-    default:
-        return "Reference";
-    }
-}
 
 // ---- signals ---------------------------------------------------------------------------------------------
 
@@ -179,19 +165,19 @@ public:
                 if (!SameBits(a[i], b[i]))
                 {
                     ADD_FAILURE() << where << ": channel " << c << " sample " << i << ": reference " << a[i]
-                                  << ", " << IsaName(m_isa) << " " << b[i];
+                                  << ", " << ChainIsaName(m_isa) << " " << b[i];
                     return;
                 }
         }
         for (int t = 0; t < eMeterTap_Count; ++t)
             EXPECT_TRUE(SameBits(m_ref.Taps()[t], m_fast.Taps()[t]))
-                << where << ": tap " << t << ": reference " << m_ref.Taps()[t] << ", " << IsaName(m_isa)
+                << where << ": tap " << t << ": reference " << m_ref.Taps()[t] << ", " << ChainIsaName(m_isa)
                 << " " << m_fast.Taps()[t];
         const auto* a = reinterpret_cast<const float*>(&m_ref.State());
         const auto* b = reinterpret_cast<const float*>(&m_fast.State());
         for (size_t k = 0; k < sizeof(SDemoGain_Alg_State) / sizeof(float); ++k)
             EXPECT_TRUE(SameBits(a[k], b[k])) << where << ": state float " << k << ": reference " << a[k]
-                                              << ", " << IsaName(m_isa) << " " << b[k];
+                                              << ", " << ChainIsaName(m_isa) << " " << b[k];
     }
 
     static bool HasFailure() { return testing::Test::HasFailure(); }
@@ -212,13 +198,13 @@ protected:
     void SetUp() override
     {
         if (!DemoGain_IsChainIsaSupported(GetParam()))
-            GTEST_SKIP() << IsaName(GetParam()) << " is not available on this processor";
+            GTEST_SKIP() << ChainIsaName(GetParam()) << " is not available on this processor";
     }
 };
 
 std::string IsaParamName(const testing::TestParamInfo<EDemoGain_ChainIsa>& info)
 {
-    return IsaName(info.param);
+    return ChainIsaName(info.param);
 }
 
 std::vector<size_t> OneToSeventy()
@@ -315,7 +301,7 @@ TEST_P(FastChainSignals, SameBitsAsTheReference)
 {
     const EDemoGain_ChainIsa isa = std::get<0>(GetParam());
     const SignalCase& c = std::get<1>(GetParam());
-    if (!DemoGain_IsChainIsaSupported(isa)) GTEST_SKIP() << IsaName(isa) << " is not available";
+    if (!DemoGain_IsChainIsaSupported(isa)) GTEST_SKIP() << ChainIsaName(isa) << " is not available";
     constexpr int kLength = 3000;
     const std::vector<float> left = MakeSignal(c.left, kLength, 1u);
     const std::vector<float> right = MakeSignal(c.right, kLength, 2u);
@@ -331,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Chain, FastChainSignals,
                          testing::Combine(testing::Values(eChainIsa_Sse2, eChainIsa_Avx2, eChainIsa_Avx512),
                                           testing::ValuesIn(SignalCases())),
                          [](const testing::TestParamInfo<std::tuple<EDemoGain_ChainIsa, SignalCase>>& info) {
-                             return std::string(IsaName(std::get<0>(info.param))) + "_" +
+                             return std::string(ChainIsaName(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param).name;
                          });
 

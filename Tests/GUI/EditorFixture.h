@@ -58,11 +58,17 @@ class MeteringController : public FakeController
 {
 public:
     std::map<AAX_CTypeID, float> mMeters;
+    AAX_EStemFormat mStem = AAX_eStemFormat_Stereo;
 
     AAX_Result GetCurrentMeterValue(AAX_CTypeID inMeterID, float* outValue) const override
     {
         const auto found = mMeters.find(inMeterID);
         *outValue = found == mMeters.end() ? 0.0f : found->second;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetInputStemFormat(AAX_EStemFormat* outFormat) const override
+    {
+        *outFormat = mStem;
         return AAX_SUCCESS;
     }
 };

@@ -181,42 +181,53 @@ TEST_F(HostAwareControls, MovesWithoutTheLeftButtonAreNotOffered)
     EXPECT_EQ(knob->getValue(), 0.0f);
 }
 
-// Alt and the left button alone: the control takes its parameter's default, in one edit.
+// Alt and the left button alone, or the second press of a double click: the control takes its
+// parameter's default, in one edit.
 struct ResetCase
 {
     const char* id;
     double start;
     float expectedDefault;
+    int32_t buttons;
+    const char* gesture;
 };
 
-class AltClickReset : public HostAwareControls, public ::testing::WithParamInterface<ResetCase>
+class ClickReset : public HostAwareControls, public ::testing::WithParamInterface<ResetCase>
 {
 };
 
-TEST_P(AltClickReset, BringsTheDefaultBackInOneEdit)
+TEST_P(ClickReset, BringsTheDefaultBackInOneEdit)
 {
     const ResetCase& reset = GetParam();
     ASSERT_EQ(mWindow->applyParameter(reset.id, reset.start), AAX_SUCCESS);
     VSTGUI::CControl* const control = Watch(ControlFor(reset.id));
     const VSTGUI::CPoint centre = Centre(control);
 
-    mWindow->press(centre.x, centre.y, mouse::kLeft | mouse::kAlt);
+    mWindow->press(centre.x, centre.y, reset.buttons);
     EXPECT_FLOAT_EQ(control->getValue(), reset.expectedDefault);
     ASSERT_EQ(mListener.Kinds(), (std::vector<std::string>{"begin", "changed", "end"}));
     EXPECT_FLOAT_EQ(mListener.mEvents[1].value, reset.expectedDefault);
     EXPECT_FALSE(control->isEditing());
 
     // The press wants no moves or release: the frame lets go of the control at once.
-    mWindow->drag(centre.x, centre.y - 40, mouse::kLeft | mouse::kAlt);
-    mWindow->release(centre.x, centre.y - 40, mouse::kLeft | mouse::kAlt);
+    mWindow->drag(centre.x, centre.y - 40, reset.buttons);
+    mWindow->release(centre.x, centre.y - 40, reset.buttons);
     EXPECT_EQ(mListener.mEvents.size(), 3u);
     EXPECT_FLOAT_EQ(control->getValue(), reset.expectedDefault);
 }
 
-INSTANTIATE_TEST_SUITE_P(KnobsAndRatio, AltClickReset,
-                         ::testing::Values(ResetCase{"Hot", 0.6, 0.07f}, ResetCase{"Gain", 0.9, 0.5f},
-                                           ResetCase{"Mix", 0.4, 0.0f}, ResetCase{"Ratio", 0.0, 0.5f}),
-                         [](const ::testing::TestParamInfo<ResetCase>& inInfo) { return inInfo.param.id; });
+constexpr int32_t kAltClick = mouse::kLeft | mouse::kAlt;
+constexpr int32_t kDoubleClick = mouse::kLeft | mouse::kDoubleClick;
+INSTANTIATE_TEST_SUITE_P(KnobsAndRatio, ClickReset,
+                         ::testing::Values(ResetCase{"Hot", 0.6, 0.07f, kAltClick, "Alt"},
+                                           ResetCase{"Gain", 0.9, 0.5f, kAltClick, "Alt"},
+                                           ResetCase{"Mix", 0.4, 0.0f, kAltClick, "Alt"},
+                                           ResetCase{"Ratio", 0.0, 0.5f, kAltClick, "Alt"},
+                                           ResetCase{"Hot", 0.6, 0.07f, kDoubleClick, "Double"},
+                                           ResetCase{"Gain", 0.1, 0.5f, kDoubleClick, "Double"},
+                                           ResetCase{"Ratio", 1.0, 0.5f, kDoubleClick, "Double"}),
+                         [](const ::testing::TestParamInfo<ResetCase>& inInfo)
+                         { return std::string(inInfo.param.id) + inInfo.param.gesture; });
 
 TEST_F(HostAwareControls, AltClickAtTheDefaultTellsNoChange)
 {
@@ -265,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(ButtonStates, NoReset,
                          ::testing::Values(mouse::kLeft | mouse::kAlt | mouse::kShift,
                                            mouse::kLeft | mouse::kControl,
                                            mouse::kLeft | mouse::kAlt | mouse::kDoubleClick,
+                                           mouse::kLeft | mouse::kShift | mouse::kDoubleClick,
                                            mouse::kLeft | mouse::kAlt | mouse::kApple));
 
 TEST_F(HostAwareControls, AltClickOnAButtonIsAPlainClick)
@@ -276,6 +288,68 @@ TEST_F(HostAwareControls, AltClickOnAButtonIsAPlainClick)
     EXPECT_EQ(mListener.Kinds(), (std::vector<std::string>{"begin", "changed", "end"}));
     mWindow->click(centre.x, centre.y, mouse::kLeft | mouse::kAlt);
     EXPECT_EQ(button->getValue(), 0.f);
+}
+
+// The wheel: a knob moves by a tenth of its range per notch (a hundredth with shift, or with
+// Command as for the fine drag), a switch by one position, an on/off button turns on upwards
+// and off downwards; every notch is one edit, told only when the value moved. The host is never
+// asked, and the preset buttons and meters take no wheel.
+struct WheelCase
+{
+    const char* id;
+    double start;
+    double notches;
+    int32_t modifiers;
+    float expected;
+    bool changed;
+};
+
+TEST_F(HostAwareControls, TheWheelStepsEachControlInOneEditPerNotch)
+{
+    const WheelCase cases[] = {
+        {"Gain", 0.5, 1, 0, 0.6f, true},
+        {"Gain", 0.5, -1, 0, 0.4f, true},
+        {"Gain", 0.5, 3, 0, 0.8f, true},
+        {"Gain", 0.5, 1, mouse::kShift, 0.51f, true},
+        {"Gain", 0.5, 1, mouse::kControl, 0.51f, true},
+        {"Atk", 0.5, -1, mouse::kControl, 0.49f, true},
+        {"Gain", 0.95, 1, 0, 1.0f, true},
+        {"Gain", 1.0, 1, 0, 1.0f, false},
+        {"Mix", 0.0, -1, 0, 0.0f, false},
+        {"Ratio", 0.5, 1, 0, 5.0f / 7.0f, true},
+        {"Ratio", 0.5, -2, 0, 2.0f / 7.0f, true},
+        // Between two positions: from the one it shows.
+        {"Ratio", 0.6, -1, 0, 3.0f / 7.0f, true},
+        {"Ratio", 0.0, -1, 0, 0.0f, false},
+        {"HP", 0.0, 1, 0, 1.0f, true},
+        {"HP", 1.0, -1, 0, 0.0f, true},
+        {"HP", 1.0, 1, 0, 1.0f, false},
+    };
+    for (const WheelCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.id) + " from " + std::to_string(c.start) + " by " +
+                     std::to_string(c.notches));
+        ASSERT_EQ(mWindow->applyParameter(c.id, c.start), AAX_SUCCESS);
+        VSTGUI::CControl* const control = Watch(ControlFor(c.id));
+        mListener.mEvents.clear();
+        const VSTGUI::CPoint centre = Centre(control);
+        EXPECT_EQ(mWindow->wheel(centre.x, centre.y, c.notches, c.modifiers), 1);
+        EXPECT_NEAR(control->getValue(), c.expected, 1e-6f);
+        const std::vector<std::string> told = c.changed ? std::vector<std::string>{"begin", "changed", "end"}
+                                                        : std::vector<std::string>{"begin", "end"};
+        EXPECT_EQ(mListener.Kinds(), told);
+        EXPECT_FALSE(control->isEditing());
+    }
+    EXPECT_TRUE(mWindow->offeredEvents().empty());
+
+    for (const VSTGUI::CView* untouched : {static_cast<const VSTGUI::CView*>(View()->m_pCopyButton),
+                                           static_cast<const VSTGUI::CView*>(View()->m_pGRMeterL)})
+    {
+        const VSTGUI::CPoint centre = Centre(untouched);
+        EXPECT_EQ(mWindow->wheel(centre.x, centre.y, 1), 0);
+    }
+    // Nothing under the pointer.
+    EXPECT_EQ(mWindow->wheel(2, 2, 1), 0);
 }
 
 // Dragging a knob 40 pixels up from the middle of its range with a button state.

@@ -4,6 +4,7 @@
 // taps, and automatic gain measures the input and output levels and ramps "Volume" until the
 // output level matches the input level. Also the host's highlight on the Gain and Volume knobs.
 #include "OpenEditorFixture.h"
+#include "PictureCompare.h"
 
 #include "DemoGain_Defs.h"
 
@@ -111,7 +112,10 @@ TEST_F(EditorTimer, MetersFollowTheirOwnTaps)
     EXPECT_EQ(Lower()->getValue(), 0.0f);
 }
 
-TEST_F(EditorTimer, TheTickMarksTheMetersForRedrawing)
+// A tick marks a meter for redrawing only when its LEDs change. Skipped redraws change none of
+// the pictures that follow: the meters show after each tick what they show when drawn at every
+// tick.
+TEST_F(EditorTimer, TheTickMarksAMeterForRedrawingOnlyWhenItsLedsChange)
 {
     mWindow->render();
     ASSERT_FALSE(View()->hasInvalidRect());
@@ -119,6 +123,54 @@ TEST_F(EditorTimer, TheTickMarksTheMetersForRedrawing)
     VSTGUI::CRect both = Upper()->getViewSize();
     both.unite(Lower()->getViewSize());
     EXPECT_EQ(View()->getInvalidRect(), both);
+    mWindow->render();
+    Tick();
+    EXPECT_FALSE(View()->hasInvalidRect());
+
+    // A reduction that moves a little, within an LED, and one that comes and goes.
+    const float reductions[] = {8.0f,   8.02f, 8.05f, 8.1f, 3.0f, 3.01f, 0.0f, 0.0f, 12.0f, 11.9f,
+                                11.95f, 0.2f,  0.2f,  0.2f, 0.2f, 0.2f,  0.2f, 0.2f, 0.2f,  0.2f};
+    // Drawn as the LV2 UI draws: only what was marked, into pixels kept between ticks.
+    host::CairoSurface kept = mWindow->render();
+    mWindow->nativeView().ClearNeedsDisplay();
+    std::vector<int32_t> seen;
+    int32_t redraws = 0;
+    for (const float reduction : reductions)
+    {
+        mController.mMeters[kLeftReduction] = Tap(reduction);
+        const int32_t before = Upper()->getNbLedOn();
+        Tick();
+        const bool marked = !mWindow->drawChanges(kept.get(), 1.).empty();
+        seen.push_back(Upper()->getNbLedOn());
+        redraws += marked;
+        if (marked)
+        {
+            EXPECT_NE(seen.back(), before) << reduction;
+        }
+    }
+    int32_t changes = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        changes += seen[i] != (i ? seen[i - 1] : 16);
+    EXPECT_EQ(redraws, changes);
+    EXPECT_LT(redraws, int32_t(seen.size()) / 2 + 1);
+    host::CairoSurface whole = mWindow->render();
+    EXPECT_EQ(DifferingPixels(kept.get(), whole.get(), 0), 0);
+    // The same taps with a redraw at every tick, from the same start.
+    mController.mMeters[kLeftReduction] = 0.0f;
+    OpenEditorTest::TearDown();
+    OpenEditorTest::SetUp();
+    mWindow->render();
+    Tick();
+    mWindow->render();
+    std::vector<int32_t> everyTick;
+    for (const float reduction : reductions)
+    {
+        mController.mMeters[kLeftReduction] = Tap(reduction);
+        Tick();
+        mWindow->render();
+        everyTick.push_back(Upper()->getNbLedOn());
+    }
+    EXPECT_EQ(seen, everyTick);
 }
 
 // LEDs turn from the right, one at each of these reductions (to a tenth of a dB): at the level

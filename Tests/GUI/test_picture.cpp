@@ -9,6 +9,8 @@
 #include "EditorFixture.h"
 #include "PictureCompare.h"
 
+#include "DemoGain_Defs.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -89,5 +91,52 @@ TEST_F(EditorPicture, HighlightedKnobShowsARingOfItsCoronaColour)
     knob->setHighLite(false);
     const host::CairoSurface cleared = mWindow->render();
     EXPECT_EQ(DifferingPixels(plain.get(), cleared.get(), 0), 0);
+}
+// The mono plug-in's editor: the stereo face with the Link switch faded (off and on alike) and
+// nothing else changed; the faded switch takes no press and no wheel, and both meter rows show
+// the one reduction.
+TEST_F(EditorPicture, MonoFadesTheLinkSwitchAloneAndShowsOneReductionTwice)
+{
+    const VSTGUI::CRect link = View()->m_pLinkButton->getViewSize();
+    for (const double linked : {0.0, 1.0})
+    {
+        SCOPED_TRACE(linked);
+        ASSERT_EQ(mWindow->applyParameter("LinkSw", linked), AAX_SUCCESS);
+        ASSERT_EQ(mWindow->close(), AAX_SUCCESS);
+        mController.mStem = AAX_eStemFormat_Stereo;
+        ASSERT_EQ(mWindow->open(), AAX_SUCCESS);
+        const host::CairoSurface stereo = mWindow->render();
+        ASSERT_EQ(mWindow->close(), AAX_SUCCESS);
+        mController.mStem = AAX_eStemFormat_Mono;
+        ASSERT_EQ(mWindow->open(), AAX_SUCCESS);
+        ASSERT_TRUE(View()->m_bMono);
+        const host::CairoSurface mono = mWindow->render();
+        mWindow->writePNG(std::filesystem::path(GROLT_TEST_OUTPUT_DIR) /
+                          (linked > 0.5 ? "editor-mono-linked.actual.png" : "editor-mono.actual.png"));
+        long inside = 0;
+        long outside = 0;
+        for (int y = 0; y < int(mWindow->height()); ++y)
+            for (int x = 0; x < int(mWindow->width()); ++x)
+            {
+                const Pixel a = PixelAt(stereo.get(), x, y);
+                const Pixel b = PixelAt(mono.get(), x, y);
+                if (a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) continue;
+                (link.pointInside(VSTGUI::CPoint(x + 0.5, y + 0.5)) ? inside : outside)++;
+            }
+        EXPECT_GT(inside, long(link.getWidth() * link.getHeight() / 4));
+        EXPECT_EQ(outside, 0);
+    }
+
+    const VSTGUI::CPoint centre = Centre(View()->m_pLinkButton);
+    mWindow->click(centre.x, centre.y);
+    EXPECT_EQ(mWindow->wheel(centre.x, centre.y, -1), 0);
+    EXPECT_EQ(View()->m_pLinkButton->getValue(), 1.0f);
+    EXPECT_TRUE(mWindow->offeredEvents().empty());
+
+    mController.mMeters[cDemoGain_MeterID[0]] = 8.0f / 32.0f;
+    mController.mMeters[cDemoGain_MeterID[1]] = 0.0f;
+    mWindow->tick();
+    EXPECT_NEAR(View()->m_pGRMeterL->getValue(), 0.499f, 5e-4);
+    EXPECT_EQ(View()->m_pGRMeterR->getValue(), View()->m_pGRMeterL->getValue());
 }
 } // namespace grolt::test

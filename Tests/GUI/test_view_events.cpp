@@ -233,6 +233,26 @@ INSTANTIATE_TEST_SUITE_P(GainEdits, VolumeCompensation,
                          [](const ::testing::TestParamInfo<CompensationCase>& inInfo)
                          { return inInfo.param.name; });
 
+// A wheel notch is an edit like a drag's move: touched, set, released, shown, and with Auto on
+// the rise is taken back from "Volume" and a measurement is asked for.
+TEST_F(ViewEvents, AWheelNotchIsAnEditOfItsOwn)
+{
+    SetAutoGain(true);
+    mAutomation.mCalls.clear();
+    const VSTGUI::CPoint centre = Centre(View()->m_pGainKnob);
+    ASSERT_EQ(mWindow->wheel(centre.x, centre.y, 1), 1);
+    EXPECT_EQ(mAutomation.mCalls.front(), "touch Gain");
+    EXPECT_EQ(mAutomation.mCalls.back(), "release Gain");
+    ASSERT_FALSE(Pending().empty());
+    EXPECT_EQ(Pending().front(), (Request{"Gain", double(0.5f + 0.1f)}));
+    ASSERT_EQ(PendingFor("Volume").size(), 1u);
+    EXPECT_NEAR(PendingFor("Volume")[0].second, 0.4, 1e-6);
+    EXPECT_TRUE(View()->m_bAutoGainRequest);
+    EXPECT_EQ(ValueText(), "Gain 20.00");
+    HostApplies();
+    EXPECT_FLOAT_EQ(View()->m_pGainKnob->getValue(), 0.6f);
+}
+
 TEST_F(ViewEvents, EachMoveOfADragTakesBackItsOwnRise)
 {
     SetAutoGain(true);

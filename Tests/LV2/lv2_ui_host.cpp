@@ -58,8 +58,8 @@
 
 namespace
 {
-const char* const kStereoUri = "https://orvane.example/plugins/grolt-s#stereo";
-const char* const kUiUri = "https://orvane.example/plugins/grolt-s#ui";
+const char* const kStereoUri = GROLT_LV2_URI_PREFIX "stereo";
+const char* const kUiUri = GROLT_LV2_URI_PREFIX "ui";
 constexpr uint32_t kBlock = 256;
 constexpr double kRate = 48000.0;
 

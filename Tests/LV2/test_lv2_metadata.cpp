@@ -256,23 +256,31 @@ TEST_P(Lv2Metadata, DeclaresOnlyOptionalFeaturesAndTheStateInterface)
     lilv_nodes_free(optional);
 }
 
-TEST_P(Lv2Metadata, NamesItselfAndItsMaintainerInFull)
+TEST_P(Lv2Metadata, NamesItselfItsMaintainerAndItsLicence)
 {
     LilvNode* name = lilv_plugin_get_name(plugin);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(lilv_node_as_string(name)), channels == 1 ? "Grolt-S Mono" : "Grolt-S Stereo");
     lilv_node_free(name);
-    for (LilvNode* author : {lilv_plugin_get_author_name(plugin), lilv_plugin_get_author_email(plugin),
-                             lilv_plugin_get_author_homepage(plugin)})
+    LilvNode* maintainer = lilv_plugin_get_author_name(plugin);
+    ASSERT_NE(maintainer, nullptr);
+    EXPECT_EQ(std::string(lilv_node_as_string(maintainer)), "The Grolt-S developers");
+    lilv_node_free(maintainer);
+    // No placeholder address or page: a host shows them to users as the way to reach us.
+    for (LilvNode* contact : {lilv_plugin_get_author_email(plugin), lilv_plugin_get_author_homepage(plugin)})
     {
-        EXPECT_NE(author, nullptr) << "the maintainer's name, mail address and home page";
-        lilv_node_free(author);
+        EXPECT_EQ(contact, nullptr) << lilv_node_as_string(contact);
+        lilv_node_free(contact);
     }
+    LilvNodes* licence = lilv_plugin_get_value(plugin, world.uri("http://usefulinc.com/ns/doap#license"));
+    ASSERT_EQ(lilv_nodes_size(licence), 1u);
+    EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(licence)), "https://spdx.org/licenses/ISC");
+    lilv_nodes_free(licence);
 }
 
 TEST_P(Lv2Metadata, AudioPortsFormTheMainGroups)
 {
-    const std::string group = kUriBase + (channels == 1 ? "#mono" : "#stereo");
+    const std::string group = kUriPrefix + (channels == 1 ? "mono" : "stereo");
     const char* const kPortGroups = "http://lv2plug.in/ns/ext/port-groups#";
     for (const std::string& symbol : audioSymbols())
     {

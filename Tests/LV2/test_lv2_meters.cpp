@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace grolt::lv2test
 {
 namespace
@@ -81,6 +83,38 @@ TEST_P(Lv2Meters, ShowThePeakOfEveryFrameSinceTheyLastMoved)
     ASSERT_EQ(single.get("InRMS"), -120.0f);
     single.run(loud, {1});
     EXPECT_GT(single.get("InRMS"), -120.0f);
+}
+
+// After a loud passage the envelopes fall back towards no reduction and never quite reach it;
+// the reduction meters read exactly 0 dB once what is left is below anything a meter shows.
+TEST_P(Lv2Meters, ReductionReadsZeroAtRest)
+{
+    const std::vector<std::string> reductions =
+        channels == 2 ? std::vector<std::string>{"GRL", "GRR"} : std::vector<std::string>{"GRL"};
+    Runner runner(channels);
+    runner.set("Gain", 20.0f);
+    Channels loud(size_t(channels), std::vector<float>(9600));
+    for (auto& channel : loud)
+        for (size_t n = 0; n < channel.size(); ++n)
+            channel[n] = 0.8f * std::sin(0.05f * float(n));
+    runner.run(loud, {512});
+    for (const std::string& meter : reductions)
+        EXPECT_GT(runner.get(meter), 1.0f) << meter;
+    // Ten seconds of silence, in pieces; the meters settle on exactly zero and stay there.
+    int zeroRuns = 0;
+    for (int second = 0; second < 10; ++second)
+    {
+        runner.run(Channels(size_t(channels), std::vector<float>(48000, 0.0f)), {512});
+        bool allZero = true;
+        for (const std::string& meter : reductions)
+        {
+            const float value = runner.get(meter);
+            EXPECT_TRUE(value == 0.0f || value >= lv2::kGainReductionFloorDB) << meter << " " << value;
+            allZero = allZero && value == 0.0f;
+        }
+        zeroRuns = allZero ? zeroRuns + 1 : 0;
+    }
+    EXPECT_GE(zeroRuns, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoAndStereo, Lv2Meters, ::testing::Values(1, 2),

@@ -18,7 +18,7 @@ namespace grolt::lv2test
 namespace
 {
 constexpr size_t kFrames = 12000;
-const std::string kChunkKey = kUriBase + "#chunk";
+const std::string kChunkKey = kUriPrefix + "chunk";
 
 struct Setting
 {

@@ -6,6 +6,7 @@
 #include "EditorBridge.h"
 #include "InputMapping.h"
 #include "PortLayout.h"
+#include "Tooltip.h"
 
 #include "NSView.h"
 #include "PlatformExports.h"
@@ -56,6 +57,12 @@ TEST(Lv2UiInput, XButtonsAndModifiersBecomeTheToolkitsBits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;
+    // The wheel's notches come as presses of buttons 4 (up) and 5 (down); the horizontal
+    // wheel's 6 and 7 and further buttons move nothing.
+    EXPECT_EQ(wheelNotches(4), 1.0);
+    EXPECT_EQ(wheelNotches(5), -1.0);
+    for (const unsigned other : {kButton1, kButton2, kButton3, 6u, 7u, 8u})
+        EXPECT_EQ(wheelNotches(other), 0.0) << other;
 }
 
 TEST(Lv2UiInput, DoubleClicksNeedTheSameButtonSoonAndClose)
@@ -92,32 +99,159 @@ TEST(Lv2UiInput, DoubleClicksNeedTheSameButtonSoonAndClose)
     }
 }
 
-TEST(Lv2UiScale, TheHostsFactorFirstThenTheServersDpi)
+TEST(Lv2UiScale, TheHostsFactorFirstThenTheDesktopsThenTheServersDpi)
 {
     struct Case
     {
         const char* what;
-        ScaleHints hints;
+        ScaleHints hints; // host, desktop, Xft.dpi, screen
         double want;
     };
     const Case cases[] = {
         {"nothing known", {}, 1.0},
-        {"host factor as given", {2.0, 96.0, 96.0}, 2.0},
-        {"host factor 1.25 is not rounded", {1.25, {}, {}}, 1.25},
-        {"host factor clamped above", {8.0, {}, {}}, 4.0},
-        {"host factor clamped below", {0.5, 192.0, {}}, 1.0},
-        {"unusable host factor", {std::nan(""), 192.0, {}}, 2.0},
-        {"Xft.dpi 192", {{}, 192.0, 96.0}, 2.0},
-        {"Xft.dpi 144", {{}, 144.0, {}}, 1.5},
-        {"Xft.dpi before the screen's size", {{}, 96.0, 192.0}, 1.0},
-        {"a screen of 100 dpi draws at 1", {{}, {}, 100.0}, 1.0},
-        {"a screen of 192 dpi draws at 2", {{}, {}, 192.0}, 2.0},
-        {"zero dpi means nothing", {{}, 0.0, {}}, 1.0},
+        {"host factor as given", {2.0, 1.0, 96.0, 96.0}, 2.0},
+        {"host factor 1.25 is not rounded", {1.25, {}, {}, {}}, 1.25},
+        {"host factor clamped above", {8.0, {}, {}, {}}, 4.0},
+        {"host factor clamped below", {0.5, {}, 192.0, {}}, 1.0},
+        {"unusable host factor", {std::nan(""), {}, 192.0, {}}, 2.0},
+        {"desktop scale before Xft.dpi", {{}, 2.0, 96.0, 96.0}, 2.0},
+        {"desktop scale 1 against a dpi of 192", {{}, 1.0, 192.0, {}}, 1.0},
+        {"desktop scale 1.5 is not rounded", {{}, 1.5, {}, {}}, 1.5},
+        {"desktop scale clamped", {{}, 6.0, {}, {}}, 4.0},
+        {"Xft.dpi 192", {{}, {}, 192.0, 96.0}, 2.0},
+        {"Xft.dpi 144", {{}, {}, 144.0, {}}, 1.5},
+        {"Xft.dpi before the screen's size", {{}, {}, 96.0, 192.0}, 1.0},
+        {"a screen of 100 dpi draws at 1", {{}, {}, {}, 100.0}, 1.0},
+        {"a screen of 192 dpi draws at 2", {{}, {}, {}, 192.0}, 2.0},
+        {"zero dpi means nothing", {{}, {}, 0.0, {}}, 1.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(chooseScale(c.hints), c.want) << c.what;
     EXPECT_FALSE(screenDpi(1024, 0));
+
+    // The desktop's scale from the toolkits' variables, GTK's first.
+    struct Environment
+    {
+        const char* what;
+        const char* gdk;
+        const char* qt;
+        const char* qtScreens;
+        std::optional<double> want;
+    };
+    static const Environment* current = nullptr;
+    const Environment environments[] = {
+        {"none set", nullptr, nullptr, nullptr, std::nullopt},
+        {"GDK_SCALE", "2", nullptr, nullptr, 2.0},
+        {"GDK_SCALE before Qt's", "2", "1.5", "3", 2.0},
+        {"QT_SCALE_FACTOR", nullptr, "1.5", nullptr, 1.5},
+        {"the first screen's factor", nullptr, nullptr, "2;1", 2.0},
+        {"a named screen's factor", nullptr, nullptr, "DP-1=1.75;HDMI-1=1", 1.75},
+        {"a word is no scale", "two", nullptr, nullptr, std::nullopt},
+        {"an unusable GDK_SCALE leaves Qt's", "0", "2", nullptr, 2.0},
+        {"trailing junk", "2x", nullptr, nullptr, std::nullopt},
+        {"empty", "", "", "", std::nullopt},
+    };
+    for (const Environment& environment : environments)
+    {
+        current = &environment;
+        const auto lookup = [](const char* name) -> const char*
+        {
+            const std::string_view asked(name);
+            return asked == "GDK_SCALE"                 ? current->gdk
+                   : asked == "QT_SCALE_FACTOR"         ? current->qt
+                   : asked == "QT_SCREEN_SCALE_FACTORS" ? current->qtScreens
+                                                        : nullptr;
+        };
+        EXPECT_EQ(desktopScale(lookup), environment.want) << environment.what;
+    }
     EXPECT_NEAR(*screenDpi(1920, 254), 192.0, 1e-9);
+}
+
+TEST(Lv2UiTooltip, NamesTheControlAndItsValueInUnits)
+{
+    struct Case
+    {
+        const char* id;
+        double normalized;
+        bool mono;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"Gain", 0.5, false, "Gain 0.0 dB"},
+        {"Gain", 0.6, false, "Gain +4.0 dB"},
+        {"Volume", 0.25, false, "Volume -10.0 dB"},
+        {"Atk", 0.5, false, "Attack 2.43 ms"},
+        {"Rls", 1.0, false, "Release 759 ms"},
+        {"Hot", 0.07, false, "Hot 7.0 %"},
+        {"Mix", 0.3, false, "Mix (dry) 30.0 %"},
+        {"Ratio", 0.5, false, "Ratio 5 (Late, firm)"},
+        {"Ratio", 0.0, false, "Ratio 1 (Late, soft)"},
+        {"HP", 1.0, false, "HP On"},
+        {"ASw", 0.0, false, "Auto Off"},
+        {"LinkSw", 1.0, false, "Link On"},
+        {"LinkSw", 1.0, true, "Link: no effect on a mono track"},
+        {"Gain", 0.5, true, "Gain 0.0 dB"},
+    };
+    for (const Case& c : cases)
+    {
+        const host::ParameterUnit* unit = host::findParameterUnit(c.id);
+        ASSERT_NE(unit, nullptr) << c.id;
+        EXPECT_EQ(tooltipText(*unit, c.normalized, c.mono), c.want) << c.id << " " << c.normalized;
+    }
+}
+
+// When the tooltip shows, for which control, and where, as the pointer goes (times in ms).
+TEST(Lv2UiTooltip, ShowsAfterAHoverFollowsADragAndGoesAway)
+{
+    constexpr uint32_t kDelay = Tooltip::kDelayMilliseconds;
+    Tooltip tip;
+    tip.pointer("Gain", 10, 10, 1000);
+    EXPECT_FALSE(tip.update(1000 + kDelay - 1));
+    // Moving within the control neither restarts the wait nor shows it early.
+    tip.pointer("Gain", 12, 14, 1000 + kDelay - 1);
+    EXPECT_TRUE(tip.update(1000 + kDelay));
+    EXPECT_EQ(tip.control(), "Gain");
+    EXPECT_EQ(tip.x(), 12);
+    // Shown, it stays where it is while the pointer moves within the control.
+    tip.pointer("Gain", 20, 30, 2000);
+    EXPECT_EQ(tip.x(), 12);
+    EXPECT_TRUE(tip.update(2000));
+
+    // Another control: gone, and that one's wait begins.
+    tip.pointer("Atk", 300, 10, 3000);
+    EXPECT_FALSE(tip.update(3000));
+    EXPECT_TRUE(tip.update(3000 + kDelay));
+    EXPECT_EQ(tip.control(), "Atk");
+    // Nothing under the pointer, or out of the window: gone.
+    tip.pointer("", 200, 200, 4000);
+    EXPECT_FALSE(tip.update(9000));
+    tip.pointer("Mix", 600, 220, 10000);
+    tip.leave();
+    EXPECT_FALSE(tip.update(20000));
+
+    // A press on a control shows it at once and holds it through the drag, wherever the pointer
+    // goes (outside the window too); it follows the pointer.
+    tip.press("Gain", 50, 100, 30000);
+    EXPECT_TRUE(tip.update(30000));
+    tip.pointer("", 50, 40, 30100);
+    tip.leave();
+    EXPECT_TRUE(tip.update(30100));
+    EXPECT_EQ(tip.control(), "Gain");
+    EXPECT_EQ(tip.y(), 40);
+    // Released outside: gone.
+    tip.release("", 50, 40, 30200);
+    EXPECT_FALSE(tip.update(30200));
+
+    // Released over the control: it stays, as for a hover.
+    tip.press("Hot", 50, 250, 40000);
+    tip.release("Hot", 50, 240, 40100);
+    EXPECT_TRUE(tip.update(40100));
+    // A press elsewhere takes it away.
+    tip.press("", 400, 380, 40200);
+    EXPECT_FALSE(tip.update(50000));
+    // The clock wraps.
+    tip.pointer("Gain", 10, 10, 0xFFFFFF00u);
+    EXPECT_TRUE(tip.update(0xFFFFFF00u + kDelay));
 }
 
 // What the bridge sent to the host, in order: "w INDEX VALUE", "t INDEX 1|0".
@@ -235,6 +369,149 @@ TEST_F(Lv2UiBridge, CtrlDragIsTheFineDrag)
     EXPECT_LT(fine, plain / 2);
 }
 
+TEST_F(Lv2UiBridge, AWheelNotchIsAGestureOfItsOwnAndCtrlMakesItFiner)
+{
+    const Port& gain = port("Gain");
+    const auto [x, y] = centre("Gain");
+    const auto notch = [&](double notches, int32_t modifiers)
+    {
+        sink.events.clear();
+        EXPECT_EQ(bridge->mouseWheel(x, y, notches, modifiers), 1);
+        // Touch, one write, release: the host records it as any other edit.
+        EXPECT_EQ(sink.events.size(), 3u);
+        const auto writes = sink.writesTo(gain.index);
+        EXPECT_EQ(writes.size(), 1u);
+        if (sink.events.size() != 3u || writes.size() != 1u) return 0.0f;
+        EXPECT_EQ(sink.events[0].kind, 't');
+        EXPECT_EQ(sink.events[0].value, 1.0f);
+        EXPECT_EQ(sink.events[2].kind, 't');
+        EXPECT_EQ(sink.events[2].value, 0.0f);
+        EXPECT_EQ(writes[0].value, normalizedToPort(gain, parameter("Gain")));
+        return writes[0].value;
+    };
+    const float start = gain.defaultValue;
+    const float up = notch(1, 0);
+    const float fine = notch(1, toolkitModifiers(kControlMask));
+    const float down = notch(-1, 0);
+    EXPECT_GT(up, start);
+    EXPECT_GT(fine, up);
+    EXPECT_LT(fine - up, (up - start) / 2);
+    EXPECT_LT(down, fine);
+    // The host's echo of the last write moves nothing and goes nowhere.
+    sink.events.clear();
+    bridge->portEvent(gain.index, down);
+    bridge->tick();
+    EXPECT_TRUE(sink.events.empty());
+}
+
+// A double click sets a knob back to its default (for desktops whose window manager takes
+// Alt-click): one gesture of its own that writes the default.
+TEST_F(Lv2UiBridge, ADoubleClickResetsAKnobToItsDefault)
+{
+    const Port& hot = port("Hot");
+    bridge->portEvent(hot.index, 60.0f);
+    const auto [x, y] = centre("Hot");
+    // The first click is a gesture that moves nothing.
+    bridge->mouseDown(x, y, kNSViewLeftButton);
+    bridge->mouseUp(x, y, kNSViewLeftButton);
+    EXPECT_TRUE(sink.writesTo(hot.index).empty());
+    sink.events.clear();
+    bridge->mouseDown(x, y, kNSViewLeftButton | kNSViewDoubleClick);
+    bridge->mouseUp(x, y, kNSViewLeftButton);
+    ASSERT_EQ(sink.events.size(), 3u);
+    EXPECT_EQ(sink.events[0].kind, 't');
+    EXPECT_EQ(sink.events[1].kind, 'w');
+    EXPECT_EQ(sink.events[1].value, hot.defaultValue);
+    EXPECT_EQ(sink.events[2].kind, 't');
+    EXPECT_EQ(sink.events[2].value, 0.0f);
+}
+
+// Hosts send every port's value when the UI opens (jalv and Ardour do). A value a port shows for
+// what its parameter holds moves nothing, as in the plug-in: the mirror keeps the exact settings,
+// so Copy gives the plug-in's own text of them and the chunk stays byte for byte.
+TEST_F(Lv2UiBridge, PortValuesThatShowTheSettingsKeepThemExactly)
+{
+    const auto copyString =
+        reinterpret_cast<int32_t (*)(char*, uint32_t)>(testModule()->symbol("ACFPasteboardCopyString"));
+    ASSERT_NE(copyString, nullptr);
+    const auto copied = [&]
+    {
+        EXPECT_TRUE(face().NSViewAccessibilityPress("PR1K"));
+        bridge->flush();
+        std::string text(4096, '\0');
+        const int32_t length = copyString(text.data(), uint32_t(text.size()));
+        text.resize(length > 0 ? size_t(length) : 0);
+        return text;
+    };
+    const auto sendShown = [&]
+    {
+        for (const Port& p : bridge->layout().ports)
+            if (p.kind == PortKind::Parameter || p.kind == PortKind::Enabled)
+                bridge->portEvent(p.index, normalizedToPort(p, parameter(p.parameterID.c_str())));
+    };
+
+    const std::string defaults = copied();
+    EXPECT_NE(defaults.find("\nRatio 0.5000000000 Mix 0.0000000000 Auto 0.0000000000 HarmSw 0.0000000000\n"),
+              std::string::npos)
+        << defaults;
+    for (const Port& p : bridge->layout().ports)
+        if (p.kind == PortKind::Parameter || p.kind == PortKind::Enabled)
+            bridge->portEvent(p.index, p.defaultValue);
+    EXPECT_EQ(copied(), defaults);
+
+    // Settings between the ports' positions, as a chunk or a pasted preset leaves them.
+    struct Setting
+    {
+        const char* id;
+        double value;
+    };
+    for (const Setting& setting : {Setting{"Ratio", 0.6}, Setting{"Atk", 0.37}, Setting{"Rls", 0.815},
+                                   Setting{"HSw", 0.7}, Setting{"Gain", 0.123456}, Setting{"Mix", 0.333}})
+        ASSERT_EQ(bridge->instance().parameters().UpdateParameterNormalizedValue(setting.id, setting.value,
+                                                                                 AAX_eUpdateSource_Chunk),
+                  AAX_SUCCESS);
+    const std::vector<std::byte> chunk = bridge->instance().getChunk();
+    const std::string text = copied();
+    sendShown();
+    EXPECT_EQ(bridge->instance().getChunk(), chunk);
+    EXPECT_EQ(copied(), text);
+    EXPECT_NE(text.find("Ratio 0.6000000238"), std::string::npos) << text;
+
+    // A port showing something else still moves its parameter.
+    bridge->portEvent(port("Ratio").index, 3.0f);
+    EXPECT_EQ(parameter("Ratio"), double(2.0f / 7.0f));
+    EXPECT_TRUE(sink.events.empty());
+}
+
+// The tooltip's control is the one under the pointer; its text follows the host's values and
+// the user's edits alike.
+TEST_F(Lv2UiBridge, TooltipsFindTheControlAndFollowItsValue)
+{
+    for (const char* id : {"Gain", "Atk", "Ratio", "HP", "LinkSw", "Mix"})
+    {
+        const auto [x, y] = centre(id);
+        EXPECT_EQ(bridge->controlAt(x, y), id);
+    }
+    // The preset buttons, the meters and the background have none.
+    for (const char* id : {"PR1K", "METERGR1"})
+    {
+        const auto [x, y] = centre(id);
+        EXPECT_EQ(bridge->controlAt(x, y), "") << id;
+    }
+    EXPECT_EQ(bridge->controlAt(2, 2), "");
+
+    EXPECT_EQ(bridge->tooltipText("Mix"), "Mix (dry) 0.0 %");
+    bridge->portEvent(port("Mix").index, 30.0f);
+    EXPECT_EQ(bridge->tooltipText("Mix"), "Mix (dry) 30.0 %");
+    const auto [x, y] = centre("Gain");
+    bridge->mouseWheel(x, y, 1, 0);
+    EXPECT_EQ(bridge->tooltipText("Gain"), "Gain +4.0 dB");
+
+    bridge.reset();
+    bridge = std::make_unique<EditorBridge>(testModule(), 1, sink);
+    EXPECT_EQ(bridge->tooltipText("LinkSw"), "Link: no effect on a mono track");
+}
+
 TEST_F(Lv2UiBridge, HostValuesMoveTheControlsAndAreNeverWrittenBack)
 {
     struct Case
@@ -312,10 +589,16 @@ TEST_F(Lv2UiBridge, MeterNotificationsLightTheLedsAndOnlyTheirPartIsDrawn)
     cairo_surface_t* kept = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     bridge->window().drawChanges(kept, scale, true);
     bridge->tick();
-    // The meters are redrawn at every tick, nothing else.
-    const host::PixelRect idle = bridge->window().drawChanges(kept, scale);
-    EXPECT_FALSE(idle.empty());
-    EXPECT_LT(idle.width * idle.height, width * height / 4);
+    // The first tick lights the meters (the window opened with none lit), and only they are drawn.
+    const host::PixelRect first = bridge->window().drawChanges(kept, scale);
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.width * first.height, width * height / 4);
+    // Idle: nothing moved, nothing is drawn.
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        bridge->tick();
+        EXPECT_TRUE(bridge->window().drawChanges(kept, scale).empty()) << tick;
+    }
     cairo_surface_flush(kept);
     std::vector<unsigned char> dark(cairo_image_surface_get_data(kept),
                                     cairo_image_surface_get_data(kept) + size_t(height) * size_t(cairo_image_surface_get_stride(kept)));

@@ -200,6 +200,22 @@ private:
     SDemoGain_Alg_State m_state{};
 };
 
+// The name a test gives each instruction-set variant of the fast chain.
+inline const char* ChainIsaName(EDemoGain_ChainIsa isa)
+{
+    switch (isa)
+    {
+    case eChainIsa_Sse2:
+        return "Sse2";
+    case eChainIsa_Avx2:
+        return "Avx2";
+    case eChainIsa_Avx512:
+        return "Avx512";
+    default:
+        return "Reference";
+    }
+}
+
 // Deterministic test material without any library maths: three sine oscillators (recursive, so the bits
 // depend only on float arithmetic), a little noise, and an amplitude that steps through silence, quiet,
 // full-scale and far-over-range sections with linear fades.

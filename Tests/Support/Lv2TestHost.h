@@ -25,12 +25,12 @@
 
 namespace grolt::lv2test
 {
-// The build's GROLT_LV2_URI.
-inline const std::string kUriBase = GROLT_LV2_URI_BASE;
+// The build's GROLT_LV2_URI_PREFIX.
+inline const std::string kUriPrefix = GROLT_LV2_URI_PREFIX;
 
 inline std::string pluginUri(int channels)
 {
-    return kUriBase + (channels == 1 ? "#mono" : "#stereo");
+    return kUriPrefix + (channels == 1 ? "mono" : "stereo");
 }
 
 // URIDs for the plug-in and for lilv's state code.

@@ -23,6 +23,21 @@ bool parseNumber(std::string_view text, double& value)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
+
+// "wheel+2", "wheel-1", "ctrl-wheel+1": true when the text is a wheel turn, with its notches
+// (a whole number, not 0) and whether Ctrl makes it fine.
+bool parseWheel(std::string_view text, double& notches, bool& fine)
+{
+    constexpr std::string_view kFine = "ctrl-";
+    constexpr std::string_view kWheel = "wheel";
+    fine = text.substr(0, kFine.size()) == kFine;
+    if (fine) text.remove_prefix(kFine.size());
+    if (text.substr(0, kWheel.size()) != kWheel) return false;
+    text.remove_prefix(kWheel.size());
+    return (text.empty() ? false : text.front() == '+' || text.front() == '-') &&
+           parseNumber(text, notches) && notches != 0.0 && std::fabs(notches) <= 1000.0 &&
+           notches == std::round(notches);
+}
 } // namespace
 
 const char* optionName(TimedChange::Kind kind)
@@ -46,6 +61,12 @@ TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind)
     if (!parseNumber(timeText, change.seconds) || !std::isfinite(change.seconds))
         throw BadInput(option + " " + text + ": '" + timeText + "' is not a time in seconds");
     if (change.seconds < 0.0) throw BadInput(option + " " + text + ": the time must not be negative");
+    const bool wheel = change.valueText.find("wheel") != std::string::npos;
+    if (wheel && kind == TimedChange::Kind::Automation)
+        throw BadInput(option + " " + text + ": the wheel is a user's gesture; --edit turns it");
+    if (wheel && !parseWheel(change.valueText, change.notches, change.fine))
+        throw BadInput(option + " " + text + ": '" + change.valueText +
+                       "' is no wheel turn (wheel+N or wheel-N notches, ctrl-wheel+N for the fine step)");
     return change;
 }
 
@@ -55,6 +76,18 @@ void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<ho
     {
         const std::string setting = change.id + "=" + change.valueText;
         const char* option = optionName(change.kind);
+        if (change.notches != 0.0)
+        {
+            // A wheel turn names a control; a name that is no parameter's is the editor's to refuse.
+            try
+            {
+                change.id = std::get<0>(resolveSetting(change.id + "=0", parameters, option));
+            }
+            catch (const BadInput&)
+            {
+            }
+            continue;
+        }
         if (change.kind == TimedChange::Kind::Edit)
         {
             // Only the name: is it a parameter's at all?

@@ -32,6 +32,10 @@ struct TimedChange
     double seconds = 0.0;
     // As the user wrote it, for messages.
     std::string text;
+    // An edit by the mouse wheel instead of a drag ("wheel+2", "wheel-1", "ctrl-wheel+1" for
+    // the fine step): the notches turned, positive up; 0 for a drag to a value.
+    double notches = 0.0;
+    bool fine = false;
 };
 
 const char* optionName(TimedChange::Kind kind);

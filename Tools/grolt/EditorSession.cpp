@@ -149,7 +149,18 @@ bool EditorSession::hasControl(const std::string& id)
 void EditorSession::edit(const TimedChange& change)
 {
     const size_t before = mInstance.automation().pendingRequests().size();
-    if (!accessibility().NSViewAccessibilitySetValue(change.id.c_str(), static_cast<float>(change.value)))
+    if (change.notches != 0.0)
+    {
+        double rect[4] = {};
+        if (!accessibility().NSViewAccessibilityGetFrame(change.id.c_str(), rect))
+            throw BadInput("--edit " + change.text + ": the editor has no control '" + change.id + "'");
+        // Over the control's middle, as a user's pointer.
+        if (mWindow->wheel((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, change.notches,
+                           change.fine ? host::mouse::kControl : 0) != 1)
+            throw BadInput("--edit " + change.text + ": the control '" + change.id + "' takes no wheel");
+    }
+    else if (!accessibility().NSViewAccessibilitySetValue(change.id.c_str(),
+                                                          static_cast<float>(change.value)))
         throw BadInput("--edit " + change.text + ": the editor has no control '" + change.id + "'");
     recordVolumeRequests(before, VolumeRequest::Source::Compensation, change.seconds, change.text);
 }

@@ -95,7 +95,8 @@ public:
 
     // Whether the editor's face has a control with this identifier.
     bool hasControl(const std::string& id);
-    // A user's drag of the control to this value. Throws BadInput when there is no such control.
+    // A user's drag of the control to this value, or a turn of the wheel over it. Throws BadInput
+    // when there is no such control, or it takes no wheel.
     void edit(const TimedChange& change);
     // A click on the control. Throws BadInput when there is no such control.
     void press(const std::string& id);

@@ -16,7 +16,13 @@ std::filesystem::path defaultPluginPath()
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path folder = error ? std::filesystem::current_path() : executable.parent_path();
-    return folder.parent_path() / "Grolt-S.aaxplugin";
+    // Relative to grolt itself, so an installation still works after it is moved or unpacked
+    // under another prefix.
+    const std::filesystem::path installed =
+        (folder / GROLT_MODULE_FROM_BIN / "Grolt-S.aaxplugin").lexically_normal();
+    const std::filesystem::path built = folder.parent_path() / "Grolt-S.aaxplugin";
+    if (!std::filesystem::exists(installed, error) && std::filesystem::exists(built, error)) return built;
+    return installed;
 }
 
 host::Module loadPlugin(const CommonOptions& common)

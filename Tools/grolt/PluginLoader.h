@@ -13,7 +13,8 @@
 
 namespace grolt::tool
 {
-// <folder of the grolt executable>/../Grolt-S.aaxplugin
+// The module installed with grolt: <grolt's folder>/../lib/grolt-s/Grolt-S.aaxplugin, or in a
+// build folder <grolt's folder>/../Grolt-S.aaxplugin.
 std::filesystem::path defaultPluginPath();
 // Loads common.plugin (or the default); throws ProcessingFailure with the reason.
 host::Module loadPlugin(const CommonOptions& common);

@@ -401,7 +401,8 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
     for (const TimedChange& change : changes)
         markers.push_back(
             {change.kind == TimedChange::Kind::Edit ? PlotMarker::Kind::Edit : PlotMarker::Kind::Automation,
-             change.seconds, change.id + " " + unitText(change.id, change.value)});
+             change.seconds,
+             change.id + " " + (change.notches != 0.0 ? change.valueText : unitText(change.id, change.value))});
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     for (size_t i = 0; i < requests.size(); ++i)
     {
@@ -1242,7 +1243,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         for (const TimedChange& change : changes)
             std::fprintf(o, "  %-15s %.3f s  %s %s\n",
                          change.kind == TimedChange::Kind::Edit ? "edit" : "automation", change.seconds,
-                         change.id.c_str(), unitAndValueText(change.id, change.value).c_str());
+                         change.id.c_str(),
+                         (change.notches != 0.0 ? change.valueText : unitAndValueText(change.id, change.value)).c_str());
         if (editor) printVolumeRequests(o, volumeRequests, editor->ticks(), fps);
         if (options.plot)
             std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,

@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     CommonOptions common;
     std::string pluginPath;
     app.add_option("--plugin", pluginPath,
-                   "Module file or bundle folder (default: Grolt-S.aaxplugin beside grolt's bin folder)");
+                   "Module file or bundle folder (default: the one installed with grolt, "
+                   "../lib/grolt-s/Grolt-S.aaxplugin from grolt's folder)");
     app.add_flag("-v,--verbose", common.verbose, "Print the plug-in's assertion reports and traces");
 
     RenderOptions render;
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
         ->add_option(
             "--edit", render.edits,
             "ID=VALUE@SECONDS: drag the editor's control to VALUE at that time of the file, as a user "
-            "would (opens the editor)")
+            "would (opens the editor); VALUE wheel+N, wheel-N or ctrl-wheel+N turns the mouse wheel "
+            "over it instead")
         ->allow_extra_args(false)
         ->take_all();
     renderCommand

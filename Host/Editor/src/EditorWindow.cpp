@@ -157,6 +157,11 @@ void EditorWindow::click(double x, double y, int32_t buttons)
     release(x, y, buttons);
 }
 
+int32_t EditorWindow::wheel(double x, double y, double notches, int32_t modifiers)
+{
+    return mView.ScrollWheel(x, y, notches, modifiers);
+}
+
 AAX_Result EditorWindow::tick(uint32_t advanceMilliseconds)
 {
     mClock += advanceMilliseconds;

@@ -4,7 +4,7 @@ ardour {
 	["type"]    = "dsp",
 	name        = "Grolt test source",
 	category    = "Utility",
-	license     = "MIT",
+	license     = "ISC",
 	author      = "Grolt-S",
 	description = [[The test programme of the Grolt-S host checks: every sample is an exact function of the transport sample and the channel, so a plain render of the same programme must give the session's export sample for sample.]]
 }

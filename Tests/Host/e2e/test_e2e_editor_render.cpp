@@ -188,6 +188,29 @@ TEST_F(GroltEditorRender, AutomaticVolumeMeasuresFiveTimesAndRampsAfterAnEdit)
         << afterCompensation << " dB right after the compensation, " << afterSeries << " dB after the series";
 }
 
+// A turn of the wheel is a user's edit as a drag is: with "Auto" on, two notches up on Gain lower
+// Volume by as much at once and start a measurement; a Ctrl-notch is the fine step.
+TEST_F(GroltEditorRender, WheelTurnsAreUserEdits)
+{
+    writeAudio(mDir / "in.wav", bursts(1.0));
+    const RunResult result =
+        grolt({"render", "in.wav", "out.wav", "--set", "ASw=1", "--edit", "Gain=wheel+2@0.2", "--edit",
+               "Gain=ctrl-wheel-1@0.5", "--save-chunk", "end.chunk"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("  edit            0.200 s  Gain wheel+2\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  edit            0.500 s  Gain ctrl-wheel-1\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("  volume          0.200 s  -8.0 dB (0.3000), compensation for Gain=wheel+2@0.2 (was "
+                              "0.0 dB)\n"),
+              std::string::npos)
+        << result.out;
+    const std::vector<RampLine> ramps = rampLines(result.out);
+    ASSERT_FALSE(ramps.empty()) << result.out;
+    EXPECT_EQ(ramps[0].measurement, 1);
+    EXPECT_GT(ramps[0].seconds, 0.2);
+    EXPECT_NEAR(std::stod(savedValues("end.chunk").at("Gain")), 0.69, 1e-6);
+}
+
 TEST_F(GroltEditorRender, TheEditorOpenWithoutGesturesChangesNoSample)
 {
     writeAudio(mDir / "in.wav", bursts(1.0, 2));
@@ -373,7 +396,9 @@ const ErrorCase kErrorCases[] = {
     {"EditOfUnknownControl", {"--edit", "Loudness=0.5@0.1"}, "no control 'Loudness'"},
     {"EditOfParameterWithoutControl", {"--edit", "MasterBypassID=1@0.1"}, "no control 'MasterBypassID'"},
     {"AutomateUnknownParameter", {"--automate", "Loudness=0.5@0.1"}, "unknown parameter 'Loudness'"},
-    {"AutomateOutOfRange", {"--automate", "Gain=+25dB@0.1"}, "--automate Gain=+25dB@0.1: Gain runs from -20.0 dB"},
+    {"AutomateOutOfRange",
+     {"--automate", "Gain=+25dB@0.1"},
+     "--automate Gain=+25dB@0.1: Gain runs from -20.0 dB"},
     {"EditValueNaN", {"--edit", "Gain=nan@0.1"}, "finite number"},
     {"AutomateValueNaN", {"--automate", "Gain=nan@0.1"}, "finite number"},
     {"AutomateValueInfinite", {"--automate", "Gain=inf@0.1"}, "finite number"},
@@ -389,6 +414,10 @@ const ErrorCase kErrorCases[] = {
     {"PlotSizeTooSmall", {"--plot-size", "100x50"}, "the width must be 400 to 8000"},
     {"PasteOfMissingFile", {"--paste", "none.txt"}, "no such file: 'none.txt'"},
     {"EditorCommandFps", {"editor", "e.png", "--editor-fps", "0"}, "--editor-fps must be between"},
+    {"AutomateByWheel", {"--automate", "Gain=wheel+1@0.1"}, "the wheel is a user's gesture"},
+    {"EditByHalfANotch", {"--edit", "Gain=wheel+0.5@0.1"}, "'wheel+0.5' is no wheel turn"},
+    {"EditByWheelWithoutSign", {"--edit", "Gain=wheel2@0.1"}, "is no wheel turn"},
+    {"EditByWheelOnAPresetButton", {"--edit", "PR1K=wheel+1@0.1"}, "the control 'PR1K' takes no wheel"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GroltEditorRender, GroltEditorRenderErrors, ::testing::ValuesIn(kErrorCases),

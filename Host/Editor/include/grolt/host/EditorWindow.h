@@ -140,6 +140,9 @@ public:
     int32_t release(double x, double y, int32_t buttons = mouse::kLeft);
     // Press and release at the same point.
     void click(double x, double y, int32_t buttons = mouse::kLeft);
+    // The scroll wheel turned by `notches` (positive: up) at a point, with modifier keys
+    // (mouse::*). Returns 1 when a control took it, 0 when none did, kNSViewNoSink without a view.
+    int32_t wheel(double x, double y, double notches, int32_t modifiers = 0);
 
     // The host's clock in milliseconds, 32-bit and wrapping; it only moves when told to.
     void setClock(uint32_t milliseconds) { mClock = milliseconds; }
