@@ -18,6 +18,8 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
+#include <lv2/log/logger.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -114,13 +116,9 @@ struct Control
     // settles on in the next cycles is taken as it stands (see kSettleCycles).
     bool adopt = false;
     int adoptCycles = 0;
-    // A restored chunk moved the parameter away from a value the host had set on the port and
-    // the plug-in had run with. If the port still shows that value at the next cycle, the
-    // chunk was older than the host's controls (Ardour saves a switched-off plug-in's chunk
-    // without the values set since, and restores it into a replicated instance after that
-    // instance has run with them): the port wins, and the parameter goes back to heldValue.
-    // If the host writes the port instead, that value is taken as usual.
-    bool contested = false;
+    // A restored chunk changed the parameter; the next cycle that owns the parameters settles the
+    // port against it (see settleRestored). heldValue: the value the plug-in ran with before.
+    bool restored = false;
     double heldValue = 0.0;
 };
 
@@ -287,6 +285,18 @@ public:
         // No chunk stored: the settings stay as they are.
         if (!data) return LV2_STATE_SUCCESS;
         if (type != mChunkType) return LV2_STATE_ERR_BAD_TYPE;
+        // The checks grolt's --load-chunk runs, all of them before any value is applied: a chunk
+        // that is damaged, another plug-in's or longer than any chunk can be changes nothing.
+        std::vector<std::byte> record;
+        try
+        {
+            record = host::decodeCheckedChunkFile(std::span(static_cast<const std::byte*>(data), size));
+            host::checkChunkOwner(host::chunkHeader(record), mInstance->component());
+        }
+        catch (const std::exception&)
+        {
+            return LV2_STATE_ERR_UNKNOWN;
+        }
         Busy busy(mBusy);
         AAX_IEffectParameters& parameters = mInstance->parameters();
         std::vector<double> before(mControls.size(), 0.0);
@@ -294,9 +304,6 @@ public:
             parameters.GetParameterNormalizedValue(mControls[i].port->parameterID.c_str(), &before[i]);
         try
         {
-            const std::vector<std::byte> record =
-                host::decodeChunkFile(std::span(static_cast<const std::byte*>(data), size));
-            if (!belongsHere(host::chunkHeader(record))) return LV2_STATE_ERR_UNKNOWN;
             mInstance->setChunk(record);
             // The restored values reach the parameters now, before the next cycle.
             mInstance->applyPendingRequests();
@@ -305,37 +312,18 @@ public:
         {
             return LV2_STATE_ERR_UNKNOWN;
         }
-        // The restored settings stand: each control the chunk changed counts from the value
-        // its port has now, so only a later move by the host applies again. Hosts that load a
-        // session's control values along with the state write them to the ports after this
-        // call (Ardour at the next cycle), and they win over a chunk older than they are. A
-        // port not connected yet counts from the value it settles on. A port the host had
-        // moved from its default, and that the plug-in ran with, is contested (see Control).
+        // Each control the chunk changed is settled by the next cycle that owns the parameters
+        // (applyControls), which alone reads the ports: the host writes them on its audio thread.
         for (size_t i = 0; i < mControls.size(); ++i)
         {
             Control& control = mControls[i];
-            ControlPort& port = mControlPorts[i];
             double after = before[i];
             parameters.GetParameterNormalizedValue(control.port->parameterID.c_str(), &after);
-            control.contested = false;
             if (after == before[i]) continue;
+            // After several restores in a row, the value the plug-in last ran with still counts.
+            if (!control.restored) control.heldValue = before[i];
+            control.restored = true;
             mControlsSettling = true;
-            if (!port.value)
-            {
-                control.adopt = true;
-                control.adoptCycles = 0;
-                port.lastBits = kUnseen;
-                continue;
-            }
-            const float shown = *port.value;
-            // Contested only where the port shows something else than the chunk's value.
-            const bool hostSetIt = std::bit_cast<uint32_t>(shown) == port.lastBits &&
-                                   shown == normalizedToPort(*control.port, before[i]) &&
-                                   shown != normalizedToPort(*control.port, after) &&
-                                   shown != control.port->defaultValue;
-            port.lastBits = std::bit_cast<uint32_t>(shown);
-            control.contested = hostSetIt;
-            control.heldValue = before[i];
         }
         return LV2_STATE_SUCCESS;
     }
@@ -440,16 +428,6 @@ private:
         mTapsHeld = true;
     }
 
-    bool belongsHere(const host::ChunkHeader& header) const
-    {
-        const host::NativeRegistration* native = mInstance->component().native();
-        const auto manufacturer =
-            host::findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0);
-        const auto product = host::findProperty(native->properties, AAX_eProperty_ProductID).value_or(0);
-        return (header.manufacturerID == 0 || header.manufacturerID == manufacturer) &&
-               (header.productID == 0 || header.productID == product);
-    }
-
     // Called by the owner of mBusy.
     void applyControls()
     {
@@ -470,6 +448,7 @@ private:
         {
             Control& control = mControls[i];
             ControlPort& port = mControlPorts[i];
+            if (control.restored && settleRestored(control, port)) continue;
             if (!port.value) continue;
             const float value = *port.value;
             const uint32_t bits = std::bit_cast<uint32_t>(value);
@@ -479,17 +458,6 @@ private:
                 port.lastBits = bits;
                 if (settled) control.adopt = false;
                 continue;
-            }
-            if (control.contested)
-            {
-                control.contested = false;
-                // Still the value the host had set before the restore: the host's controls win.
-                if (bits == port.lastBits)
-                {
-                    parameters.UpdateParameterNormalizedValue(control.port->parameterID.c_str(), control.heldValue,
-                                                              AAX_eUpdateSource_Automation);
-                    continue;
-                }
             }
             if (bits == port.lastBits || !movedBeyondNoise(value, std::bit_cast<float>(port.lastBits)))
                 continue;
@@ -510,7 +478,48 @@ private:
         }
         mControlsSettling =
             std::any_of(mControls.begin(), mControls.end(),
-                        [](const Control& control) { return control.adopt || control.contested; });
+                        [](const Control& control) { return control.adopt || control.restored; });
+    }
+
+    // The first cycle after a restore that changed this control's parameter (called by the owner
+    // of mBusy). The restored settings stand: the port counts from the value it shows now, so only
+    // a later move by the host applies again. A port not connected yet counts from the value it
+    // settles on. Where the port still shows a value the host had set (not the default) and the
+    // plug-in had run with, the chunk was older than the host's controls (Ardour saves a
+    // switched-off plug-in's chunk without the values set since, and restores it into a
+    // replicated instance after that instance has run with them): the port wins, and the
+    // parameter goes back to heldValue. A port the host wrote since the last cycle, before or
+    // after the restore, is taken as usual, as a host loading a session's control values along
+    // with the state writes them (Ardour at the next cycle). Returns whether the port is settled;
+    // if not, the cycle takes its value as a move.
+    bool settleRestored(Control& control, ControlPort& port)
+    {
+        control.restored = false;
+        if (!port.value)
+        {
+            control.adopt = true;
+            control.adoptCycles = 0;
+            port.lastBits = kUnseen;
+            return true;
+        }
+        const float shown = *port.value;
+        const uint32_t bits = std::bit_cast<uint32_t>(shown);
+        if (port.lastBits == kUnseen)
+        {
+            port.lastBits = bits;
+            return true;
+        }
+        if (bits != port.lastBits) return false;
+        AAX_IEffectParameters& parameters = mInstance->parameters();
+        const char* id = control.port->parameterID.c_str();
+        double now = control.heldValue;
+        parameters.GetParameterNormalizedValue(id, &now);
+        const bool hostSetIt = shown == normalizedToPort(*control.port, control.heldValue) &&
+                               shown != normalizedToPort(*control.port, now) &&
+                               shown != control.port->defaultValue;
+        if (hostSetIt)
+            parameters.UpdateParameterNormalizedValue(id, control.heldValue, AAX_eUpdateSource_Automation);
+        return true;
     }
 
     // The meter ports show the peak of the taps over at least mMeterFrames (some 5 ms, finer
@@ -632,13 +641,27 @@ const LV2_Inline_Display_Interface kDisplayInterface = {renderDisplay};
 LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features)
 {
-    if (!bundlePath || !*bundlePath || !std::isfinite(sampleRate) || !(sampleRate > 0.0)) return nullptr;
+    if (!bundlePath || !*bundlePath) return nullptr;
     try
     {
+        // The rates the module's description names, before anything is made from the rate.
+        const std::shared_ptr<Module> module =
+            sharedModule(std::filesystem::path(bundlePath) / GROLT_LV2_MODULE_BUNDLE);
+        host::checkSampleRate(host::chooseComponent(module->effect(), channels), sampleRate);
         return new Plugin(channels, sampleRate, bundlePath, features);
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
+        // A refusal says why where the host shows its log (a rate outside the plug-in's range, a
+        // module that would not load); without a log the host only learns that it failed.
+        auto* log = static_cast<LV2_Log_Log*>(const_cast<void*>(findFeature(features, LV2_LOG__log)));
+        auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map)));
+        if (log && map)
+        {
+            LV2_Log_Logger logger;
+            lv2_log_logger_init(&logger, map, log);
+            lv2_log_error(&logger, "Grolt-S: %s\n", e.what());
+        }
         return nullptr;
     }
 }

@@ -73,6 +73,7 @@ const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\
                               "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                               "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                               "@prefix idpy: <" GROLT_INLINEDISPLAY_URI "#> .\n"
+                              "@prefix log:  <http://lv2plug.in/ns/ext/log#> .\n"
                               "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                               "@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .\n"
                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -224,7 +225,7 @@ void writePlugin(std::ostream& out, const Variant& variant)
     out << "    rdfs:comment "
         << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
     // run() allocates nothing, calls nothing that blocks and never waits for a lock.
-    out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , idpy:queue_draw ;\n";
+    out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , idpy:queue_draw ;\n";
     out << "    lv2:extensionData state:interface , idpy:interface ;\n";
     out << "    ui:ui " << uri(uiUri()) << " ;\n";
     out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";

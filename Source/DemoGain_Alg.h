@@ -295,6 +295,18 @@ inline void DemoGain_ResetLevelFollowers(SDemoGain_Alg_State& ioState)
     ioState.m_fOutLevel = 0.1f;
 }
 
+// The sample rates the chain runs at. Below 240 Hz the detector's 120 Hz high-pass has no room under half
+// the rate and its section turns unstable; above 1 MHz the slowest envelopes' per-sample coefficients
+// come within a few steps of single precision of 1 and no longer hold their times (at some 32 MHz the
+// slowest is 1 exactly and stops). The description tells hosts, and the reset refuses any other rate.
+constexpr float kDemoGain_MinSampleRate = 250.0f;
+constexpr float kDemoGain_MaxSampleRate = 1000000.0f;
+
+inline bool DemoGain_IsSampleRateSupported(float inSampleRate)
+{
+    return inSampleRate >= kDemoGain_MinSampleRate && inSampleRate <= kDemoGain_MaxSampleRate;
+}
+
 // Resets one record for the given sample rate: coefficients for that rate, histories cleared.
 inline void DemoGain_InitAlgState(SDemoGain_Alg_State& ioState, float inSampleRate)
 {
@@ -375,6 +387,7 @@ struct SDemoGain_BlockValues
     bool m_bBypass;
     float m_fClipRelease;
     float m_fOneMinusClipRelease;
+    float m_fHoldFade; // of an input sample that is not finite (DemoGain_ContainedInput)
     float m_fHP[eSectionCoef_Count];
     float m_fAP[eSectionCoef_Count];
 };
@@ -432,12 +445,23 @@ inline SDemoGain_BlockValues DemoGain_ReadBlockValues(const SDemoGain_Alg_Contex
     block.m_bBypass = *inContext.m_pBypass != 0;
     block.m_fClipRelease = state.m_fClipRelease;
     block.m_fOneMinusClipRelease = 1.0f - state.m_fClipRelease;
+    DemoGain_HoldFade(state.m_fClipRelease, block.m_fHoldFade);
     for (int32_t j = 0; j < eSectionCoef_Count; ++j)
     {
         block.m_fHP[j] = state.m_fDetCoef[eDetSection_HighPass][j];
         block.m_fAP[j] = state.m_fDetCoef[eDetSection_AllPass][j];
     }
     return block;
+}
+
+// The input sample the chain takes: x itself when finite, otherwise the previous input sample (as the
+// chain took it) faded (DemoGain_HoldFade). Finite input passes unchanged, so its bits are the same.
+inline float DemoGain_ContainedInput(float x, float inPrevious, float inFade)
+{
+    if (fabsf(x) <= FLT_MAX) return x;
+    float held;
+    DemoGain_HeldSample(inPrevious, inFade, held);
+    return held;
 }
 
 // Polynomial level estimate of the detector signal: about 3.344 d^2 for small d, close to |d| from 0.5 on,
@@ -719,7 +743,7 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     for (int32_t i = 0; i < n; ++i)
     {
-        const float x = in[i];
+        const float x = DemoGain_ContainedInput(in[i], ch.m_fPrevIn, block.m_fHoldFade);
         DemoGain_DetectorStep(block, ch, x);
 
         float G;
@@ -759,8 +783,8 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     for (int32_t i = 0; i < n; ++i)
     {
-        const float xL = inL[i];
-        const float xR = inR[i];
+        const float xL = DemoGain_ContainedInput(inL[i], chL.m_fPrevIn, block.m_fHoldFade);
+        const float xR = DemoGain_ContainedInput(inR[i], chR.m_fPrevIn, block.m_fHoldFade);
         DemoGain_DetectorStep(block, chL, xL);
         DemoGain_DetectorStep(block, chR, xR);
 

@@ -89,6 +89,8 @@ void DescribeAlgorithmComponent(AAX_EStemFormat inStemFormat, AAX_IComponentDesc
     properties->AddProperty(AAX_eProperty_ProductID, cDemoGain_ProductID);
     properties->AddProperty(AAX_eProperty_UsesClientGUI, 1);
     properties->AddProperty(AAX_eProperty_CanBypass, 1);
+    properties->AddProperty(AAX_eProperty_SampleRate_Min, AAX_CPropertyValue(kDemoGain_MinSampleRate));
+    properties->AddProperty(AAX_eProperty_SampleRate_Max, AAX_CPropertyValue(kDemoGain_MaxSampleRate));
 
     AAX_ASSERT(inStemFormat == AAX_eStemFormat_Mono || inStemFormat == AAX_eStemFormat_Stereo);
     for (const SComponentInfo& component : kComponents)

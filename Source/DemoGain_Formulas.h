@@ -47,6 +47,25 @@ DEMOGAIN_FORMULA void DemoGain_Interpolation(const T& inStep, const T& inFrac, c
     out = inStep * inFrac + inValue;
 }
 
+// ---- Input ------------------------------------------------------------------------------------------
+
+// A NaN or an infinity in the input would stay in every recursion of the chain and spoil the rest of the
+// block. In its place the chain takes the channel's previous input sample, faded: a single bad sample is
+// then hardly a step for the chain, a run of them fades to silence within a few milliseconds. The fade is
+// the clipper's release coefficient (a time constant of about 3.81 ms at every rate) to the eighth
+// power, about 0.48 ms at every rate, and so needs no coefficient of its own.
+DEMOGAIN_FORMULA void DemoGain_HoldFade(float inClipRelease, float& out)
+{
+    const float c2 = inClipRelease * inClipRelease;
+    const float c4 = c2 * c2;
+    out = c4 * c4;
+}
+
+DEMOGAIN_FORMULA void DemoGain_HeldSample(float inPrevious, float inFade, float& out)
+{
+    out = inPrevious * inFade;
+}
+
 // ---- Detector -----------------------------------------------------------------------------------------
 
 // First-order high-pass: the input term b0 x + b1 x1, then the recursion on it.

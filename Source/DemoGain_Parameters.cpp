@@ -124,6 +124,9 @@ AAX_Result DemoGain_Parameters::ResetFieldData(AAX_CFieldIndex inFieldIndex, voi
 
     float sampleRate = 0.0f;
     if (const AAX_IController* controller = Controller()) controller->GetSampleRate(&sampleRate);
+    // No coefficient means anything at another rate (the description names the rates): the records
+    // are left as they are.
+    if (numRecords > 0 && !DemoGain_IsSampleRateSupported(sampleRate)) return AAX_ERROR_INVALID_ARGUMENT;
 
     // Only whole records are reset; a tail shorter than a record is left alone.
     SDemoGain_Alg_State* records = static_cast<SDemoGain_Alg_State*>(outData);

@@ -118,11 +118,13 @@ std::vector<std::byte> decodeChunkFile(std::span<const std::byte> file)
     return record;
 }
 
-std::vector<std::byte> readChunkFile(const std::filesystem::path& path)
+namespace
+{
+// The file's bytes, no more than a chunk file can be long: a device or a pipe may never end.
+std::vector<char> readChunkFileBytes(const std::filesystem::path& path)
 {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) throw HostError("cannot read chunk file '" + path.string() + "'");
-    // Read no further than a chunk file can be long: a device or a pipe may never end.
     std::vector<char> bytes(kMaxChunkFileSize + 1);
     stream.read(bytes.data(), std::streamsize(bytes.size()));
     if (stream.bad()) throw HostError("cannot read chunk file '" + path.string() + "'");
@@ -130,15 +132,34 @@ std::vector<std::byte> readChunkFile(const std::filesystem::path& path)
     if (bytes.size() > kMaxChunkFileSize)
         throw HostError("'" + path.string() + "' is not a chunk file: longer than " +
                         std::to_string(kMaxChunkFileSize / 1024) + " kB");
+    return bytes;
+}
+
+template <class TDecode>
+std::vector<std::byte> readChunkFileWith(const std::filesystem::path& path, TDecode decode)
+{
+    const std::vector<char> bytes = readChunkFileBytes(path);
     const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
     try
     {
-        return decodeChunkFile({begin, bytes.size()});
+        return decode(std::span<const std::byte>(begin, bytes.size()));
     }
     catch (const HostError& error)
     {
         throw HostError("'" + path.string() + "': " + error.what());
     }
+}
+} // namespace
+
+std::vector<std::byte> readChunkFile(const std::filesystem::path& path)
+{
+    return readChunkFileWith(path, [](std::span<const std::byte> file) { return decodeChunkFile(file); });
+}
+
+std::vector<std::byte> readCheckedChunkFile(const std::filesystem::path& path)
+{
+    return readChunkFileWith(path,
+                             [](std::span<const std::byte> file) { return decodeCheckedChunkFile(file); });
 }
 
 std::vector<ChunkValue> decodeChunkValues(std::span<const std::byte> data)
@@ -211,6 +232,30 @@ std::vector<ChunkValue> decodeChunkValues(std::span<const std::byte> data)
         values.push_back(std::move(value));
     }
     return values;
+}
+
+std::vector<std::byte> decodeCheckedChunkFile(std::span<const std::byte> file)
+{
+    if (file.size() > kMaxChunkFileSize)
+        throw HostError("not a chunk file: " + std::to_string(file.size()) + " bytes, longer than " +
+                        std::to_string(kMaxChunkFileSize / 1024) + " kB");
+    std::vector<std::byte> record = decodeChunkFile(file);
+    decodeChunkValues(chunkData(record));
+    return record;
+}
+
+void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component)
+{
+    const NativeRegistration* native = component.native();
+    const AAX_CPropertyValue manufacturer =
+        native ? findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0) : 0;
+    const AAX_CPropertyValue product =
+        native ? findProperty(native->properties, AAX_eProperty_ProductID).value_or(0) : 0;
+    if ((header.manufacturerID != 0 && header.manufacturerID != AAX_CTypeID(manufacturer)) ||
+        (header.productID != 0 && header.productID != AAX_CTypeID(product)))
+        throw HostError("the chunk belongs to another plug-in (manufacturer '" +
+                        fourCCText(header.manufacturerID) + "', product '" + fourCCText(header.productID) +
+                        "')");
 }
 
 std::string chunkValueText(const ChunkValue& value)

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
+#include <cstdio>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -94,6 +96,28 @@ AAX_EStemFormat stemFormatForChannels(int32_t channels)
     return AAX_eStemFormat_None;
 }
 
+void checkSampleRate(const ComponentDescription& component, double sampleRate)
+{
+    const NativeRegistration* native = component.native();
+    const auto lowest =
+        native ? findProperty(native->properties, AAX_eProperty_SampleRate_Min) : std::nullopt;
+    const auto highest =
+        native ? findProperty(native->properties, AAX_eProperty_SampleRate_Max) : std::nullopt;
+    const double low = lowest ? double(*lowest) : 0.0;
+    const double high = highest ? double(*highest) : double(FLT_MAX);
+    const bool inRange = lowest ? sampleRate >= low : sampleRate > 0.0;
+    if (inRange && sampleRate <= high) return;
+    char text[160];
+    if (lowest || highest)
+        std::snprintf(text, sizeof text,
+                      "the plug-in runs at sample rates from %.0f Hz to %.0f Hz, not at %g Hz", low, high,
+                      sampleRate);
+    else
+        std::snprintf(text, sizeof text, "the sample rate must be positive and finite, not %g Hz",
+                      sampleRate);
+    throw HostError(text);
+}
+
 const ComponentDescription& chooseComponent(const EffectDescription& effect, int32_t channels)
 {
     const AAX_EStemFormat format = stemFormatForChannels(channels);
@@ -118,9 +142,9 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
       mMaxBlockSize(maxBlockSize), mController(mComponent, sampleRate)
 {
     if (maxBlockSize <= 0) throw HostError("the largest block must hold at least one sample");
-    if (!(sampleRate > 0.0f)) throw HostError("the sample rate must be positive");
     const NativeRegistration* native = mComponent.native();
     if (!native) throw HostError("the component registers no native process procedure");
+    checkSampleRate(mComponent, sampleRate);
     mProcessProc = native->processProc;
 
     const auto create =

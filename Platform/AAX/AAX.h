@@ -106,7 +106,11 @@ enum AAX_EProperty : int32_t
     AAX_eProperty_TI_InstanceCycleCount = 63,
     AAX_eProperty_Meter_Type = 200,
     AAX_eProperty_Meter_Orientation = 201,
-    AAX_eProperty_Meter_Ballistics = 202
+    AAX_eProperty_Meter_Ballistics = 202,
+    // The lowest and the highest sample rate a component runs at, in Hz; a host creates no
+    // instance at a rate outside them.
+    AAX_eProperty_SampleRate_Min = 300,
+    AAX_eProperty_SampleRate_Max = 301
 };
 
 enum AAX_EMeterType : int32_t

@@ -16,6 +16,7 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
     float* m_pOut[kChannels];
     float m_fMix;
     float m_fOneMinusMix;
+    float m_fHoldFade;
 };
 
 // Where vector v of the block starts in the ring, in pointer-sized arithmetic from the start: the ring
@@ -66,6 +67,14 @@ template <class TIsa, int32_t kChannels, class TRing>
         else
             __builtin_memcpy(&v, inBlock.m_pIn[0] + u * kVectorFrames, sizeof v);
         DemoGain_StoreVector<TIsa>(x + at, v);
+        // A NaN or an infinity is rare: one test a vector finds it, and the copy takes the held sample
+        // in its place frame by frame, each from the frame before it in the ring (for the first frame,
+        // the lead or the previous input).
+        typename TIsa::Vf magnitude;
+        TIsa::Abs(v, magnitude);
+        if (TIsa::AnyNotAtMost(magnitude, FLT_MAX)) [[unlikely]]
+            for (int32_t i = 0; i < W; ++i)
+                x[at + i] = DemoGain_ContainedInput(x[at + i], x[at + i - kChannels], inBlock.m_fHoldFade);
         return;
     }
     // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
@@ -79,7 +88,11 @@ template <class TIsa, int32_t kChannels, class TRing>
         DemoGain_StoreVector<TIsa>(slot + at, zero);
     for (int32_t j = 0; j < inFrames; ++j)
         for (int32_t c = 0; c < kChannels; ++c)
-            x[at + j * kChannels + c] = inBlock.m_pIn[c][u * kVectorFrames + j];
+        {
+            const DemoGain_RingAt k = at + j * kChannels + c;
+            x[k] = DemoGain_ContainedInput(inBlock.m_pIn[c][u * kVectorFrames + j], x[k - kChannels],
+                                           inBlock.m_fHoldFade);
+        }
 }
 
 // The first two frames of a block: the filters' input terms take the filters' own histories, which need
@@ -394,6 +407,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     // Mix is the same value at every sample of the block.
     block.m_fMix = *ioContext.m_pMix;
     block.m_fOneMinusMix = 1.0f - block.m_fMix;
+    block.m_fHoldFade = inValues.m_fHoldFade;
 
     Ring ring;
     // Frame -1 is the previous input; frame -2 is read only where the first frames are mended.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// Non-finite input must not poison an instance: the block that carries it returns, and from the next block
-// on the instance behaves exactly like a freshly reset one.
+// Non-finite input must not poison an instance: in place of a NaN or an infinity the chain takes the previous
+// input sample faded, so every output and the state stay finite, in the very block that carries it. State
+// that still overflows (finite samples near the largest float) goes back to its reset values at the end of
+// the block, and from the next block on the instance behaves exactly like a freshly reset one.
 #include "ChainInstance.h"
 
 #include <gtest/gtest.h>
@@ -70,24 +72,56 @@ bool AllFinite(const std::vector<float>& v)
     return true;
 }
 
-TEST_P(PoisonedBlock, NextBlockMatchesAFreshInstance)
+bool AllFinite(const SDemoGain_Alg_State& state)
+{
+    const float* const fields = reinterpret_cast<const float*>(&state);
+    for (size_t i = 0; i < sizeof state / sizeof(float); ++i)
+        if (!std::isfinite(fields[i])) return false;
+    return true;
+}
+
+// What the chain takes for the poisoned block: each bad sample the one taken before it, times the fade.
+std::vector<float> HeldSignal(const std::vector<float>& input, float previous, float fade)
+{
+    std::vector<float> held = input;
+    for (float& x : held)
+    {
+        if (!std::isfinite(x)) x = previous * fade;
+        previous = x;
+    }
+    return held;
+}
+
+// A clean block, then the poisoned one: the same bits as the same blocks with the held samples in place,
+// every output finite, and the state going on from there (not reset).
+TEST_P(PoisonedBlock, BadSamplesAreHeldAndFadedInTheirOwnBlock)
 {
     const int channels = GetParam().channels;
-    ChainInstance poisoned(channels, MakeSettings()), fresh(channels, MakeSettings());
-    const std::vector<float> bad = PoisonedSignal();
-    poisoned.Process(bad, bad); // must return
+    ChainInstance poisoned(channels, MakeSettings()), held(channels, MakeSettings());
+    const float c = poisoned.State().m_fClipRelease;
+    const float fade = ((c * c) * (c * c)) * ((c * c) * (c * c));
+    ASSERT_GT(fade, 0.5f);
+    ASSERT_LT(fade, 1.0f);
 
-    const std::vector<float> clean = MakeTestSignal(2048, 5u);
+    const std::vector<float> first = MakeTestSignal(1000, 7u);
+    poisoned.Process(first, first);
+    held.Process(first, first);
+    const std::vector<float> bad = PoisonedSignal();
+    const std::vector<float> replaced = HeldSignal(bad, first.back(), fade);
     poisoned.ClearTaps();
-    poisoned.Process(clean);
-    fresh.Process(clean);
-    for (int c = 0; c < channels; ++c)
+    held.ClearTaps();
+    poisoned.Process(bad, bad);
+    held.Process(replaced, replaced);
+    for (int ch = 0; ch < channels; ++ch)
     {
-        EXPECT_TRUE(AllFinite(poisoned.Out(c))) << "channel " << c;
-        EXPECT_EQ(poisoned.Out(c), fresh.Out(c)) << "channel " << c;
+        EXPECT_TRUE(AllFinite(poisoned.Out(ch))) << "channel " << ch;
+        EXPECT_EQ(poisoned.Out(ch), held.Out(ch)) << "channel " << ch;
     }
-    EXPECT_EQ(std::memcmp(&poisoned.State(), &fresh.State(), sizeof(SDemoGain_Alg_State)), 0);
-    EXPECT_EQ(std::memcmp(poisoned.Taps(), fresh.Taps(), sizeof(float) * eMeterTap_Count), 0);
+    EXPECT_TRUE(AllFinite(poisoned.State()));
+    EXPECT_EQ(std::memcmp(&poisoned.State(), &held.State(), sizeof(SDemoGain_Alg_State)), 0);
+    EXPECT_EQ(std::memcmp(poisoned.Taps(), held.Taps(), sizeof(float) * eMeterTap_Count), 0);
+    // The history goes on: the last sample taken is the one the next block starts from.
+    EXPECT_EQ(poisoned.State().m_fPrevInL, replaced.back());
 }
 
 std::vector<PoisonCase> PoisonCases()
@@ -99,6 +133,10 @@ std::vector<PoisonCase> PoisonCases()
         cases.push_back({prefix + "InfNegInfNaN", channels, 0.5f, {{10, kInf}, {20, -kInf}, {30, kNaN}}});
         cases.push_back({prefix + "NaNLastSample", channels, 0.5f, {{1023, kNaN}}});
         cases.push_back({prefix + "InfFirstSample", channels, 0.5f, {{0, kInf}}});
+        cases.push_back({prefix + "RunOfNaNAtFullGain",
+                         channels,
+                         1.0f,
+                         {{500, kNaN}, {501, kNaN}, {502, -kInf}, {503, kNaN}, {504, kInf}}});
     }
     return cases;
 }
@@ -139,25 +177,33 @@ TEST(Faults, RecoveryKeepsTheCoefficientsOfTheLastReset)
     ChainInstance instance(2, Settings{}, 44100.0f);
     const SDemoGain_Alg_State reset = instance.State();
     std::vector<float> bad(256, 0.25f);
-    bad[3] = kNaN;
+    bad[3] = FLT_MAX; // the detector's filters overflow
+    bad[4] = -FLT_MAX;
     instance.Process(bad, bad);
     const SDemoGain_Alg_State& s = instance.State();
     EXPECT_EQ(std::memcmp(s.m_fDetCoef, reset.m_fDetCoef, sizeof s.m_fDetCoef), 0);
     EXPECT_EQ(s.m_fDCCoefL, reset.m_fDCCoefL);
     EXPECT_EQ(s.m_fDCCoefR, reset.m_fDCCoefR);
     EXPECT_EQ(s.m_fClipRelease, reset.m_fClipRelease);
-    // and the running state is back at its reset values
-    EXPECT_EQ(std::memcmp(&s, &reset, sizeof s), 0);
+    // and the channels' running state is back at its reset values (the level followers, finite, keep
+    // what the huge samples made of them)
+    EXPECT_TRUE(std::isfinite(s.m_fInLevel) && std::isfinite(s.m_fOutLevel));
+    SDemoGain_Alg_State expected = reset;
+    expected.m_fInLevel = s.m_fInLevel;
+    expected.m_fOutLevel = s.m_fOutLevel;
+    EXPECT_EQ(std::memcmp(&s, &expected, sizeof s), 0);
 }
 
 TEST(Faults, PoisonOnTheRightLeavesTheUnlinkedLeftUntouched)
 {
     const std::vector<float> left = MakeTestSignal(2000, 3u);
     std::vector<float> right = MakeTestSignal(2000, 4u);
-    right[700] = kNaN;
+    right[700] = FLT_MAX; // the detector's filters overflow
+    right[701] = -FLT_MAX;
     ChainInstance poisoned(2), clean(2);
     poisoned.Process(left, right);
     right[700] = 0.0f;
+    right[701] = 0.0f;
     clean.Process(left, right);
     EXPECT_EQ(poisoned.Out(0), clean.Out(0));
     const SDemoGain_Alg_State& p = poisoned.State();

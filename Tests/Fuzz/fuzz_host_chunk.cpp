@@ -37,6 +37,17 @@ Instance& instance()
 
 void readAsFile(std::span<const std::byte> bytes)
 {
+    // The loader every host runs before it hands a chunk to an instance (grolt's --load-chunk,
+    // the LV2 state's restore), and the instance on what it accepts.
+    try
+    {
+        const std::vector<std::byte> record = decodeCheckedChunkFile(bytes);
+        checkChunkOwner(chunkHeader(record), chooseComponent(effect(), 2));
+        instance().setChunk(record);
+    }
+    catch (const HostError&)
+    {
+    }
     try
     {
         const std::vector<std::byte> record = decodeChunkFile(bytes);

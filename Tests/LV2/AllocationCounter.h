@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// Heap allocations of the calling thread, counted between start and stop.
+// Heap allocations of the calling thread and their bytes, counted between start and stop.
 #pragma once
 
 namespace grolt::lv2test
@@ -9,5 +9,7 @@ namespace grolt::lv2test
 bool allocationCounterWorks();
 void startCountingAllocations();
 long stopCountingAllocations();
-void noteAllocation();
+// Bytes asked for by the allocations of the last count.
+unsigned long countedAllocationBytes();
+void noteAllocation(unsigned long bytes);
 } // namespace grolt::lv2test

@@ -14,6 +14,7 @@ namespace
 {
 thread_local bool tCounting = false;
 thread_local long tCount = 0;
+thread_local unsigned long tBytes = 0;
 } // namespace
 
 bool allocationCounterWorks()
@@ -28,6 +29,7 @@ bool allocationCounterWorks()
 void startCountingAllocations()
 {
     tCount = 0;
+    tBytes = 0;
     tCounting = true;
 }
 
@@ -37,16 +39,23 @@ long stopCountingAllocations()
     return tCount;
 }
 
-void noteAllocation()
+unsigned long countedAllocationBytes()
 {
-    if (tCounting) ++tCount;
+    return tBytes;
+}
+
+void noteAllocation(unsigned long bytes)
+{
+    if (!tCounting) return;
+    ++tCount;
+    tBytes += bytes;
 }
 } // namespace grolt::lv2test
 
 #if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size)
 {
-    grolt::lv2test::noteAllocation();
+    grolt::lv2test::noteAllocation(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -58,7 +67,7 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    grolt::lv2test::noteAllocation();
+    grolt::lv2test::noteAllocation(size);
     return std::malloc(size ? size : 1);
 }
 

@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <lv2/log/log.h>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace grolt::lv2test
 {
@@ -50,6 +56,107 @@ TEST_P(Lv2Robustness, RefusesWhatItCannotRunWithoutCrashing)
     EXPECT_EQ(instantiate(0.0, GROLT_LV2_BUNDLE_DIR, runner.features()), nullptr);
     EXPECT_EQ(instantiate(-44100.0, GROLT_LV2_BUNDLE_DIR, runner.features()), nullptr);
     EXPECT_EQ(instantiate(NAN, GROLT_LV2_BUNDLE_DIR, runner.features()), nullptr);
+}
+
+// The rates the module's description names: outside them instantiate refuses before it makes
+// anything of the rate (no integer or float it derives overflows), inside them the plug-in runs.
+TEST_P(Lv2Robustness, InstantiatesOnlyAtTheRatesTheModuleNames)
+{
+    const double refused[] = {249.0, 1000001.0, 5e9, 3.5e38, 1e300, INFINITY, -INFINITY, 1e-300};
+    for (const double rate : refused)
+    {
+        SCOPED_TRACE(rate);
+        LV2_Handle handle = instantiate(rate, GROLT_LV2_BUNDLE_DIR, runner.features());
+        EXPECT_EQ(handle, nullptr);
+        if (handle) descriptor->cleanup(handle);
+    }
+    for (const double rate : {250.0, 1000000.0})
+    {
+        SCOPED_TRACE(rate);
+        Runner atRate(channels, Runner::Features::Map, rate);
+        const Channels out = atRate.run(testSignal(channels, 4096), {1024});
+        for (const std::vector<float>& channel : out)
+            for (const float sample : channel)
+                ASSERT_TRUE(std::isfinite(sample));
+    }
+}
+
+// A host's log that keeps what it is told.
+struct CapturedLog
+{
+    std::string text;
+};
+
+int captureVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va_list args)
+{
+    char line[512];
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    static_cast<CapturedLog*>(handle)->text += line;
+    return n;
+}
+
+int capturePrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = captureVprintf(handle, type, format, args);
+    va_end(args);
+    return n;
+}
+
+// A refused instantiate says why through the host's log, when the host gives one.
+TEST_P(Lv2Robustness, ARefusedRateIsNamedInTheHostsLog)
+{
+    CapturedLog captured;
+    LV2_Log_Log log{&captured, capturePrintf, captureVprintf};
+    const LV2_Feature logFeature{LV2_LOG__log, &log};
+    std::vector<const LV2_Feature*> features;
+    for (const LV2_Feature* const* f = runner.features(); *f; ++f)
+        features.push_back(*f);
+    features.push_back(&logFeature);
+    features.push_back(nullptr);
+
+    EXPECT_EQ(instantiate(5e9, GROLT_LV2_BUNDLE_DIR, features.data()), nullptr);
+    EXPECT_NE(captured.text.find("250 Hz to 1000000 Hz"), std::string::npos) << captured.text;
+    EXPECT_NE(captured.text.find("not at 5e+09 Hz"), std::string::npos) << captured.text;
+}
+
+// A NaN or an infinity in a host's buffer is contained where it came: no output sample of its block
+// or of the next is non-finite, whatever the block length and whether in and out share the buffers.
+TEST_P(Lv2Robustness, NonFiniteInputNeverMakesAnOutputNonFinite)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> frames;
+        float value;
+    };
+    const Case cases[] = {
+        {"NaN in frame 0", {0}, NAN},
+        {"+inf in the middle", {2047}, INFINITY},
+        {"-inf in the last frame", {4095}, -INFINITY},
+        {"a run of NaN and inf", {100, 101, 102, 103, 104, 3000, 3001}, NAN},
+        {"the whole block", {}, NAN},
+    };
+    for (const Case& c : cases)
+        for (const bool inPlace : {false, true})
+            for (const uint32_t block : {4096u, 512u, 37u})
+            {
+                SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : "") + ", blocks of " +
+                             std::to_string(block));
+                Runner bad(channels);
+                Channels input = testSignal(channels, 8192, 4);
+                for (std::vector<float>& channel : input)
+                {
+                    if (c.frames.empty()) std::fill(channel.begin(), channel.begin() + 4096, c.value);
+                    for (const size_t frame : c.frames)
+                        channel[frame] = c.value;
+                }
+                const Channels out = bad.run(input, {block}, inPlace);
+                for (const std::vector<float>& channel : out)
+                    for (size_t i = 0; i < channel.size(); ++i)
+                        ASSERT_TRUE(std::isfinite(channel[i])) << "frame " << i;
+            }
 }
 
 TEST_P(Lv2Robustness, FindsTheModuleInsideTheBundleItIsGiven)

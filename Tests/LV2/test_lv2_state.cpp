@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The state interface: the plug-in saves the same chunk file grolt --save-chunk writes,
 // restores it through the plug-in's own restore path, and shrugs off anything else.
+#include "AllocationCounter.h"
 #include "Lv2TestHost.h"
 
 #include "grolt/host/Chunk.h"
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <functional>
 #include <random>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace grolt::lv2test
 {
@@ -379,6 +383,29 @@ const std::vector<GarbageCase> kGarbage = {
          putLE32(s, 8, 12);
      }},
     {"stored as text", [](Saved& s, UridMap& urids) { s.type = urids.map(LV2_ATOM__String); }},
+    // The data: the marker, then "Gain", "HP" and "Band" in 16 bytes each.
+    {"zeros after the third record",
+     [](Saved& s, UridMap&) { std::fill(s.bytes.begin() + 64 + 52, s.bytes.end(), 0); }},
+    {"cut in the middle of a name, its size fixed up",
+     [](Saved& s, UridMap&)
+     {
+         s.bytes.resize(64 + 52 + 4);
+         putLE32(s, 8, 52 + 4);
+     }},
+    {"an unknown type tag", [](Saved& s, UridMap&) { s.bytes[64 + 20] = 'q'; }},
+    {"a tag without its underscore", [](Saved& s, UridMap&) { s.bytes[64 + 21] = 'x'; }},
+    {"the real records, then zeros past the longest chunk",
+     [](Saved& s, UridMap&)
+     {
+         s.bytes.resize(host::kMaxChunkFileSize + 1, 0);
+         putLE32(s, 8, uint32_t(s.bytes.size() - 64));
+     }},
+    {"a record with its value cut short by the end",
+     [](Saved& s, UridMap&)
+     {
+         s.bytes.resize(s.bytes.size() - 4);
+         putLE32(s, 8, uint32_t(s.bytes.size() - 64));
+     }},
 };
 
 TEST_P(Lv2State, GarbageRestoresNothingAndCrashesNothing)
@@ -411,13 +438,107 @@ TEST_P(Lv2State, GarbageRestoresNothingAndCrashesNothing)
             Saved spoilt = good;
             garbage.spoil(spoilt, runner.urids());
             spoilt.key = runner.urids().map(kChunkKey.c_str());
+            std::vector<uint8_t> settingsBefore;
             const Channels out = runner.run(input, {500}, false,
                                             [&](size_t frame)
                                             {
-                                                if (frame == restoreAt) restore(runner, spoilt);
+                                                if (frame != restoreAt) return;
+                                                settingsBefore = save(runner).bytes;
+                                                EXPECT_NE(restore(runner, spoilt), LV2_STATE_SUCCESS);
+                                                EXPECT_EQ(save(runner).bytes, settingsBefore);
                                             });
             EXPECT_TRUE(identical(untouched, out)) << firstDifference(untouched, out);
         }
+}
+
+// Every single-byte change of a saved chunk: what restore refuses changes no parameter, and every
+// byte that holds the file together (magic, sizes, the plug-in's IDs, the marker, each record's
+// tag) is refused. A byte of a name, its padding or a value may still make a chunk that reads whole.
+TEST_P(Lv2State, EverySingleByteDamageIsRefusedOrReadWhole)
+{
+    Runner runner(channels);
+    apply(runner, kOtherSettings);
+    runner.run(testSignal(channels, 64));
+    const Saved good = save(runner);
+    std::vector<bool> holdsTogether(good.bytes.size(), false);
+    for (size_t i = 0; i < 32; ++i)
+        holdsTogether[i] = i < 12 || (i >= 16 && i < 24) || i >= 28;
+    for (size_t i = 64; i < 68; ++i)
+        holdsTogether[i] = true;
+    for (size_t p = 68; p < good.bytes.size();)
+    {
+        holdsTogether[p] = holdsTogether[p + 1] = true;
+        const size_t end = p + std::strlen(reinterpret_cast<const char*>(good.bytes.data() + p));
+        p = ((end + 1 + 3) & ~size_t(3)) + 8; // every record of the effect's holds a double
+    }
+
+    size_t refused = 0;
+    for (size_t i = 0; i < good.bytes.size(); ++i)
+    {
+        SCOPED_TRACE("byte " + std::to_string(i));
+        Saved again = good;
+        ASSERT_EQ(restore(runner, again), LV2_STATE_SUCCESS);
+        Saved spoilt = good;
+        spoilt.bytes[i] ^= 0x5A;
+        if (restore(runner, spoilt) == LV2_STATE_SUCCESS)
+        {
+            EXPECT_FALSE(holdsTogether[i]);
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(save(runner).bytes, good.bytes);
+    }
+    EXPECT_GE(refused, size_t(std::count(holdsTogether.begin(), holdsTogether.end(), true)));
+}
+
+// A state far longer than any chunk, whose header claims all of it: refused at once, reading
+// nothing past the longest chunk (the rest of the gigabyte is not even readable memory) and
+// allocating no more than a chunk's worth.
+TEST_P(Lv2State, AGigabyteStateIsRefusedWithoutBeingRead)
+{
+    Runner runner(channels);
+    apply(runner, kOtherSettings);
+    runner.run(testSignal(channels, 64));
+    const Saved good = save(runner);
+
+    constexpr size_t kSize = size_t(1) << 30;
+    void* area = mmap(nullptr, kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    const size_t readable = host::kMaxChunkFileSize + size_t(sysconf(_SC_PAGESIZE));
+    ASSERT_EQ(mprotect(area, readable, PROT_READ | PROT_WRITE), 0);
+    auto* bytes = static_cast<uint8_t*>(area);
+    std::memcpy(bytes, good.bytes.data(), good.bytes.size());
+    const uint32_t claimed = uint32_t(std::min<size_t>(kSize - 64, 0x7FFFFFFF));
+    for (int i = 0; i < 4; ++i)
+        bytes[8 + i] = uint8_t(claimed >> (8 * i));
+
+    struct Huge
+    {
+        LV2_URID key, type;
+        const void* data;
+        size_t size;
+    } huge{runner.urids().map(kChunkKey.c_str()), runner.urids().map(LV2_ATOM__Chunk), area, kSize};
+    const auto retrieveHuge = [](LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                                 uint32_t* flags) -> const void*
+    {
+        const auto& h = *static_cast<const Huge*>(handle);
+        if (key != h.key) return nullptr;
+        *size = h.size;
+        *type = h.type;
+        *flags = LV2_STATE_IS_POD;
+        return h.data;
+    };
+    startCountingAllocations();
+    const LV2_State_Status status =
+        runner.state()->restore(runner.handle(), retrieveHuge, &huge, 0, runner.features());
+    stopCountingAllocations();
+    EXPECT_NE(status, LV2_STATE_SUCCESS);
+    if (allocationCounterWorks())
+    {
+        EXPECT_LE(countedAllocationBytes(), host::kMaxChunkFileSize);
+    }
+    munmap(area, kSize);
+    EXPECT_EQ(save(runner).bytes, good.bytes);
 }
 
 TEST_P(Lv2State, NoStoredChunkKeepsTheSettings)

@@ -119,6 +119,8 @@ TEST(Description, EffectComponentsAndMeters)
                                                 {12, AAX_FourCC("Gdsp")},
                                                 {60, 1},
                                                 {56, 1},
+                                                {300, 250},
+                                                {301, 1000000},
                                                 {51, formats[c]},
                                                 {52, formats[c]},
                                                 {13, native[c]},

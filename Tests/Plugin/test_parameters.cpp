@@ -418,6 +418,45 @@ TEST_F(ParametersTest, ResetFieldDataInitialisesWholeRecordsOnly)
     EXPECT_NEAR(at44.m_fDCCoefL, 0.996f, 1e-6);
 }
 
+// The rates the description names are the rates the reset takes: at any other one no coefficient of
+// the record would mean what it says, so the reset refuses and leaves the records as they are.
+TEST_F(ParametersTest, ResetFieldDataRefusesRatesOutsideTheDescribedRange)
+{
+    struct Rate
+    {
+        float hz;
+        bool runs;
+    };
+    const Rate rates[] = {{250.0f, true},       {1000000.0f, true}, {8000.0f, true}, {249.99998f, false},
+                          {1000000.06f, false}, {200.0f, false},    {5e9f, false},   {0.0f, false},
+                          {-48000.0f, false},   {INFINITY, false},  {NAN, false},    {1e-30f, false}};
+    for (const Rate& rate : rates)
+    {
+        SCOPED_TRACE(rate.hz);
+        mController.mSampleRate = rate.hz;
+        std::vector<unsigned char> memory(sizeof(SDemoGain_Alg_State), 0xAB);
+        const AAX_Result result =
+            mEffect->ResetFieldData(eAlgFieldID_State, memory.data(), uint32_t(memory.size()));
+        if (rate.runs)
+        {
+            EXPECT_EQ(result, AAX_SUCCESS);
+            SDemoGain_Alg_State record;
+            std::memcpy(&record, memory.data(), sizeof record);
+            const float* const fields = reinterpret_cast<const float*>(&record);
+            for (size_t i = 0; i < sizeof record / sizeof(float); ++i)
+                EXPECT_TRUE(std::isfinite(fields[i])) << "state float " << i;
+            // Every recursion of the record still moves.
+            EXPECT_LT(record.m_fClipRelease, 1.0f);
+            EXPECT_LT(record.m_fDCCoefL, 1.0f);
+        }
+        else
+        {
+            EXPECT_EQ(result, AAX_ERROR_INVALID_ARGUMENT);
+            EXPECT_EQ(memory, std::vector<unsigned char>(sizeof(SDemoGain_Alg_State), 0xAB));
+        }
+    }
+}
+
 // A packet whose builder fails is not posted, and is clean afterwards.
 class FailingEffect : public AAX_CEffectParameters
 {

@@ -9,15 +9,21 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace grolt::tool
 {
-struct StreamSink
+// Every byte libsndfile writes goes through these calls, so the first failure is kept with the
+// system's reason: libsndfile's own report of it is "Unspecified internal error" or none at all,
+// and its lossy encoders write their last pages at the close, whose result it does not check.
+struct Sink
 {
     int descriptor = -1;
-    sf_count_t written = 0;
+    bool stream = false;    // append only: a stream never goes back
+    sf_count_t written = 0; // a stream's bytes so far
+    int error = 0;          // errno of the first failed write or seek
 };
 
 namespace
@@ -170,36 +176,62 @@ std::vector<unsigned char> streamHeader(const OutputFormat& format, int channels
     return header;
 }
 
-// libsndfile on a stream's descriptor would take a regular file that standard output already
+// A stream: libsndfile on the descriptor would take a regular file that standard output already
 // writes at some offset for a file embedded in another, and refuse it; through these calls it
-// only ever appends.
+// only ever appends. A regular file: the temporary, read and written where libsndfile asks.
 sf_count_t sinkLength(void* user)
 {
-    return static_cast<StreamSink*>(user)->written;
+    Sink& sink = *static_cast<Sink*>(user);
+    if (sink.stream) return sink.written;
+    struct stat status
+    {
+    };
+    return fstat(sink.descriptor, &status) == 0 ? sf_count_t(status.st_size) : -1;
 }
 
 sf_count_t sinkSeek(sf_count_t offset, int whence, void* user)
 {
-    const StreamSink& sink = *static_cast<StreamSink*>(user);
-    const sf_count_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? sink.written + offset : sink.written + offset;
-    return target == sink.written ? target : -1;
+    Sink& sink = *static_cast<Sink*>(user);
+    if (sink.stream)
+    {
+        const sf_count_t target = whence == SEEK_SET ? offset : sink.written + offset;
+        return target == sink.written ? target : -1;
+    }
+    const off_t at = lseek(sink.descriptor, off_t(offset), whence);
+    if (at < 0 && sink.error == 0) sink.error = errno;
+    return sf_count_t(at);
 }
 
-sf_count_t sinkRead(void*, sf_count_t, void*)
+sf_count_t sinkRead(void* data, sf_count_t count, void* user)
 {
-    return 0;
+    Sink& sink = *static_cast<Sink*>(user);
+    if (sink.stream) return 0;
+    sf_count_t done = 0;
+    while (done < count)
+    {
+        const ssize_t got = ::read(sink.descriptor, static_cast<char*>(data) + done, size_t(count - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += got;
+    }
+    return done;
 }
 
 sf_count_t sinkWrite(const void* data, sf_count_t count, void* user)
 {
-    StreamSink& sink = *static_cast<StreamSink*>(user);
+    Sink& sink = *static_cast<Sink*>(user);
     const char* bytes = static_cast<const char*>(data);
     sf_count_t done = 0;
     while (done < count)
     {
         const ssize_t written = ::write(sink.descriptor, bytes + done, size_t(count - done));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
+        if (written <= 0)
+        {
+            // A write that takes nothing and says nothing is a full device's.
+            if (sink.error == 0) sink.error = written < 0 ? errno : ENOSPC;
+            break;
+        }
         done += written;
     }
     sink.written += done;
@@ -208,7 +240,9 @@ sf_count_t sinkWrite(const void* data, sf_count_t count, void* user)
 
 sf_count_t sinkTell(void* user)
 {
-    return static_cast<StreamSink*>(user)->written;
+    Sink& sink = *static_cast<Sink*>(user);
+    if (sink.stream) return sink.written;
+    return sf_count_t(lseek(sink.descriptor, 0, SEEK_CUR));
 }
 
 void writeAll(int descriptor, const std::vector<unsigned char>& bytes, const std::string& name)
@@ -218,7 +252,7 @@ void writeAll(int descriptor, const std::vector<unsigned char>& bytes, const std
     {
         const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) throw ProcessingFailure("cannot write '" + name + "': " + std::strerror(errno));
+        if (written <= 0) throwWriteError(name, written < 0 ? errno : ENOSPC);
         done += size_t(written);
     }
 }
@@ -275,50 +309,37 @@ OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, c
 
 AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate,
                          const Metadata& metadata)
-    : mName(file.name()), mFormat(format), mChannels(channels)
+    : mName(file.name()), mFormat(format), mChannels(channels), mSink(std::make_unique<Sink>())
 {
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
     info.format = format.container | format.subtype;
-    const int descriptor = file.takeDescriptor();
-    if (file.stream() && format.container != SF_FORMAT_WAV)
+    mSink->descriptor = file.descriptor();
+    mSink->stream = file.stream();
+    // A stream of WAV is grolt's header and the raw samples; Ogg streams by itself, through the
+    // same calls that only ever append.
+    if (file.stream() && format.container == SF_FORMAT_WAV)
     {
-        // A container that streams by itself, through the calls that only ever append.
-        mSink = std::make_unique<StreamSink>();
-        mSink->descriptor = descriptor;
-        static SF_VIRTUAL_IO calls = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
-        mFile.reset(sf_open_virtual(&calls, SFM_WRITE, &info, mSink.get()));
-        if (!mFile) ::close(descriptor);
-    }
-    else if (file.stream())
-    {
-        try
-        {
-            writeAll(descriptor, streamHeader(format, channels, sampleRate), mName);
-        }
-        catch (...)
-        {
-            ::close(descriptor);
-            throw;
-        }
+        writeAll(mSink->descriptor, streamHeader(format, channels, sampleRate), mName);
         // After the header, the samples as they are: nothing that would need a seek back.
         info.format = SF_FORMAT_RAW | format.subtype | SF_ENDIAN_LITTLE;
-        mSink = std::make_unique<StreamSink>();
-        mSink->descriptor = descriptor;
-        static SF_VIRTUAL_IO calls = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
-        mFile.reset(sf_open_virtual(&calls, SFM_WRITE, &info, mSink.get()));
-        if (!mFile) ::close(descriptor);
     }
-    else
-        mFile.reset(sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE));
-    if (!mFile) throw ProcessingFailure("cannot write '" + mName + "': " + sf_strerror(nullptr));
+    static SF_VIRTUAL_IO calls = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+    mFile.reset(sf_open_virtual(&calls, SFM_WRITE, &info, mSink.get()));
+    if (!mFile) fail(sf_strerror(nullptr));
     if (format.container == SF_FORMAT_RF64) sf_command(mFile.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // The PEAK chunk carries the time of writing: two runs on the same input would differ.
     sf_command(mFile.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     if (!file.stream()) writeMetadata(mFile.get(), metadata, std::string("grolt ") + GROLT_VERSION);
 }
 
+void AudioWriter::fail(const char* libraryReason)
+{
+    // The system's reason when a write failed; libsndfile's only for what it refused itself.
+    if (mSink->error != 0) throwWriteError(mName, mSink->error);
+    throw ProcessingFailure("cannot write '" + mName + "': " + libraryReason);
+}
 void AudioWriter::write(const float* interleaved, long long frames)
 {
     const size_t count = size_t(frames) * size_t(mChannels);
@@ -384,22 +405,18 @@ void AudioWriter::write(const float* interleaved, long long frames)
         mPeak = std::max(mPeak, largest / scale);
         written = sf_writef_int(mFile.get(), mIntegers.get(), frames);
     }
-    if (written != frames) throw ProcessingFailure("cannot write '" + mName + "': " + sf_strerror(mFile.get()));
+    if (written != frames || mSink->error != 0) fail(sf_strerror(mFile.get()));
     mFramesWritten += frames;
 }
 
 void AudioWriter::close()
 {
+    if (const int error = sf_error(mFile.get()); error != 0 || mSink->error != 0)
+        fail(sf_error_number(error));
+    // The lossy encoders write their last pages here.
     const int error = sf_close(mFile.release());
-    if (error != 0) throw ProcessingFailure("cannot write '" + mName + "': " + sf_error_number(error));
-    if (mSink && ::close(mSink->descriptor) != 0)
-        throw ProcessingFailure("cannot write '" + mName + "': " + std::strerror(errno));
-    mSink.reset();
+    if (error != 0 || mSink->error != 0) fail(sf_error_number(error));
 }
 
-AudioWriter::~AudioWriter()
-{
-    mFile.reset();
-    if (mSink) ::close(mSink->descriptor);
-}
+AudioWriter::~AudioWriter() = default;
 } // namespace grolt::tool

@@ -48,14 +48,15 @@ struct SndFileCloser
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
-struct StreamSink;
+struct Sink;
 
 class AudioWriter
 {
 public:
-    // Opens the output on the file's descriptor. A stream gets a WAV header whose sizes say
-    // "unknown", as streaming readers expect, and the samples after it. The metadata goes along
-    // where the format holds it (a stream holds none). Throws ProcessingFailure.
+    // Opens the output on the file's descriptor, which stays the file's. A stream gets a WAV
+    // header whose sizes say "unknown", as streaming readers expect, and the samples after it (or
+    // the Ogg its name asks for). The metadata goes along where the format holds it (a stream
+    // holds none). Throws ProcessingFailure.
     AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate,
                 const Metadata& metadata);
     ~AudioWriter();
@@ -63,7 +64,8 @@ public:
     AudioWriter& operator=(const AudioWriter&) = delete;
     // Interleaved samples, all finite; throws ProcessingFailure.
     void write(const float* interleaved, long long frames);
-    // Closes the file and checks the last writes; throws ProcessingFailure.
+    // Writes what the encoder holds and checks every write; throws ProcessingFailure. The
+    // OutputFile then finishes and commits the file.
     void close();
 
     // TPDF dither before the rounding of an integer encoding. A stretch of 1024 frames whose
@@ -82,10 +84,12 @@ public:
     const float* written() const { return mWritten; }
 
 private:
+    [[noreturn]] void fail(const char* libraryReason);
+
     std::string mName;
     OutputFormat mFormat;
     int mChannels;
-    std::unique_ptr<StreamSink> mSink; // a stream's descriptor, which the writer closes
+    std::unique_ptr<Sink> mSink; // declared before mFile, which writes through it until closed
     SndFile mFile;
     std::unique_ptr<int32_t[]> mIntegers;
     std::unique_ptr<float[]> mSteps; // mIntegers' values as floats, full scale 1.0

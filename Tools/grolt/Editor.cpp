@@ -7,16 +7,23 @@
 #include "Commands.h"
 #include "EditorSession.h"
 #include "Errors.h"
+#include "OutputFile.h"
 #include "PluginLoader.h"
 #include "Settings.h"
+#include "SoundInput.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/EditorWindow.h"
 
 #include <sndfile.h>
+#include <unistd.h>
+
+#include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -28,12 +35,70 @@ struct SndfileCloser
 {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
+
+std::string secondsText(double seconds, const char* form = "%.3f")
+{
+    char text[64];
+    std::snprintf(text, sizeof text, form, seconds);
+    return text;
+}
+
+// The picture OUT names: a .png, so that nothing reads PNG bytes under another kind's name.
+void checkPictureName(const std::filesystem::path& out)
+{
+    std::string extension = out.extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".png")
+        throw BadInput("'" + out.string() +
+                       "': grolt editor writes PNG pictures; give OUT the extension .png");
+}
+
+std::vector<unsigned char> encodePNG(cairo_surface_t* surface)
+{
+    std::vector<unsigned char> png;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) -> cairo_status_t
+    {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+        bytes->insert(bytes->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface, append, &png) != CAIRO_STATUS_SUCCESS)
+        throw ProcessingFailure("cannot encode the editor's picture as PNG");
+    return png;
+}
 } // namespace
 
 int runEditor(const CommonOptions& common, const EditorOptions& options)
 {
     if (!(options.scale >= 1.0 && options.scale <= 4.0)) throw BadInput("--scale must be between 1 and 4");
     checkEditorFps(options.editorFps);
+    checkPictureName(options.output);
+    if (options.at && !options.audio)
+        throw BadInput("--at is a time in the audio of --audio, which was not given");
+    if (options.at && !(std::isfinite(*options.at) && *options.at >= 0.0))
+        throw BadInput("--at must be a time in seconds within the audio, not " +
+                       secondsText(*options.at, "%g"));
+
+    // OUT may be none of the files read; the picture waits under a temporary name beside it.
+    std::vector<std::pair<std::string, FileIdentity>> inputs;
+    const auto addInput = [&](const char* what, const std::optional<std::filesystem::path>& path)
+    {
+        if (!path) return;
+        if (const std::optional<FileIdentity> identity = inputIdentity(*path))
+            inputs.emplace_back(std::string(what) + " '" + path->string() + "'", *identity);
+    };
+    addInput("--audio", options.audio);
+    addInput("--load-chunk", options.loadChunk);
+    const std::vector<std::pair<std::string, OutputPlan>> outputs = {
+        {"OUT", planOutput(options.output, false)}};
+    checkNoClashes(inputs, outputs);
+    const OutputPlan& plan = outputs.front().second;
+    if (plan.standardOutput && isatty(STDOUT_FILENO))
+        throw BadInput(
+            "standard output is a terminal, not a place for a picture; send it to a file or a program");
+    std::optional<std::vector<std::byte>> chunkRecord;
+    if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
 
     host::Module module = loadPlugin(common);
     const host::EffectDescription& effect = module.effect();
@@ -45,18 +110,22 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     if (options.audio)
     {
         audio.reset(sf_open(options.audio->c_str(), SFM_READ, &info));
-        if (!audio) throw BadInput("cannot read '" + options.audio->string() + "': " + sf_strerror(nullptr));
+        if (!audio) throw BadInput(soundOpenFailure(*options.audio));
         if (info.channels != 1 && info.channels != 2)
             throw BadInput("'" + options.audio->string() + "' has " + std::to_string(info.channels) +
                            " channels; only mono and stereo files are supported");
         channels = info.channels;
         sampleRate = float(info.samplerate);
+        if (options.at && *options.at * double(info.samplerate) > double(info.frames))
+            throw BadInput("--at " + secondsText(*options.at, "%g") + ": '" + options.audio->string() +
+                           "' ends at " + secondsText(double(info.frames) / info.samplerate) + " s");
     }
+    OutputFile out(plan);
 
     constexpr int kBlock = 512;
     host::Instance instance(effect, host::chooseComponent(effect, channels), sampleRate, kBlock,
                             module.keepAlive());
-    if (options.loadChunk) instance.setChunk(readCheckedChunk(*options.loadChunk));
+    if (chunkRecord) instance.setChunk(*chunkRecord);
     applySettings(instance, options.preset, options.settings);
     instance.applyPendingRequests();
 
@@ -95,9 +164,16 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
         timeline.run(twoTicks, silence, [](long long, long long, bool) {});
     }
 
-    editor.window().writePNG(options.output, options.scale);
-    std::printf("wrote %s (%.0f x %.0f)\n", options.output.string().c_str(),
-                editor.window().width() * options.scale, editor.window().height() * options.scale);
+    const host::CairoSurface picture = editor.window().render(options.scale);
+    if (cairo_image_surface_get_width(picture.get()) == 0 ||
+        cairo_image_surface_get_height(picture.get()) == 0)
+        throw ProcessingFailure("the editor window shows no view to draw");
+    const std::vector<unsigned char> png = encodePNG(picture.get());
+    out.writeAllAndClose(png.data(), png.size());
+    out.commit();
+    std::fprintf(plan.standardOutput ? stderr : stdout, "wrote %s (%.0f x %.0f)\n",
+                 options.output.string().c_str(), editor.window().width() * options.scale,
+                 editor.window().height() * options.scale);
     reportPluginMessages(module, &instance, common.verbose);
     return 0;
 }

@@ -80,7 +80,12 @@ foreach(command IN LISTS commands)
 endforeach()
 string(APPEND page ".SH EXIT STATUS\n.TP\n0\nThe command did what it was asked.\n.TP\n1\n"
   "Bad input: an unknown command, option, parameter or value, or a file that cannot be read.\n.TP\n2\n"
-  "The processing failed: the plug-in could not be loaded or run, or an output could not be written.\n"
+  "The processing failed: the plug-in could not be loaded or run, or an output, standard output "
+  "too, could not be written; an older file of the same name is left as it was.\n.TP\n141\n"
+  "A reader of standard output went away while SIGPIPE was ignored; otherwise grolt ends quietly by "
+  "SIGPIPE, which a shell reports as 141 too.\n.TP\n128+N\nStopped by signal N, its unfinished "
+  "files removed first. SIGKILL cannot be caught: it leaves a hidden \\fI.NAME.grolt\\-XXXXXX\\fR "
+  "beside each output being written.\n"
   ".PP\nThe reason is one line on standard error.\n")
 string(APPEND page ".SH FILES\n.TP\n.I ../lib/grolt\\-s/Grolt\\-S.aaxplugin\n"
   "The plug-in module, found from the folder of the grolt program itself, so a moved installation "

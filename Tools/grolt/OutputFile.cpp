@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,26 +78,95 @@ void unregisterTemporary(int slot)
     if (slot >= 0) gSlots[size_t(slot)].used.store(false);
 }
 
-extern "C" void removeTemporariesAndExit(int)
+extern "C" void removeTemporariesAndDie(int signal)
 {
     for (Slot& slot : gSlots)
         if (slot.used.load()) unlink(slot.path);
-    static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(kExitProcessingFailure);
+    // A reader that went away needs no word: it asked for no more.
+    if (signal != SIGPIPE)
+    {
+        static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+    }
+    dieOfSignal(signal);
+}
+} // namespace
+
+const std::vector<int>& terminatingSignals()
+{
+    // Those a user, a shell, a time or size limit or a closed pipe sends. The faults (SIGSEGV,
+    // SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP) keep their defaults: a process that
+    // faulted is in no state to trust, and its core and the sanitizers' reports matter more.
+    static const std::vector<int> signals = []
+    {
+        std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGXFSZ,
+                                 SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+        for (int realtime = SIGRTMIN; realtime <= SIGRTMAX; ++realtime)
+            list.push_back(realtime);
+        return list;
+    }();
+    return signals;
 }
 
-} // namespace
+void dieOfSignal(int signal)
+{
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    _exit(128 + signal); // for a signal whose default does not end the process
+}
+
+void installOnTerminatingSignals(void (*handler)(int))
+{
+    // Handlers grolt installed, which a later one of grolt's replaces.
+    static std::vector<void (*)(int)> ours;
+    ours.push_back(handler);
+    struct sigaction action
+    {
+    };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int signal : terminatingSignals())
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : terminatingSignals())
+    {
+        // A signal ignored by whoever started grolt stays ignored (nohup's hang-up; a broken pipe
+        // then shows as the write's error, and ends grolt as quietly), and one with a handler of
+        // someone else's (a profiler's SIGPROF) keeps it.
+        struct sigaction current
+        {
+        };
+        if (sigaction(signal, nullptr, &current) != 0) continue;
+        const bool mine = std::find(ours.begin(), ours.end(), current.sa_handler) != ours.end();
+        if (current.sa_handler != SIG_DFL && !mine) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 void installCleanupOnSignals()
 {
-    static std::atomic<bool> installed{false};
-    if (installed.exchange(true)) return;
-    struct sigaction action{};
-    action.sa_handler = removeTemporariesAndExit;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    installOnTerminatingSignals(removeTemporariesAndDie);
+}
+
+int flushStandardOutput()
+{
+    static int firstError = 0;
+    errno = 0;
+    if (std::fflush(stdout) != 0 && firstError == 0) firstError = errno != 0 ? errno : EIO;
+    return firstError;
+}
+
+void throwWriteError(const std::string& name, int error)
+{
+    if (error == EPIPE) throw BrokenPipe("cannot write '" + name + "': " + std::strerror(error));
+    if (error == 0) error = EIO;
+    throw ProcessingFailure("cannot write '" + name + "': " + std::strerror(error));
 }
 
 std::optional<FileIdentity> inputIdentity(const std::filesystem::path& path)
@@ -197,17 +268,28 @@ OutputFile::OutputFile(OutputPlan plan) : mPlan(std::move(plan))
         if (mDescriptor < 0) throw BadInput("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
         return;
     }
-    installCleanupOnSignals();
     // A short name of our own, whatever the length of the target's: the target's name may
     // already be as long as a name can be.
     std::string stem = mPlan.target.filename().string().substr(0, 64);
     std::string pattern = (mPlan.target.parent_path() / ("." + stem + ".grolt-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
+    // Made and listed for the signal handler with the signals held, so none finds the file
+    // made and not yet listed.
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int signal : terminatingSignals())
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
     mDescriptor = mkostemp(buffer.data(), O_CLOEXEC);
-    if (mDescriptor < 0) throw BadInput("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
-    mTemporary = buffer.data();
-    mSlot = registerTemporary(mTemporary);
+    const int error = errno;
+    if (mDescriptor >= 0)
+    {
+        mTemporary = buffer.data();
+        mSlot = registerTemporary(mTemporary);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (mDescriptor < 0) throw BadInput("cannot write " + quoted(mPlan.name) + ": " + std::strerror(error));
     // mkstemp makes the file private; a replaced file keeps its permissions, a new one gets the usual.
     mode_t mode = mPlan.mode;
     if (!mPlan.exists)
@@ -226,34 +308,61 @@ OutputFile::~OutputFile()
     unregisterTemporary(mSlot);
 }
 
-int OutputFile::takeDescriptor()
+void OutputFile::writeOut(const char* bytes, size_t size)
 {
-    const int descriptor = mDescriptor;
-    mDescriptor = -1;
-    return descriptor;
-}
-
-void OutputFile::writeAllAndClose(const void* data, size_t size)
-{
-    const char* bytes = static_cast<const char*>(data);
+    if (mDescriptor < 0) throwWriteError(name(), EBADF);
     while (size > 0)
     {
         const ssize_t written = write(mDescriptor, bytes, size);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) throw ProcessingFailure("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
+        // A write that takes nothing and says nothing is a full device's.
+        if (written <= 0) throwWriteError(name(), written < 0 ? errno : ENOSPC);
         bytes += written;
         size -= size_t(written);
     }
-    const int descriptor = takeDescriptor();
-    if (close(descriptor) != 0)
-        throw ProcessingFailure("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
+}
+
+void OutputFile::append(const void* data, size_t size)
+{
+    constexpr size_t kBuffer = 64 * 1024;
+    mBuffer.append(static_cast<const char*>(data), size);
+    if (mBuffer.size() >= kBuffer)
+    {
+        writeOut(mBuffer.data(), mBuffer.size());
+        mBuffer.clear();
+    }
+}
+
+void OutputFile::writeAllAndClose(const void* data, size_t size)
+{
+    append(data, size);
+    finish();
+}
+
+void OutputFile::finish()
+{
+    if (mFinished) return;
+    if (!mBuffer.empty())
+    {
+        writeOut(mBuffer.data(), mBuffer.size());
+        mBuffer.clear();
+    }
+    if (mDescriptor >= 0)
+    {
+        // On the disk before it takes the name of a file that was there: a crash or a power cut
+        // after the rename finds the new file whole, not an empty one.
+        if (!mPlan.stream && fsync(mDescriptor) != 0) throwWriteError(name(), errno);
+        const int descriptor = mDescriptor;
+        mDescriptor = -1;
+        // The close of a file on a network or a quota'd disk is where a late failure shows.
+        if (close(descriptor) != 0 && errno != EINTR) throwWriteError(name(), errno);
+    }
+    mFinished = true;
 }
 
 void OutputFile::commit()
 {
-    if (mDescriptor >= 0)
-        if (close(takeDescriptor()) != 0)
-            throw ProcessingFailure("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
+    finish();
     if (mPlan.stream)
     {
         mCommitted = true;
@@ -264,8 +373,19 @@ void OutputFile::commit()
     if (renameat2(AT_FDCWD, mTemporary.c_str(), AT_FDCWD, mPlan.target.c_str(), flags) != 0)
     {
         if (errno == EEXIST) throw BadInput(quoted(mPlan.name) + " exists; --no-clobber keeps it");
-        throw ProcessingFailure("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
+        throwWriteError(name(), errno);
     }
     mCommitted = true;
+    unregisterTemporary(mSlot);
+    mSlot = -1;
+    // The new name on the disk too; the file is in place whatever this says.
+    std::filesystem::path folder = mPlan.target.parent_path();
+    if (folder.empty()) folder = ".";
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0)
+    {
+        fsync(descriptor);
+        close(descriptor);
+    }
 }
 } // namespace grolt::tool

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// Where grolt writes. A regular file is written under a temporary name in its own folder and
-// renamed at the end, so a failed run never leaves a truncated file or damages an older one; a
-// symlink is written through to the file it names. A FIFO, a character device, standard output
+// Where grolt writes, for every file it writes. A regular file is written under a temporary name
+// in its own folder, every write and the close checked, flushed to the disk and renamed at the
+// end, so a failed run never leaves a truncated file or damages an older one, and says why in the
+// system's words; a symlink is written through to the file it names. A FIFO, a character device, standard
+// output
 // ("-") or whatever standard output already is, is streamed to as it goes: those cannot be
 // renamed over, and replacing them would break whoever reads them.
 #pragma once
@@ -58,6 +60,10 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber);
 void checkNoClashes(const std::vector<std::pair<std::string, FileIdentity>>& inputs,
                     const std::vector<std::pair<std::string, OutputPlan>>& outputs);
 
+// Why a write failed, in the system's words: ProcessingFailure, or BrokenPipe for a reader
+// that went away.
+[[noreturn]] void throwWriteError(const std::string& name, int error);
+
 class OutputFile
 {
 public:
@@ -72,22 +78,50 @@ public:
     const OutputPlan& plan() const { return mPlan; }
     std::string name() const { return mPlan.name.string(); }
     bool stream() const { return mPlan.stream; }
-    // The open descriptor; whoever takes it closes it (libsndfile does, for audio).
-    int takeDescriptor();
-    // Writes all bytes to the descriptor and closes it; throws ProcessingFailure.
+    // The open descriptor, which stays this file's: whoever writes through it reports its
+    // failures by throwWriteError.
+    int descriptor() const { return mDescriptor; }
+    // Buffered writes, checked; throws ProcessingFailure with the reason.
+    void append(const void* data, size_t size);
+    void append(const std::string& text) { append(text.data(), text.size()); }
+    // Writes all bytes and finishes; throws ProcessingFailure.
     void writeAllAndClose(const void* data, size_t size);
-    // Gives the file its final name (a stream is already in place); throws ProcessingFailure.
+    // Writes what is buffered, flushes a regular file to the disk and closes it, each step
+    // checked; throws ProcessingFailure. Nothing has its final name yet.
+    void finish();
+    // Finishes, then gives the file its final name (a stream is already in place); throws
+    // ProcessingFailure.
     void commit();
 
 private:
+    void writeOut(const char* bytes, size_t size);
+
     OutputPlan mPlan;
     std::filesystem::path mTemporary;
+    std::string mBuffer;
     int mDescriptor = -1;
     int mSlot = -1; // of the signal handler's list
+    bool mFinished = false;
     bool mCommitted = false;
 };
 
-// Temporary files still to be removed should the process be stopped by a signal. The handler
-// of SIGINT, SIGTERM and SIGHUP removes them and exits; installed by the first OutputFile.
+// Flushes standard output as it goes (a batch's summaries), keeping the reason of the first
+// failure, which stdio forgets, for the check at the end (main does).
+// Returns errno of the first failure so far, 0 for none.
+int flushStandardOutput();
+
+// Temporary files still to be removed should the process be stopped by a signal: every
+// catchable signal whose default ends the process removes them, then ends it as that signal
+// would. A broken pipe ends it quietly; the others say so on standard error. grolt installs
+// this first thing, and each job of a batch again in its own process.
 void installCleanupOnSignals();
+
+// Installs a handler on every signal of terminatingSignals() that has its default action or a
+// handler installed here before; ignored signals and others' handlers stay.
+void installOnTerminatingSignals(void (*handler)(int));
+
+// Ends the process as the signal would by default, from a handler that has done its cleanup.
+[[noreturn]] void dieOfSignal(int signal);
+// The signals installCleanupOnSignals handles.
+const std::vector<int>& terminatingSignals();
 } // namespace grolt::tool

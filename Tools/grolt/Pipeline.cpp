@@ -67,8 +67,8 @@ void Worker::run()
     }
 }
 
-ReadAhead::ReadAhead(Reader source, int channels, long long chunkFrames, size_t depth)
-    : mSource(std::move(source)), mChannels(channels), mChunkFrames(chunkFrames),
+ReadAhead::ReadAhead(Reader source, int channels, long long limit, long long chunkFrames, size_t depth)
+    : mSource(std::move(source)), mChannels(channels), mLimit(limit), mChunkFrames(chunkFrames),
       mDepth(std::max<size_t>(1, depth)), mThread([this] { run(); })
 {
 }
@@ -85,6 +85,7 @@ ReadAhead::~ReadAhead()
 
 void ReadAhead::run()
 {
+    long long total = 0;
     for (;;)
     {
         {
@@ -93,16 +94,19 @@ void ReadAhead::run()
             if (mStopping) return;
         }
         Chunk chunk;
-        chunk.samples.resize(size_t(mChunkFrames) * size_t(mChannels));
+        const long long want = std::min(mChunkFrames, mLimit - total);
+        chunk.samples.resize(size_t(want) * size_t(mChannels));
         try
         {
-            chunk.frames = mSource(chunk.samples.data(), mChunkFrames);
+            if (want > 0) chunk.frames = mSource(chunk.samples.data(), want);
         }
         catch (...)
         {
             chunk.failure = std::current_exception();
         }
-        const bool last = chunk.failure || chunk.frames < mChunkFrames;
+        total += chunk.frames;
+        const bool last = chunk.failure || chunk.frames < want || total >= mLimit;
+        chunk.last = last;
         {
             std::lock_guard lock(mMutex);
             mChunks.push_back(std::move(chunk));
@@ -123,7 +127,7 @@ long long ReadAhead::read(float* interleaved, long long frames)
             // The frames before a failure first; the failure with the next read.
             if (mCurrent.failure && given > 0) break;
             if (mCurrent.failure) std::rethrow_exception(mCurrent.failure);
-            if (mCurrent.frames < mChunkFrames && !mCurrent.samples.empty())
+            if (mCurrent.last)
             {
                 mDone = true;
                 break;

@@ -59,7 +59,9 @@ class ReadAhead
 public:
     // Fills interleaved frames, returns how many; fewer only at the end. May throw.
     using Reader = std::function<long long(float* interleaved, long long frames)>;
-    ReadAhead(Reader source, int channels, long long chunkFrames = 16384, size_t depth = 4);
+    // Never more than `limit` frames are read: a file whose header says its length is read no
+    // further, as a reader in step with the chain would (a FIFO that stays open ends there).
+    ReadAhead(Reader source, int channels, long long limit, long long chunkFrames = 16384, size_t depth = 4);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -73,12 +75,14 @@ private:
     {
         std::vector<float> samples;
         long long frames = 0;
+        bool last = false;
         std::exception_ptr failure; // the source failed after these frames
     };
     void run();
 
     Reader mSource;
     int mChannels;
+    long long mLimit;
     long long mChunkFrames;
     size_t mDepth;
     // Guarded by mMutex.

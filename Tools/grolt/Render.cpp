@@ -20,6 +20,7 @@
 #include "PluginLoader.h"
 #include "Resample.h"
 #include "Settings.h"
+#include "SoundInput.h"
 #include "StandardInput.h"
 
 #include "grolt/host/Chunk.h"
@@ -54,8 +55,6 @@ namespace
 using namespace grolt::host;
 
 constexpr long long kMaxBlock = 65536;
-constexpr int kMinSampleRate = 8000;
-constexpr int kMaxSampleRate = 384000;
 // Files shorter than this finish before a progress bar would be worth reading.
 constexpr double kProgressThresholdSeconds = 4.0;
 // No preset text is longer; a file that is, is not one (and /dev/zero never ends).
@@ -104,8 +103,12 @@ public:
             if (isatty(STDIN_FILENO)) throw BadInput("standard input is a terminal; send grolt a file or a program's output");
             const StandardInput input = prepareStandardInput();
             mFile.reset(sf_open_fd(input.descriptor, SFM_READ, &info, input.spooled ? SF_TRUE : SF_FALSE));
-            if (!mFile && input.spooled) ::close(input.descriptor);
-            if (!mFile) throw BadInput("cannot read standard input: " + std::string(sf_strerror(nullptr)));
+            if (!mFile)
+            {
+                const std::string failure = soundOpenFailure(path);
+                if (input.spooled) ::close(input.descriptor);
+                throw BadInput(failure);
+            }
             // Read as it comes, a header's length is what the writer hoped, not what will come.
             mPipe = input.pipe;
         }
@@ -117,7 +120,7 @@ public:
             if (std::filesystem::is_directory(path, error))
                 throw BadInput("'" + path.string() + "' is a folder, not a sound file");
             mFile.reset(sf_open(path.c_str(), SFM_READ, &info));
-            if (!mFile) throw BadInput("cannot read '" + path.string() + "': " + sf_strerror(nullptr));
+            if (!mFile) throw BadInput(soundOpenFailure(path));
         }
         channels = info.channels;
         sampleRate = info.samplerate;
@@ -246,20 +249,6 @@ struct GainReductionMeter
     double weightedSum = 0.0;
     float stretchLargest = 0.0f; // of the stretch under way
 };
-
-void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component,
-                     const std::string& file)
-{
-    const NativeRegistration* native = component.native();
-    const AAX_CPropertyValue manufacturer =
-        findProperty(native->properties, AAX_eProperty_ManufacturerID).value_or(0);
-    const AAX_CPropertyValue product = findProperty(native->properties, AAX_eProperty_ProductID).value_or(0);
-    if ((header.manufacturerID != 0 && header.manufacturerID != manufacturer) ||
-        (header.productID != 0 && header.productID != product))
-        throw BadInput("chunk file '" + file + "' belongs to another plug-in (manufacturer '" +
-                       fourCCText(header.manufacturerID) + "', product '" + fourCCText(header.productID) +
-                       "')");
-}
 } // namespace
 
 std::filesystem::path defaultOutputFor(const std::filesystem::path& input)
@@ -281,9 +270,7 @@ std::vector<std::byte> readCheckedChunk(const std::filesystem::path& path)
 {
     try
     {
-        std::vector<std::byte> record = readChunkFile(path);
-        decodeChunkValues(chunkData(record));
-        return record;
+        return readCheckedChunkFile(path);
     }
     catch (const HostError& error)
     {
@@ -402,7 +389,8 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         markers.push_back(
             {change.kind == TimedChange::Kind::Edit ? PlotMarker::Kind::Edit : PlotMarker::Kind::Automation,
              change.seconds,
-             change.id + " " + (change.notches != 0.0 ? change.valueText : unitText(change.id, change.value))});
+             change.id + " " +
+                 (change.notches != 0.0 ? change.valueText : unitText(change.id, change.value))});
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     for (size_t i = 0; i < requests.size(); ++i)
     {
@@ -571,9 +559,9 @@ std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance&
 
 // The first line of a taps file: each column's name and unit, the taps as the plug-in reports
 // them (a gain reduction in dB divided by 32, a level as a linear peak, 1 for 0 dBFS).
-void writeTapsHeader(std::FILE* file, const EffectDescription& effect, const Controller& controller)
+std::string tapsHeader(const EffectDescription& effect, const Controller& controller)
 {
-    std::fprintf(file, "# block");
+    std::string header = "# block";
     for (int tap = 0; tap < controller.meterCount(); ++tap)
     {
         const MeterDescription* meter = effect.meter(controller.meterID(tap));
@@ -581,9 +569,9 @@ void writeTapsHeader(std::FILE* file, const EffectDescription& effect, const Con
             meter && findProperty(meter->properties, AAX_eProperty_Meter_Type) == AAX_eMeterType_CLGain;
         std::string name = meter ? meter->name : fourCCText(controller.meterID(tap));
         std::replace(name.begin(), name.end(), ' ', '_');
-        std::fprintf(file, " %s[%s]", name.c_str(), gain ? "dB/32" : "linear");
+        header += " " + name + (gain ? "[dB/32]" : "[linear]");
     }
-    std::fputc('\n', file);
+    return header + "\n";
 }
 
 // The host bypasses, not the chain: a bypass set before the render (by --set, a preset, a chunk
@@ -628,7 +616,9 @@ int chooseOutputRate(const std::filesystem::path& out, bool stream, const Render
         chooseOutputFormat(out, stream, options.format, source.format, source.channels, 48000, 0);
     if (!options.rate) return rateTheFormatTakes(probe.container, probe.subtype, source.sampleRate);
     const int rate = *options.rate;
-    if (rate < kMinSampleRate || rate > kMaxSampleRate)
+    // The rates a file of grolt's may have; the plug-in keeps the input's.
+    constexpr int kMinFileRate = 8000, kMaxFileRate = 384000;
+    if (rate < kMinFileRate || rate > kMaxFileRate)
         throw BadInput("--rate " + std::to_string(rate) + ": grolt writes 8000 to 384000 Hz");
     if (const int nearest = rateTheFormatTakes(probe.container, probe.subtype, rate); nearest != rate)
         throw BadInput("--rate " + std::to_string(rate) + ": " + probe.name + " takes no " +
@@ -739,9 +729,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (source->channels != 1 && source->channels != 2)
         throw BadInput("'" + source->name + "' has " + std::to_string(source->channels) +
                        " channels; grolt renders mono and stereo files only");
-    if (source->sampleRate < kMinSampleRate || source->sampleRate > kMaxSampleRate)
-        throw BadInput("'" + source->name + "' has an unsupported sample rate of " +
-                       std::to_string(source->sampleRate) + " Hz (8000 to 384000 Hz work)");
     const bool knownLength = source->frames > 0 && source->frames != SF_COUNT_MAX;
     if (knownLength)
         for (const TimedChange& change : changes)
@@ -780,6 +767,15 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         throw ProcessingFailure(error.what());
     }
     std::unique_ptr<Instance> instance;
+    // The rates the plug-in runs at are its description's.
+    try
+    {
+        checkSampleRate(*component, source->sampleRate);
+    }
+    catch (const HostError& error)
+    {
+        throw BadInput("'" + source->name + "': " + error.what());
+    }
     try
     {
         instance = std::make_unique<Instance>(effect, *component, float(source->sampleRate), block,
@@ -794,7 +790,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     {
         try
         {
-            checkChunkOwner(chunkHeader(*chunkRecord), *component, options.loadChunk->string());
+            checkChunkOwner(chunkHeader(*chunkRecord), *component);
             instance->setChunk(*chunkRecord);
         }
         catch (const HostError& error)
@@ -876,13 +872,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (outRate != source->sampleRate)
         resampler = std::make_unique<Resampler>(source->sampleRate, outRate, source->channels);
 
-    std::unique_ptr<std::FILE, FileCloser> tapsFile;
-    if (tapsOut)
-    {
-        tapsFile.reset(fdopen(tapsOut->takeDescriptor(), "w"));
-        if (!tapsFile) throw ProcessingFailure("cannot write '" + options.taps->string() + "'");
-    }
-
     LevelMeter inMeter(source->channels, source->sampleRate);
     LevelMeter outMeter(source->channels, outRate);
 
@@ -896,7 +885,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             int(reduction.size()) < source->channels)
             reduction.push_back({tap, meter->name});
     }
-    if (tapsFile) writeTapsHeader(tapsFile.get(), effect, controller);
+    if (tapsOut) tapsOut->append(tapsHeader(effect, controller));
 
     PlotData plot;
     LevelFollower writtenLevel;
@@ -943,7 +932,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     // that thread from the first write until writer.finish(). The chain stays on this thread.
     ReadAhead ahead([&source](float* interleaved, long long frames)
                     { return source->read(interleaved, frames); },
-                    source->channels);
+                    source->channels, knownLength ? source->frames : LLONG_MAX);
     Worker writer;
     constexpr long long kWriteChunkFrames = 16384;
     std::vector<float> writerPending;
@@ -1065,12 +1054,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         for (size_t t = 0; t < std::min<size_t>(4, taps.size()); ++t)
             blockTaps[t] = std::max(blockTaps[t], taps[t]);
         if (!blockEnd) return;
-        if (tapsFile)
+        if (tapsOut)
         {
-            std::fprintf(tapsFile.get(), "%lld", blockIndex);
+            char line[32];
+            tapsOut->append(line, size_t(std::snprintf(line, sizeof line, "%lld", blockIndex)));
             for (size_t t = 0; t < taps.size(); ++t)
-                std::fprintf(tapsFile.get(), " %.9g", double(t < 4 ? blockTaps[t] : taps[t]));
-            std::fputc('\n', tapsFile.get());
+                tapsOut->append(line, size_t(std::snprintf(line, sizeof line, " %.9g",
+                                                           double(t < 4 ? blockTaps[t] : taps[t]))));
+            tapsOut->append("\n", 1);
         }
         if (options.plot)
         {
@@ -1107,12 +1098,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
 
     // Close and check everything before any output takes its final name.
     out.close();
-    if (tapsFile)
-    {
-        const bool failed = std::ferror(tapsFile.get()) != 0;
-        if (std::fclose(tapsFile.release()) != 0 || failed)
-            throw ProcessingFailure("cannot write '" + options.taps->string() + "'");
-    }
+    if (tapsOut) tapsOut->finish();
     if (chunkOut)
     {
         std::vector<std::byte> file;
@@ -1135,6 +1121,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         const std::vector<unsigned char> png = drawPlot(plot, plotSize);
         plotOut->writeAllAndClose(png.data(), png.size());
     }
+    audioOut.finish();
     audioOut.commit();
     if (tapsOut) tapsOut->commit();
     if (chunkOut) chunkOut->commit();
@@ -1241,10 +1228,11 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             std::fprintf(o, "  gain reduction  none: bypassed\n");
         if (pasteResult) std::fprintf(o, "  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
         for (const TimedChange& change : changes)
-            std::fprintf(o, "  %-15s %.3f s  %s %s\n",
-                         change.kind == TimedChange::Kind::Edit ? "edit" : "automation", change.seconds,
-                         change.id.c_str(),
-                         (change.notches != 0.0 ? change.valueText : unitAndValueText(change.id, change.value)).c_str());
+            std::fprintf(
+                o, "  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
+                change.seconds, change.id.c_str(),
+                (change.notches != 0.0 ? change.valueText : unitAndValueText(change.id, change.value))
+                    .c_str());
         if (editor) printVolumeRequests(o, volumeRequests, editor->ticks(), fps);
         if (options.plot)
             std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,
@@ -1276,11 +1264,20 @@ std::array<std::atomic<pid_t>, kMaxJobs> gJobs{};
 
 extern "C" void stopJobs(int signal)
 {
+    // Each job removes its own unfinished files; grolt ends once they have.
     for (std::atomic<pid_t>& job : gJobs)
         if (const pid_t pid = job.load(); pid > 0) kill(pid, signal);
-    static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(kExitProcessingFailure);
+    for (std::atomic<pid_t>& job : gJobs)
+        if (const pid_t pid = job.load(); pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
+    if (signal != SIGPIPE)
+    {
+        static const char message[] = "grolt: error: interrupted; no unfinished file was left\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    }
+    dieOfSignal(signal);
 }
 
 std::string readBack(int from)
@@ -1358,11 +1355,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
 
     const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
-    struct sigaction action{};
-    action.sa_handler = stopJobs;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    installOnTerminatingSignals(stopJobs);
     const size_t parallel = std::max<size_t>(
         1, options.jobs > 0 ? size_t(options.jobs) : size_t(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<Job> running(jobs.size());
@@ -1371,7 +1364,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     size_t failed = 0;
     std::string json;
     if (form == SummaryForm::Json) std::fputs("[\n", stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
     std::fflush(stderr);
     while (printed < jobs.size())
     {
@@ -1381,13 +1374,24 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             job.out = memfd_create("grolt-out", MFD_CLOEXEC);
             job.err = memfd_create("grolt-err", MFD_CLOEXEC);
             if (job.out < 0 || job.err < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+            // Signals wait until the job is listed and has its own handler.
+            sigset_t held, before;
+            sigemptyset(&held);
+            for (int signal : terminatingSignals())
+                sigaddset(&held, signal);
+            sigprocmask(SIG_BLOCK, &held, &before);
             job.pid = fork();
-            if (job.pid < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+            if (job.pid < 0)
+            {
+                const int error = errno;
+                sigprocmask(SIG_SETMASK, &before, nullptr);
+                throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(error)));
+            }
             if (job.pid == 0)
             {
-                // The job's own handler, from its first output file on.
-                for (int signal : {SIGINT, SIGTERM, SIGHUP})
-                    std::signal(signal, SIG_DFL);
+                // The job's own handler: it removes the job's unfinished files.
+                installCleanupOnSignals();
+                sigprocmask(SIG_SETMASK, &before, nullptr);
                 dup2(job.out, STDOUT_FILENO);
                 dup2(job.err, STDERR_FILENO);
                 int code = kExitProcessingFailure;
@@ -1406,7 +1410,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                     std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
                     code = kExitProcessingFailure;
                 }
-                std::fflush(stdout);
+                flushStandardOutput();
                 std::fflush(stderr);
                 _exit(code);
             }
@@ -1416,6 +1420,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                     slot.store(job.pid);
                     break;
                 }
+            sigprocmask(SIG_SETMASK, &before, nullptr);
             ++started;
             ++active;
         }
@@ -1448,7 +1453,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                 json = "started";
             }
             std::fputs(out.c_str(), stdout);
-            std::fflush(stdout);
+            flushStandardOutput();
             std::fputs(readBack(job.err).c_str(), stderr);
             std::fflush(stderr);
             exitCode = std::max(exitCode, job.exitCode);
@@ -1456,7 +1461,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         }
     }
     if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
     // The last word on a batch, so a failure among many lines is not missed.
     if (failed > 0) std::fprintf(stderr, "grolt: %zu of %zu failed\n", failed, jobs.size());
     return exitCode;

@@ -3,14 +3,16 @@
 // grolt: runs the plug-in module through our own host from the command line.
 #include "Commands.h"
 #include "Errors.h"
+#include "OutputFile.h"
 #include "Settings.h"
 
 #include <CLI/CLI.hpp>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <unistd.h>
 
 namespace
 {
@@ -29,17 +31,66 @@ int fail(int code, const std::string& message)
     std::fprintf(stderr, "grolt: error: %s\n", oneLine(message).c_str());
     return code;
 }
+
+// An empty value is what a script's unset variable gives ("$OUTDIR", "$CHUNK"): taken as "not
+// given", it would send outputs where nobody asked or render the defaults. Every option with a
+// value refuses it.
+void refuseEmptyValues(const CLI::App& command)
+{
+    for (const CLI::Option* option : command.get_options())
+    {
+        if (option->get_type_size_max() == 0 || option->count() == 0) continue;
+        for (const std::string& value : option->results())
+            if (value.empty())
+            {
+                std::string name = option->get_name(true, true);
+                for (char& c : name)
+                    if (c == ',') c = '/';
+                throw grolt::tool::BadInput(
+                    (option->nonpositional() ? name : "'" + option->get_name(true) + "'") +
+                    " was given an empty value (an unset variable?); it needs one");
+            }
+    }
+    for (const CLI::App* sub : command.get_subcommands())
+        refuseEmptyValues(*sub);
+}
+
+// What went to standard output is only written once it is out of the buffer; a full disk or
+// /dev/full says so here. A reader that went away has ended grolt already, by SIGPIPE.
+int finishStandardOutput(int code)
+{
+    int error = grolt::tool::flushStandardOutput();
+    const bool clean = !std::ferror(stdout);
+    errno = 0;
+    if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (clean && error == 0) return code;
+    if (error == EPIPE) return grolt::tool::kExitBrokenPipe;
+    if (error == 0) error = EIO;
+    const int failed = fail(grolt::tool::kExitProcessingFailure,
+                            std::string("cannot write standard output: ") + std::strerror(error));
+    return code == grolt::tool::kExitOK ? failed : code;
+}
+
+const char kExitCodes[] =
+    "Exit codes: 0 done; 1 a usage error or an input grolt cannot take; 2 the plug-in could not be "
+    "loaded or run, or an output could not be written (nothing is left half written); 141 a reader "
+    "of standard output went away (grolt ends quietly, as by SIGPIPE); 128+N stopped by signal N, its "
+    "unfinished files removed.";
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace grolt::tool;
 
+    // First thing: whatever stops grolt from now on removes its unfinished files.
+    installCleanupOnSignals();
+    // Text for a file or a program stays in the buffer until the end, where the one write that
+    // fails says why; stdio forgets the reason of a failed write by the time anyone asks.
+    static char outputBuffer[1 << 20];
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+
     CLI::App app{"Runs the Grolt-S plug-in module through our own host.", "grolt"};
     app.require_subcommand(0, 1);
-    app.footer(
-        "Exit codes: 0 done; 1 a usage error or an input grolt cannot take (nothing is written); 2 the "
-        "plug-in or an output failed, or grolt was interrupted. A batch exits with the worst of its files'.");
     app.set_version_flag("--version", std::string("grolt ") + GROLT_VERSION);
     CommonOptions common;
     std::string pluginPath;
@@ -139,7 +190,7 @@ int main(int argc, char** argv)
 
     EditorOptions editor;
     std::string editorOut, editorChunk, editorAudio;
-    double editorAt = -1.0;
+    double editorAt = 0.0;
     CLI::App* editorCommand =
         app.add_subcommand("editor", "Open the plug-in's editor on a fresh instance and write a PNG of it");
     editorCommand->add_option("OUT", editorOut, "PNG file to write")->required();
@@ -149,7 +200,8 @@ int main(int argc, char** argv)
     editorCommand->add_option("--preset", editorPreset, "Start from a factory preset (grolt preset list)");
     editorCommand->add_option("--load-chunk", editorChunk, "Restore the settings from a chunk file first");
     editorCommand->add_option("--audio", editorAudio, "Run this sound file through the instance first");
-    editorCommand->add_option("--at", editorAt, "Stop the audio at this many seconds");
+    CLI::Option* editorAtOption =
+        editorCommand->add_option("--at", editorAt, "Stop the audio at this many seconds (within it)");
     editorCommand->add_option("--scale", editor.scale, "Pixels per point: 1, or 2 for high-density screens")
         ->default_val(1.0);
     editorCommand->add_option("--editor-fps", editor.editorFps, "Timer ticks a second of audio time")
@@ -199,28 +251,36 @@ int main(int argc, char** argv)
         }
         break;
     }
-    // A reader that went away is an error to report, not a signal to die of.
-    std::signal(SIGPIPE, SIG_IGN);
-
     try
     {
         app.parse(argc, argv);
     }
     catch (const CLI::CallForHelp& e)
     {
-        return app.exit(e);
+        const int code = app.exit(e);
+        // grolt's own help ends with the exit codes; a command's is about the command.
+        if (app.get_subcommands().empty()) std::printf("\n%s\n", kExitCodes);
+        return finishStandardOutput(code);
     }
     catch (const CLI::CallForAllHelp& e)
     {
-        return app.exit(e);
+        return finishStandardOutput(app.exit(e));
     }
     catch (const CLI::CallForVersion& e)
     {
-        return app.exit(e);
+        return finishStandardOutput(app.exit(e));
     }
     catch (const CLI::ParseError& e)
     {
         return fail(kExitBadInput, std::string(e.what()) + " (grolt --help explains the options)");
+    }
+    try
+    {
+        refuseEmptyValues(app);
+    }
+    catch (const BadInput& e)
+    {
+        return fail(kExitBadInput, e.what());
     }
 
     common.plugin = pluginPath;
@@ -228,7 +288,8 @@ int main(int argc, char** argv)
     if (app.get_subcommands().empty())
     {
         std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
-        return kExitOK;
+        std::printf("\n%s\n", kExitCodes);
+        return finishStandardOutput(kExitOK);
     }
     if (*helpCommand)
     {
@@ -236,77 +297,87 @@ int main(int argc, char** argv)
         {
             // Not app.help(): after a parse it explains the command parsed, here "help" itself.
             std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
-            return kExitOK;
+            std::printf("\n%s\n", kExitCodes);
+            return finishStandardOutput(kExitOK);
         }
         for (CLI::App* command : app.get_subcommands({}))
             if (command->get_name() == helpTopic)
             {
                 std::fputs(command->help().c_str(), stdout);
-                return kExitOK;
+                return finishStandardOutput(kExitOK);
             }
         return fail(kExitBadInput, "unknown command '" + helpTopic + "' (grolt help lists the commands)");
     }
-    try
+    const int code = [&]
     {
-        if (*renderCommand)
+        try
         {
-            if (!outputFolder.empty())
+            if (*renderCommand)
             {
-                render.outputFolder = outputFolder;
-                render.batch.assign(files.begin(), files.end());
-                if (files.empty()) throw BadInput("-o names the folder for the outputs of inputs; none were given");
+                if (!outputFolder.empty())
+                {
+                    render.outputFolder = outputFolder;
+                    render.batch.assign(files.begin(), files.end());
+                    if (files.empty())
+                        throw BadInput("-o names the folder for the outputs of inputs; none were given");
+                }
+                else if (files.size() > 2)
+                    throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
+                else
+                {
+                    if (!files.empty()) render.input = files[0];
+                    if (files.size() == 2) render.output = files[1];
+                }
+                if (!format.empty()) render.format = format;
+                if (!renderPreset.empty()) render.preset = renderPreset;
+                if (!loadChunk.empty()) render.loadChunk = loadChunk;
+                if (!saveChunk.empty()) render.saveChunk = saveChunk;
+                if (!taps.empty()) render.taps = taps;
+                render.progress = noProgress ? 0 : (forceProgress ? 1 : -1);
+                if (renderFpsOption->count() > 0) render.editorFps = renderFps;
+                if (!paste.empty()) render.paste = paste;
+                if (!plot.empty()) render.plot = plot;
+                if (renderCommand->count("--rate") > 0) render.rate = rate;
+                if (renderCommand->count("--quality") > 0) render.quality = quality;
+                if (renderCommand->count("--bitrate") > 0) render.bitrate = bitrate;
+                return runRender(common, render);
             }
-            else if (files.size() > 2)
-                throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
-            else
+            if (*editorCommand)
             {
-                if (!files.empty()) render.input = files[0];
-                if (files.size() == 2) render.output = files[1];
+                editor.output = editorOut;
+                if (!editorPreset.empty()) editor.preset = editorPreset;
+                if (!editorChunk.empty()) editor.loadChunk = editorChunk;
+                if (!editorAudio.empty()) editor.audio = editorAudio;
+                if (editorAtOption->count() > 0) editor.at = editorAt;
+                return runEditor(common, editor);
             }
-            if (!format.empty()) render.format = format;
-            if (!renderPreset.empty()) render.preset = renderPreset;
-            if (!loadChunk.empty()) render.loadChunk = loadChunk;
-            if (!saveChunk.empty()) render.saveChunk = saveChunk;
-            if (!taps.empty()) render.taps = taps;
-            render.progress = noProgress ? 0 : (forceProgress ? 1 : -1);
-            if (renderFpsOption->count() > 0) render.editorFps = renderFps;
-            if (!paste.empty()) render.paste = paste;
-            if (!plot.empty()) render.plot = plot;
-            if (renderCommand->count("--rate") > 0) render.rate = rate;
-            if (renderCommand->count("--quality") > 0) render.quality = quality;
-            if (renderCommand->count("--bitrate") > 0) render.bitrate = bitrate;
-            return runRender(common, render);
+            if (*presetCopyCommand)
+            {
+                if (!presetChunk.empty()) presetCopy.loadChunk = presetChunk;
+                if (!copyPreset.empty()) presetCopy.preset = copyPreset;
+                return runPresetCopy(common, presetCopy);
+            }
+            if (*presetListCommand) return runPresetList(common);
+            if (*infoCommand) return runInfo(common, json, internals);
+            if (*chunkCommand) return runChunk(common, chunkFile);
         }
-        if (*editorCommand)
+        catch (const BrokenPipe&)
         {
-            editor.output = editorOut;
-            if (!editorPreset.empty()) editor.preset = editorPreset;
-            if (!editorChunk.empty()) editor.loadChunk = editorChunk;
-            if (!editorAudio.empty()) editor.audio = editorAudio;
-            if (editorAt >= 0.0) editor.at = editorAt;
-            return runEditor(common, editor);
+            return kExitBrokenPipe;
         }
-        if (*presetCopyCommand)
+        catch (const BadInput& e)
         {
-            if (!presetChunk.empty()) presetCopy.loadChunk = presetChunk;
-            if (!copyPreset.empty()) presetCopy.preset = copyPreset;
-            return runPresetCopy(common, presetCopy);
+            return fail(kExitBadInput, e.what());
         }
-        if (*presetListCommand) return runPresetList(common);
-        if (*infoCommand) return runInfo(common, json, internals);
-        if (*chunkCommand) return runChunk(common, chunkFile);
-    }
-    catch (const BadInput& e)
-    {
-        return fail(kExitBadInput, e.what());
-    }
-    catch (const ProcessingFailure& e)
-    {
-        return fail(kExitProcessingFailure, e.what());
-    }
-    catch (const std::exception& e)
-    {
-        return fail(kExitProcessingFailure, e.what());
-    }
-    return kExitBadInput;
+        catch (const ProcessingFailure& e)
+        {
+            return fail(kExitProcessingFailure, e.what());
+        }
+        catch (const std::exception& e)
+        {
+            return fail(kExitProcessingFailure, e.what());
+        }
+        return kExitBadInput;
+    }();
+    return finishStandardOutput(code);
 }

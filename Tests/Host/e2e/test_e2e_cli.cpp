@@ -253,6 +253,7 @@ TEST_P(GroltErrors, OneLineNonZeroExitAndNothingWritten)
 {
     writeAudio(mDir / "in.wav", generate(1, 48000, 0.1));
     writeAudio(mDir / "three.wav", generate(3, 48000, 0.1));
+    writeAudio(mDir / "slow.wav", generate(1, 200, 1.0));
     grolt::test::writeText(mDir / "noise.wav", "this is not a sound file at all");
     grolt::test::writeText(mDir / "keep.wav", "an older result that must survive");
     grolt::test::writeText(mDir / "bad.chunk", "GRLTCHK1 but far too short");
@@ -280,9 +281,22 @@ TEST_P(GroltErrors, OneLineNonZeroExitAndNothingWritten)
         grolt::test::writeText(mDir / "zeroed.chunk",
                                std::string(reinterpret_cast<const char*>(file.data()), file.size()));
     }
+    // WAV headers whose sample rate no sound has: 0, and 2^31, past what libsndfile holds.
+    for (const auto& [name, rate] : {std::pair{"rate0.wav", 0u}, std::pair{"rate2g.wav", 0x80000000u}})
+    {
+        std::string header = grolt::test::readText(mDir / "in.wav");
+        const size_t format = header.find("fmt ");
+        ASSERT_NE(format, std::string::npos);
+        for (int i = 0; i < 4; ++i)
+            header[format + 12 + size_t(i)] = char((rate >> (8 * i)) & 0xFF);
+        grolt::test::writeText(mDir / name, header);
+    }
     // The input by other names.
     std::filesystem::create_symlink("in.wav", mDir / "link.wav");
     std::filesystem::create_hard_link(mDir / "in.wav", mDir / "hard.wav");
+    // Inputs under a picture's name, which the editor's OUT might be given.
+    std::filesystem::create_hard_link(mDir / "in.wav", mDir / "in.png");
+    std::filesystem::create_hard_link(mDir / "zeroed.chunk", mDir / "zeroed.png");
     std::filesystem::create_directory(mDir / "sub");
     const std::vector<std::string> before = mDir.list();
 
@@ -313,6 +327,10 @@ const ErrorCase kErrorCases[] = {
     {"Infinity", {"render", "in.wav", "keep.wav", "--set", "Gain=inf"}, 1, "finite number"},
     {"NoEquals", {"render", "in.wav", "keep.wav", "--set", "Gain"}, 1, "ID=VALUE"},
     {"ThreeChannels", {"render", "three.wav", "keep.wav"}, 1, "3 channels"},
+    {"RateThePluginDoesNotRun",
+     {"render", "slow.wav", "keep.wav"},
+     1,
+     "from 250 Hz to 1000000 Hz, not at 200 Hz"},
     {"BlockZero", {"render", "in.wav", "keep.wav", "--block", "0"}, 1, "between 1 and 65536"},
     {"BlockTooLarge", {"render", "in.wav", "keep.wav", "--block", "65537"}, 1, "between 1 and 65536"},
     {"BlockNotANumber", {"render", "in.wav", "keep.wav", "--block", "many"}, 1, "--block"},
@@ -438,6 +456,70 @@ const ErrorCase kErrorCases[] = {
      {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"},
      2,
      "plug-in not found"},
+    // An empty value, as an unset variable gives it, is never taken as "not given".
+    {"EmptyOutputFolder",
+     {"render", "-o", "", "in.wav", "keep.wav"},
+     1,
+     "-o/--output was given an empty value"},
+    {"EmptyInput", {"render", "", "keep.wav"}, 1, "'IN [OUT]' was given an empty value"},
+    {"EmptyLoadChunk",
+     {"render", "in.wav", "keep.wav", "--load-chunk", ""},
+     1,
+     "--load-chunk was given an empty"},
+    {"EmptySaveChunk",
+     {"render", "in.wav", "keep.wav", "--save-chunk", ""},
+     1,
+     "--save-chunk was given an empty"},
+    {"EmptyTaps", {"render", "in.wav", "keep.wav", "--taps", ""}, 1, "--taps was given an empty"},
+    {"EmptyPaste", {"render", "in.wav", "keep.wav", "--paste", ""}, 1, "--paste was given an empty"},
+    {"EmptyPlot", {"render", "in.wav", "keep.wav", "--plot", ""}, 1, "--plot was given an empty"},
+    {"EmptyPreset", {"render", "in.wav", "keep.wav", "--preset", ""}, 1, "--preset was given an empty"},
+    {"EmptyFormat", {"render", "in.wav", "keep.wav", "--format", ""}, 1, "--format was given an empty"},
+    {"EmptySetting", {"render", "in.wav", "keep.wav", "--set", ""}, 1, "--set was given an empty"},
+    {"EmptyEdit", {"render", "in.wav", "keep.wav", "--edit", ""}, 1, "--edit was given an empty"},
+    {"EmptyEditorOut", {"editor", ""}, 1, "'OUT' was given an empty value"},
+    {"EmptyEditorAudio", {"editor", "e.png", "--audio", ""}, 1, "--audio was given an empty"},
+    {"EmptyCopyChunk", {"preset", "copy", "--load-chunk", ""}, 1, "--load-chunk was given an empty"},
+    {"EmptyChunkFile", {"chunk", ""}, 1, "'FILE' was given an empty value"},
+    {"EmptyPlugin", {"--plugin", "", "info"}, 1, "--plugin was given an empty"},
+    // The editor's picture over what it reads, and what it is asked for that cannot be.
+    {"EditorOverItsAudio",
+     {"editor", "in.png", "--audio", "in.wav", "--at", "0.05"},
+     1,
+     "OUT 'in.png' is the same file as --audio 'in.wav'"},
+    {"EditorOverItsChunk",
+     {"editor", "zeroed.png", "--load-chunk", "zeroed.png"},
+     1,
+     "OUT 'zeroed.png' is the same file as --load-chunk"},
+    {"EditorPictureNotPng", {"editor", "e4.jpg"}, 1, "writes PNG pictures; give OUT the extension .png"},
+    {"EditorAtNegative",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "-1"},
+     1,
+     "within the audio, not -1"},
+    {"EditorAtNaN", {"editor", "e.png", "--audio", "in.wav", "--at", "nan"}, 1, "within the audio, not nan"},
+    {"EditorAtInfinity",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "inf"},
+     1,
+     "within the audio, not inf"},
+    {"EditorAtHuge",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "1e300"},
+     1,
+     "'in.wav' ends at 0.100 s"},
+    {"EditorAtPastTheEnd",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "0.2"},
+     1,
+     "--at 0.2: 'in.wav' ends at"},
+    {"EditorAtWithoutAudio",
+     {"editor", "e.png", "--at", "0.05"},
+     1,
+     "--at is a time in the audio of --audio"},
+    // Sample rates no sound has, in words rather than libsndfile's "SF_INFO struct incomplete".
+    {"RateZero", {"render", "rate0.wav", "keep.wav"}, 1, "'rate0.wav' has an impossible sample rate of 0 Hz"},
+    {"RateTwoToThe31", {"render", "rate2g.wav", "keep.wav"}, 1, "impossible sample rate of 2147483648 Hz"},
+    {"RateZeroForTheEditor",
+     {"editor", "e.png", "--audio", "rate0.wav"},
+     1,
+     "impossible sample rate of 0 Hz"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GroltProgram, GroltErrors, ::testing::ValuesIn(kErrorCases),

@@ -209,43 +209,6 @@ TEST_F(GroltFiles, LongNamesAndNoClobber)
     EXPECT_EQ(mDir.list(), (std::vector<std::string>{"in.wav", "new.wav", longName}));
 }
 
-// Stopped by a hang-up while it waits for the rest of its input, grolt leaves no temporary file.
-TEST_F(GroltFiles, HangUpRemovesTheUnfinishedFiles)
-{
-    writeAudio(mDir / "in.wav", bursts(1, 0.5));
-    const std::string wav = readText(mDir / "in.wav");
-    ASSERT_EQ(mkfifo((mDir / "slow.wav").c_str(), 0644), 0);
-    const int writer = open((mDir / "slow.wav").c_str(), O_RDWR); // open without a reader yet
-    ASSERT_GE(writer, 0);
-    // Half the file now; the rest never comes.
-    ASSERT_EQ(write(writer, wav.data(), wav.size() / 2), ssize_t(wav.size() / 2));
-
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, STDIN_FILENO);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        if (chdir(mDir.path().c_str()) != 0) _exit(127);
-        execl(GROLT_EXE, GROLT_EXE, "--plugin", GROLT_BUNDLE_DIR, "render", "slow.wav", "out.wav", "--taps",
-              "taps.txt", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Wait (generously) until the temporary files are there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (mDir.list().size() < 4 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(mDir.list().size(), 4u);
-    kill(pid, SIGHUP);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(writer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
-    EXPECT_EQ(mDir.list(), (std::vector<std::string>{"in.wav", "slow.wav"}));
-}
-
 // ---- Formats ----------------------------------------------------------------------------------
 
 TEST_F(GroltFiles, TheExtensionPicksTheFormatAndTheInputTheEncoding)

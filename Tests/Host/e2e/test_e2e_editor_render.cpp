@@ -200,9 +200,10 @@ TEST_F(GroltEditorRender, WheelTurnsAreUserEdits)
     EXPECT_NE(result.out.find("  edit            0.200 s  Gain wheel+2\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  edit            0.500 s  Gain ctrl-wheel-1\n"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("  volume          0.200 s  -8.0 dB (0.3000), compensation for Gain=wheel+2@0.2 (was "
-                              "0.0 dB)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find("  volume          0.200 s  -8.0 dB (0.3000), compensation for Gain=wheel+2@0.2 (was "
+                        "0.0 dB)\n"),
+        std::string::npos)
         << result.out;
     const std::vector<RampLine> ramps = rampLines(result.out);
     ASSERT_FALSE(ramps.empty()) << result.out;

@@ -109,6 +109,50 @@ TEST_F(PluginModule, TwoComponentsMonoFirstWithTheSameLayout)
     }
 }
 
+// The host reads the rates a component runs at from its description and creates no instance at
+// another one, saying which rates it takes; at the rates it takes the chain runs with finite output.
+TEST_F(PluginModule, InstancesOnlyAtTheRatesTheDescriptionNames)
+{
+    struct Rate
+    {
+        float hz;
+        bool runs;
+    };
+    const Rate rates[] = {{250.0f, true},      {44100.0f, true}, {1000000.0f, true}, {249.0f, false},
+                          {1000001.0f, false}, {5e9f, false},    {3.4e38f, false},   {INFINITY, false},
+                          {NAN, false},        {0.0f, false},    {-44100.0f, false}};
+    for (int channels : {1, 2})
+        for (const Rate& rate : rates)
+        {
+            SCOPED_TRACE(std::to_string(channels) + " channels at " + std::to_string(rate.hz) + " Hz");
+            if (!rate.runs)
+            {
+                try
+                {
+                    make(channels, rate.hz);
+                    ADD_FAILURE() << "an instance was made";
+                }
+                catch (const HostError& error)
+                {
+                    EXPECT_NE(std::string(error.what()).find("from 250 Hz to 1000000 Hz"), std::string::npos)
+                        << error.what();
+                }
+                continue;
+            }
+            const std::unique_ptr<Instance> instance = make(channels, rate.hz);
+            for (int block = 0; block < 8; ++block)
+            {
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        instance->input(c)[i] = sample(block * 256 + i, c);
+                ASSERT_EQ(instance->process(256), AAX_SUCCESS);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        ASSERT_TRUE(std::isfinite(instance->output(c)[i]));
+            }
+        }
+}
+
 TEST_F(PluginModule, PropertiesAtEachRegistration)
 {
     struct Expected
@@ -135,9 +179,16 @@ TEST_F(PluginModule, PropertiesAtEachRegistration)
         ASSERT_EQ(component.registrations.size(), 2u);
         ASSERT_TRUE(component.registrations[0].native);
         ASSERT_FALSE(component.registrations[1].native);
-        const PropertyList native = {
-            {11, AAX_FourCC("Orvn")}, {12, AAX_FourCC("Gdsp")}, {60, 1},        {56, 1},
-            {51, e.format},           {52, e.format},           {13, e.native}, {14, e.audioSuite}};
+        const PropertyList native = {{11, AAX_FourCC("Orvn")},
+                                     {12, AAX_FourCC("Gdsp")},
+                                     {60, 1},
+                                     {56, 1},
+                                     {300, 250},
+                                     {301, 1000000},
+                                     {51, e.format},
+                                     {52, e.format},
+                                     {13, e.native},
+                                     {14, e.audioSuite}};
         EXPECT_EQ(component.registrations[0].properties(), native);
         EXPECT_EQ(component.registrations[0].nativeProc.instanceInitProc, nullptr);
         EXPECT_EQ(component.registrations[0].nativeProc.backgroundProc, nullptr);

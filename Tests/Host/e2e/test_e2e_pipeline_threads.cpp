@@ -11,6 +11,7 @@
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -66,7 +67,7 @@ TEST(RenderPipeline, ReadAheadGivesTheSourceInOrderAndItsFailureWhereItHappened)
         position += n;
         return n;
     };
-    ReadAhead ahead(counting, 2, 1000, 3);
+    ReadAhead ahead(counting, 2, LLONG_MAX, 1000, 3);
     std::vector<float> buffer(2 * 777);
     long long next = 0;
     for (long long got; (got = ahead.read(buffer.data(), 1 + next % 777)) > 0;)
@@ -86,10 +87,19 @@ TEST(RenderPipeline, ReadAheadGivesTheSourceInOrderAndItsFailureWhereItHappened)
             given += frames;
             return frames;
         },
-        1, 500);
+        1, LLONG_MAX, 500);
     long long before = 0;
     EXPECT_THROW(for (;;) before += broken.read(buffer.data(), 300), BadInput);
     EXPECT_EQ(before, 2500); // every frame the source gave came, the failure after them
+
+    // A known length is read no further, whatever the source would give.
+    position = 0;
+    ReadAhead limited(counting, 2, 2345, 1000, 3);
+    long long limitedFrames = 0;
+    for (long long got; (got = limited.read(buffer.data(), 777)) > 0;)
+        limitedFrames += got;
+    EXPECT_EQ(limitedFrames, 2345);
+    EXPECT_EQ(position, 2345);
 }
 
 TEST(RenderPipeline, MetersOnThreadsGiveOneMetersFigures)

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "AAX.h"
+#include "grolt/host/Description.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,17 @@ struct ChunkValue
 
 // Decodes the data; throws HostError on a missing marker, an unknown tag or a record cut by the end.
 std::vector<ChunkValue> decodeChunkValues(std::span<const std::byte> data);
+
+// The checks every host runs on a stored chunk file before it hands the record to an instance
+// (grolt's --load-chunk, the LV2 state): no longer than kMaxChunkFileSize, refused before a byte
+// past the header is looked at; the header whole and its data size the file's; and the data the
+// marker, then records each whole and of a known type, up to its last byte. Returns the record;
+// throws HostError with the reason. Nothing is applied, so a refused file changes nothing.
+std::vector<std::byte> decodeCheckedChunkFile(std::span<const std::byte> file);
+// readChunkFile with those checks: what grolt's --load-chunk hands to an instance.
+std::vector<std::byte> readCheckedChunkFile(const std::filesystem::path& path);
+// Throws HostError unless the record's manufacturer and product IDs (where not 0) are the component's.
+void checkChunkOwner(const ChunkHeader& header, const ComponentDescription& component);
 // The value as a line's second column: numbers in their shortest exact form, text as it is.
 std::string chunkValueText(const ChunkValue& value);
 } // namespace grolt::host

@@ -53,6 +53,10 @@ struct ParameterInfo
 // registration declares that stem format for input and output. Throws when there is none.
 const ComponentDescription& chooseComponent(const EffectDescription& effect, int32_t channels);
 AAX_EStemFormat stemFormatForChannels(int32_t channels);
+// Throws HostError, with the rates the component runs at, unless it runs at this rate: the range its
+// registration declares (AAX_eProperty_SampleRate_Min and _Max), and in any case a positive rate
+// that a float holds.
+void checkSampleRate(const ComponentDescription& component, double sampleRate);
 
 class Instance
 {
