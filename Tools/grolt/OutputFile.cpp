@@ -99,8 +99,8 @@ const std::vector<int>& terminatingSignals()
     // faulted is in no state to trust, and its core and the sanitizers' reports matter more.
     static const std::vector<int> signals = []
     {
-        std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGXFSZ,
-                                 SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+        std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM, SIGXFSZ,
+                                 SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
         for (int realtime = SIGRTMIN; realtime <= SIGRTMAX; ++realtime)
             list.push_back(realtime);
         return list;
@@ -127,9 +127,7 @@ void installOnTerminatingSignals(void (*handler)(int))
     // Handlers grolt installed, which a later one of grolt's replaces.
     static std::vector<void (*)(int)> ours;
     ours.push_back(handler);
-    struct sigaction action
-    {
-    };
+    struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int signal : terminatingSignals())
@@ -139,9 +137,7 @@ void installOnTerminatingSignals(void (*handler)(int))
         // A signal ignored by whoever started grolt stays ignored (nohup's hang-up; a broken pipe
         // then shows as the write's error, and ends grolt as quietly), and one with a handler of
         // someone else's (a profiler's SIGPROF) keeps it.
-        struct sigaction current
-        {
-        };
+        struct sigaction current{};
         if (sigaction(signal, nullptr, &current) != 0) continue;
         const bool mine = std::find(ours.begin(), ours.end(), current.sa_handler) != ours.end();
         if (current.sa_handler != SIG_DFL && !mine) continue;
