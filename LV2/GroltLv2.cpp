@@ -125,17 +125,18 @@ struct Control
 class Plugin
 {
 public:
-    Plugin(int32_t channels, double sampleRate, const std::filesystem::path& bundle,
+    Plugin(int32_t channels, bool sideChain, double sampleRate, const std::filesystem::path& bundle,
            const LV2_Feature* const* features)
         : mModule(sharedModule(bundle / GROLT_LV2_MODULE_BUNDLE)), mFade(sampleRate),
-          mDisplay(channels, sampleRate,
-                   static_cast<const LV2_Inline_Display*>(findFeature(features, GROLT_INLINEDISPLAY__queue_draw)))
+          mDisplay(
+              channels, sampleRate,
+              static_cast<const LV2_Inline_Display*>(findFeature(features, GROLT_INLINEDISPLAY__queue_draw)))
     {
         const host::EffectDescription& effect = mModule->effect();
         const host::ComponentDescription& component = host::chooseComponent(effect, channels);
         mInstance =
             std::make_unique<Instance>(effect, component, float(sampleRate), kMaxBlock, mModule->keepAlive());
-        mLayout = makeLayout(*mInstance);
+        mLayout = makeLayout(*mInstance, sideChain);
         mChannels = channels;
         mMeterFrames = uint32_t(std::max(1.0, std::round(sampleRate * kMeterSeconds)));
 
@@ -193,6 +194,10 @@ public:
             mAudioOut[port.channel] = static_cast<float*>(data);
             mAudioConnected = audioConnected();
             break;
+        case PortKind::SideChainIn:
+            mSideChainIn[port.channel] = static_cast<const float*>(data);
+            mSideChainConnected = sideChainConnected();
+            break;
         case PortKind::Meter:
             for (MeterOutput& meter : mMeters)
                 if (meter.port == &port) meter.out = static_cast<float*>(data);
@@ -243,6 +248,15 @@ public:
                     std::copy(mInputPointers[c], mInputPointers[c] + n - 1, mDry[c].get() + 1);
                 }
                 mDelay[c] = mInputPointers[c][n - 1];
+            }
+            // The key of the sidechain plug-ins, while every channel of it has a buffer; else the
+            // detector listens to the input.
+            if (mLayout.sideChain)
+            {
+                if (mSideChainConnected)
+                    for (int32_t c = 0; c < mChannels; ++c)
+                        mInputPointers[mChannels + c] = const_cast<float*>(mSideChainIn[c]) + done;
+                mInstance->connectSideChain(mSideChainConnected);
             }
             // Only the first piece of a long block takes the changes; they are the same for all.
             mInstance->process(n, done == 0 ? changes : Instance::Changes::Skip,
@@ -418,6 +432,14 @@ private:
         return true;
     }
 
+    // Whether every channel of the sidechain points at a buffer (a host may leave it unconnected).
+    bool sideChainConnected() const
+    {
+        for (int32_t c = 0; c < mChannels; ++c)
+            if (!mSideChainIn[c]) return false;
+        return mLayout.sideChain;
+    }
+
     // The taps of the piece just run into the peaks held since the meters were last shown.
     void holdTaps()
     {
@@ -590,6 +612,9 @@ private:
     float* mAudioOut[kMaxChannels] = {};
     // Audio thread (set by connect_port): every channel has its input and output buffers.
     bool mAudioConnected = false;
+    // Audio thread (set by connect_port): the sidechain plug-ins' key, and whether all of it is there.
+    const float* mSideChainIn[kMaxChannels] = {};
+    bool mSideChainConnected = false;
     float** mInputPointers = nullptr;
     float** mOutputPointers = nullptr;
     // Audio thread: the bypass fade, the last input sample of each channel, the dry signal and
@@ -638,7 +663,7 @@ LV2_Inline_Display_Image_Surface* renderDisplay(LV2_Handle handle, uint32_t widt
 
 const LV2_Inline_Display_Interface kDisplayInterface = {renderDisplay};
 
-LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePath,
+LV2_Handle instantiate(int32_t channels, bool sideChain, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features)
 {
     if (!bundlePath || !*bundlePath) return nullptr;
@@ -648,7 +673,7 @@ LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePa
         const std::shared_ptr<Module> module =
             sharedModule(std::filesystem::path(bundlePath) / GROLT_LV2_MODULE_BUNDLE);
         host::checkSampleRate(host::chooseComponent(module->effect(), channels), sampleRate);
-        return new Plugin(channels, sampleRate, bundlePath, features);
+        return new Plugin(channels, sideChain, sampleRate, bundlePath, features);
     }
     catch (const std::exception& e)
     {
@@ -669,13 +694,25 @@ LV2_Handle instantiate(int32_t channels, double sampleRate, const char* bundlePa
 LV2_Handle instantiateMono(const LV2_Descriptor*, double rate, const char* bundle,
                            const LV2_Feature* const* features)
 {
-    return instantiate(1, rate, bundle, features);
+    return instantiate(1, false, rate, bundle, features);
 }
 
 LV2_Handle instantiateStereo(const LV2_Descriptor*, double rate, const char* bundle,
                              const LV2_Feature* const* features)
 {
-    return instantiate(2, rate, bundle, features);
+    return instantiate(2, false, rate, bundle, features);
+}
+
+LV2_Handle instantiateMonoSideChain(const LV2_Descriptor*, double rate, const char* bundle,
+                                    const LV2_Feature* const* features)
+{
+    return instantiate(1, true, rate, bundle, features);
+}
+
+LV2_Handle instantiateStereoSideChain(const LV2_Descriptor*, double rate, const char* bundle,
+                                      const LV2_Feature* const* features)
+{
+    return instantiate(2, true, rate, bundle, features);
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data)
@@ -733,10 +770,17 @@ const void* extensionData(const char* uri)
 
 const std::string kMonoUri = pluginUri(1);
 const std::string kStereoUri = pluginUri(2);
+const std::string kMonoSideChainUri = pluginUri(1, true);
+const std::string kStereoSideChainUri = pluginUri(2, true);
 
+// The plain plug-ins keep their places; the sidechain ones follow.
 const LV2_Descriptor kDescriptors[] = {
     {kMonoUri.c_str(), instantiateMono, connectPort, activate, run, deactivate, cleanup, extensionData},
     {kStereoUri.c_str(), instantiateStereo, connectPort, activate, run, deactivate, cleanup, extensionData},
+    {kMonoSideChainUri.c_str(), instantiateMonoSideChain, connectPort, activate, run, deactivate, cleanup,
+     extensionData},
+    {kStereoSideChainUri.c_str(), instantiateStereoSideChain, connectPort, activate, run, deactivate, cleanup,
+     extensionData},
 };
 } // namespace
 } // namespace grolt::lv2

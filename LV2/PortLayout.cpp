@@ -101,6 +101,12 @@ Port audioPort(PortKind kind, int32_t channel, int32_t channels)
     Port port;
     port.kind = kind;
     port.channel = channel;
+    if (kind == PortKind::SideChainIn)
+    {
+        port.symbol = channels == 1 ? "sc" : (channel == 0 ? "sc_l" : "sc_r");
+        port.name = channels == 1 ? "Sidechain" : (channel == 0 ? "Sidechain L" : "Sidechain R");
+        return port;
+    }
     const bool input = kind == PortKind::AudioIn;
     if (channels == 1)
     {
@@ -130,15 +136,15 @@ uint32_t Layout::count(PortKind kind) const
         std::count_if(ports.begin(), ports.end(), [kind](const Port& port) { return port.kind == kind; }));
 }
 
-std::string pluginUri(int32_t channels)
+std::string pluginUri(int32_t channels, bool sideChain)
 {
-    return std::string(kUriPrefix) + (channels == 1 ? "mono" : "stereo");
+    return std::string(kUriPrefix) + (channels == 1 ? "mono" : "stereo") + (sideChain ? "-sidechain" : "");
 }
 
-std::string pluginName(const host::EffectDescription& effect, int32_t channels)
+std::string pluginName(const host::EffectDescription& effect, int32_t channels, bool sideChain)
 {
     const std::string base = effect.names.empty() ? std::string("Grolt-S") : effect.names.front();
-    return base + (channels == 1 ? " Mono" : " Stereo");
+    return base + (channels == 1 ? " Mono" : " Stereo") + (sideChain ? " Sidechain" : "");
 }
 
 std::string uiUri()
@@ -225,13 +231,18 @@ std::string toSymbol(std::string_view text)
 }
 
 Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDescription& component,
-                  const std::vector<host::ParameterInfo>& parameters, const std::string& bypassID)
+                  const std::vector<host::ParameterInfo>& parameters, const std::string& bypassID,
+                  bool sideChain)
 {
     Layout layout;
     layout.channels = host::stemChannelCount(component.inputStemFormat());
+    if (sideChain && !component.firstOfKind(host::FieldKind::SideChainIn))
+        throw host::HostError("the component has no sidechain input");
+    layout.sideChain = sideChain;
     std::set<std::string> taken;
     // Symbols the layout gives out itself are reserved first, so a parameter never takes them.
-    for (const char* reserved : {"enabled", "latency", "in", "out", "in_l", "in_r", "out_l", "out_r"})
+    for (const char* reserved :
+         {"enabled", "latency", "in", "out", "in_l", "in_r", "out_l", "out_r", "sc", "sc_l", "sc_r"})
         taken.insert(reserved);
 
     for (const host::ParameterInfo& parameter : parameters)
@@ -311,6 +322,9 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
     const int32_t outChannels = host::stemChannelCount(component.outputStemFormat());
     for (int32_t channel = 0; channel < outChannels; ++channel)
         layout.ports.push_back(audioPort(PortKind::AudioOut, channel, outChannels));
+    if (sideChain)
+        for (int32_t channel = 0; channel < layout.channels; ++channel)
+            layout.ports.push_back(audioPort(PortKind::SideChainIn, channel, layout.channels));
 
     for (size_t i = 0; i < layout.ports.size(); ++i)
         layout.ports[i].index = uint32_t(i);
@@ -324,9 +338,9 @@ std::string masterBypassID(const host::Instance& instance)
     return id.Get();
 }
 
-Layout makeLayout(const host::Instance& instance)
+Layout makeLayout(const host::Instance& instance, bool sideChain)
 {
     return makeLayout(instance.effect(), instance.component(), instance.parameterList(),
-                      masterBypassID(instance));
+                      masterBypassID(instance), sideChain);
 }
 } // namespace grolt::lv2

@@ -9,7 +9,8 @@
 //   control inputs: the parameters in parameter index order, the master bypass as
 //                   "enabled" in its place;
 //   control outputs: the meters in tap order, then the latency;
-//   audio: the inputs, then the outputs.
+//   audio: the inputs, then the outputs, then (the sidechain plug-ins only) the sidechain's
+//          inputs, so every other port has the index it has in the plain plug-in.
 // The mono plug-in leaves out what does nothing on one channel: the link switch and the
 // second gain-reduction meter (a copy of the first). Its indices after those therefore differ
 // from the stereo plug-in's; the symbols of the ports both have are the same.
@@ -60,7 +61,8 @@ enum class PortKind
     Meter,     // a meter tap, in dB
     Latency,
     AudioIn,
-    AudioOut
+    AudioOut,
+    SideChainIn // the detector's key, one per channel (the sidechain plug-ins only)
 };
 
 enum class MeterScale
@@ -104,14 +106,19 @@ struct Port
 
     bool isInput() const
     {
-        return kind == PortKind::Enabled || kind == PortKind::Parameter || kind == PortKind::AudioIn;
+        return kind == PortKind::Enabled || kind == PortKind::Parameter || kind == PortKind::AudioIn ||
+               kind == PortKind::SideChainIn;
     }
-    bool isAudio() const { return kind == PortKind::AudioIn || kind == PortKind::AudioOut; }
+    bool isAudio() const
+    {
+        return kind == PortKind::AudioIn || kind == PortKind::AudioOut || kind == PortKind::SideChainIn;
+    }
 };
 
 struct Layout
 {
     int32_t channels = 0;
+    bool sideChain = false;
     std::vector<Port> ports;
 
     const Port* find(std::string_view symbol) const;
@@ -125,9 +132,10 @@ struct Layout
 float normalizedToPort(const Port& port, double normalized);
 double portToNormalized(const Port& port, float portValue);
 
-// "urn:grolt-s:mono" or "urn:grolt-s:stereo".
-std::string pluginUri(int32_t channels);
-std::string pluginName(const host::EffectDescription& effect, int32_t channels);
+// "urn:grolt-s:mono" or "urn:grolt-s:stereo"; the plug-ins whose detector can listen to a
+// sidechain, "urn:grolt-s:mono-sidechain" or "urn:grolt-s:stereo-sidechain".
+std::string pluginUri(int32_t channels, bool sideChain = false);
+std::string pluginName(const host::EffectDescription& effect, int32_t channels, bool sideChain = false);
 // "urn:grolt-s:ui".
 std::string uiUri();
 // The URI under which the plug-in stores its chunk in the host's state.
@@ -153,11 +161,13 @@ float meterPortToTap(const Port& port, float portValue);
 bool isValidSymbol(std::string_view text);
 std::string toSymbol(std::string_view text);
 
-// The ports of the plug-in for this many channels. bypassID is what the effect names as
-// its master bypass; parameters is the effect's parameter list in index order.
+// The ports of the plug-in for this many channels, with the sidechain's inputs or without.
+// bypassID is what the effect names as its master bypass; parameters is the effect's parameter
+// list in index order. A sidechain needs a component that declares one.
 Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDescription& component,
-                  const std::vector<host::ParameterInfo>& parameters, const std::string& bypassID);
+                  const std::vector<host::ParameterInfo>& parameters, const std::string& bypassID,
+                  bool sideChain = false);
 // The same, read from a live instance.
-Layout makeLayout(const host::Instance& instance);
+Layout makeLayout(const host::Instance& instance, bool sideChain = false);
 std::string masterBypassID(const host::Instance& instance);
 } // namespace grolt::lv2

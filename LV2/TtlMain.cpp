@@ -91,18 +91,42 @@ std::string uri(const std::string& text)
     return "<" + text + ">";
 }
 
-std::string groupUri(int32_t channels, bool input)
-{
-    return std::string(kUriPrefix) + (channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out");
-}
-
 struct Variant
 {
     int32_t channels = 0;
+    bool sideChain = false;
     std::string uri;
     std::string name;
     Layout layout;
 };
+
+// The port groups of a variant: its input, its output and a sidechain plug-in's sidechain.
+enum class Group
+{
+    In,
+    Out,
+    SideChain
+};
+
+std::string groupSymbol(const Variant& variant, Group group)
+{
+    return std::string(variant.channels == 1 ? "mono" : "stereo") + (variant.sideChain ? "_sidechain" : "") +
+           (group == Group::In    ? "_in"
+            : group == Group::Out ? "_out"
+                                  : "_sc");
+}
+
+std::string groupUri(const Variant& variant, Group group)
+{
+    return std::string(kUriPrefix) + groupSymbol(variant, group);
+}
+
+Group groupOf(const Port& port)
+{
+    return port.kind == PortKind::AudioIn    ? Group::In
+           : port.kind == PortKind::AudioOut ? Group::Out
+                                             : Group::SideChain;
+}
 
 // The LV2 unit for a unit symbol of the parameter table, or null.
 const char* standardUnit(const std::string& symbol)
@@ -113,8 +137,9 @@ const char* standardUnit(const std::string& symbol)
     return nullptr;
 }
 
-void writePort(std::ostream& out, const Port& port, int32_t channels)
+void writePort(std::ostream& out, const Port& port, const Variant& variant)
 {
+    const int32_t channels = variant.channels;
     out << "    [\n";
     switch (port.kind)
     {
@@ -127,6 +152,7 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
         out << "        a lv2:OutputPort , lv2:ControlPort ;\n";
         break;
     case PortKind::AudioIn:
+    case PortKind::SideChainIn:
         out << "        a lv2:InputPort , lv2:AudioPort ;\n";
         break;
     case PortKind::AudioOut:
@@ -139,9 +165,12 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
 
     if (port.isAudio())
     {
-        const bool input = port.kind == PortKind::AudioIn;
         const char* role = channels == 1 ? "pg:center" : (port.channel == 0 ? "pg:left" : "pg:right");
-        out << " ;\n        pg:group " << uri(groupUri(channels, input)) << " ;\n";
+        // A host that leaves the sidechain unconnected may give it no buffer at all; the detector
+        // then listens to the input, as in the plain plug-in.
+        if (port.kind == PortKind::SideChainIn)
+            out << " ;\n        lv2:portProperty lv2:isSideChain , lv2:connectionOptional";
+        out << " ;\n        pg:group " << uri(groupUri(variant, groupOf(port))) << " ;\n";
         out << "        lv2:designation " << role << "\n    ]";
         return;
     }
@@ -195,6 +224,7 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
         break;
     case PortKind::AudioIn:
     case PortKind::AudioOut:
+    case PortKind::SideChainIn:
         break;
     }
     out << "\n    ]";
@@ -203,15 +233,22 @@ void writePort(std::ostream& out, const Port& port, int32_t channels)
 void writePlugin(std::ostream& out, const Variant& variant)
 {
     const int32_t channels = variant.channels;
-    for (const bool input : {true, false})
+    std::vector<Group> groups = {Group::In, Group::Out};
+    if (variant.sideChain) groups.push_back(Group::SideChain);
+    for (const Group group : groups)
     {
-        out << uri(groupUri(channels, input)) << "\n";
+        const bool output = group == Group::Out;
+        out << uri(groupUri(variant, group)) << "\n";
         out << "    a " << (channels == 1 ? "pg:MonoGroup" : "pg:StereoGroup") << " , "
-            << (input ? "pg:InputGroup" : "pg:OutputGroup") << " ;\n";
-        out << "    lv2:symbol "
-            << quoted(std::string(channels == 1 ? "mono" : "stereo") + (input ? "_in" : "_out")) << " ;\n";
+            << (output ? "pg:OutputGroup" : "pg:InputGroup") << " ;\n";
+        if (group == Group::SideChain)
+            out << "    pg:sideChainOf " << uri(groupUri(variant, Group::In)) << " ;\n";
+        out << "    lv2:symbol " << quoted(groupSymbol(variant, group)) << " ;\n";
         out << "    lv2:name "
-            << quoted(std::string(channels == 1 ? "Mono" : "Stereo") + (input ? " In" : " Out")) << " .\n\n";
+            << quoted(std::string(channels == 1 ? "Mono" : "Stereo") + (group == Group::In    ? " In"
+                                                                        : group == Group::Out ? " Out"
+                                                                                              : " Sidechain"))
+            << " .\n\n";
     }
 
     out << uri(variant.uri) << "\n";
@@ -223,17 +260,20 @@ void writePlugin(std::ostream& out, const Variant& variant)
     out << "    lv2:minorVersion " << GROLT_VERSION_MINOR << " ;\n";
     out << "    lv2:microVersion " << GROLT_VERSION_MICRO << " ;\n";
     out << "    rdfs:comment "
-        << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") + ".") << " ;\n";
+        << quoted("Saturating compressor, " + std::string(channels == 1 ? "mono" : "stereo") +
+                  (variant.sideChain ? ", whose detector listens to the sidechain while one is connected."
+                                     : "."))
+        << " ;\n";
     // run() allocates nothing, calls nothing that blocks and never waits for a lock.
     out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , idpy:queue_draw ;\n";
     out << "    lv2:extensionData state:interface , idpy:interface ;\n";
     out << "    ui:ui " << uri(uiUri()) << " ;\n";
-    out << "    pg:mainInput " << uri(groupUri(channels, true)) << " ;\n";
-    out << "    pg:mainOutput " << uri(groupUri(channels, false)) << " ;\n";
+    out << "    pg:mainInput " << uri(groupUri(variant, Group::In)) << " ;\n";
+    out << "    pg:mainOutput " << uri(groupUri(variant, Group::Out)) << " ;\n";
     out << "    lv2:port\n";
     for (size_t i = 0; i < variant.layout.ports.size(); ++i)
     {
-        writePort(out, variant.layout.ports[i], channels);
+        writePort(out, variant.layout.ports[i], variant);
         out << (i + 1 < variant.layout.ports.size() ? " ,\n" : " .\n\n");
     }
 }
@@ -329,14 +369,16 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     host::Module module(modulePath);
     const host::EffectDescription& effect = module.effect();
 
+    // The plain plug-ins first, then those with a sidechain.
     std::vector<Variant> variants;
-    for (const int32_t channels : {1, 2})
-    {
-        host::Instance instance(effect, host::chooseComponent(effect, channels), kSampleRate, kBlock,
-                                module.keepAlive());
-        variants.push_back(
-            {channels, pluginUri(channels), pluginName(effect, channels), makeLayout(instance)});
-    }
+    for (const bool sideChain : {false, true})
+        for (const int32_t channels : {1, 2})
+        {
+            host::Instance instance(effect, host::chooseComponent(effect, channels), kSampleRate, kBlock,
+                                    module.keepAlive());
+            variants.push_back({channels, sideChain, pluginUri(channels, sideChain),
+                                pluginName(effect, channels, sideChain), makeLayout(instance, sideChain)});
+        }
     std::vector<PresetValues> presets;
     for (const host::PresetDefinition& preset : host::presetDefinitions())
         presets.push_back(applyPreset(module, preset));

@@ -56,7 +56,8 @@ enum EDemoGain_AlgFieldIndex : int32_t
     eAlgFieldID_BufferLength = 27,
     eAlgFieldID_SampleRate = 28,
     eAlgFieldID_State = 29,
-    eAlgFieldID_Count = 30
+    eAlgFieldID_SideChain = 30,
+    eAlgFieldID_Count = 31
 };
 
 // Positions of the four meter taps in the array that field 24 points to.
@@ -101,6 +102,9 @@ struct SDemoGain_Alg_Context
     int32_t* m_pBufferLength;
     float* m_pSampleRate;
     SDemoGain_Alg_State* m_pState;
+    // Where the host put the sidechain's channels in m_ppAudioIn: right after the main input's, or
+    // 0 (or no field at all) when nothing is connected.
+    int32_t* m_pSideChainIndex;
 };
 
 // DemoGain_ChainKernel.cpp checks, once for the whole build, that each member sits at its field index.
@@ -414,6 +418,17 @@ template <class T>
     DemoGain_CurvePolynomial(inX, inBlock.m_fC0, inBlock.m_fC1, inBlock.m_fC2, inBlock.m_fC3, out);
 }
 
+// The signal the detector listens to, one pointer per channel: the sidechain while the host has one
+// connected, otherwise the main input itself, so that a block without a key runs as it always has. The
+// sidechain is accepted only where it belongs, right after the main input's channels; any other
+// position (a host's mistake) reads as nothing connected rather than past the host's array.
+template <int32_t kChannels>
+inline const float* const* DemoGain_DetectorInputs(const SDemoGain_Alg_Context& inContext)
+{
+    const int32_t* const at = inContext.m_pSideChainIndex;
+    return inContext.m_ppAudioIn + (at && *at == kChannels ? kChannels : 0);
+}
+
 // The stereo link, fixed for the block like the other switches.
 inline bool DemoGain_IsLinked(const SDemoGain_Alg_Context& inContext)
 {
@@ -519,7 +534,8 @@ inline float DemoGain_ClippedSample(float w, float z)
     return fabsf(w) == INFINITY ? copysignf(1.0f, w) : w * z;
 }
 
-// Detector path for the current input sample x: filters, level, gain curve and both envelopes.
+// Detector path for the current detector sample x (the input's, or the sidechain's): filters, level, gain
+// curve and both envelopes.
 inline void DemoGain_DetectorStep(const SDemoGain_BlockValues& inBlock, SDemoGain_ChannelState& ioChannel,
                                   float x)
 {
@@ -726,8 +742,10 @@ inline void DemoGain_StoreMeters(const SDemoGain_Meters& inMeters, SDemoGain_Alg
 // ---------------------------------------------------------------------------------------------------------
 
 // This is the definition of the result. The process functions run the fast chain (FastChain/), which
-// must give the same bits; the tests hold the two against each other.
-inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
+// must give the same bits; the tests hold the two against each other. inKey is the detector's input,
+// DemoGain_DetectorInputs of the context (a caller that knows no sidechain is connected passes the
+// context's m_ppAudioIn itself, and the compiler then reads each input sample once).
+inline void DemoGain_ProcessReferenceMonoBlockFor(SDemoGain_Alg_Context& ioContext, const float* const* inKey)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
@@ -735,6 +753,8 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     SDemoGain_Alg_State& state = *ioContext.m_pState;
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const float* const in = ioContext.m_ppAudioIn[0];
+    const float* const key = inKey[0];
+    const bool keyed = inKey != ioContext.m_ppAudioIn;
     float* const out = ioContext.m_ppAudioOut[0];
     float* const taps = ioContext.m_ppMeters[0];
     const float* const mix = ioContext.m_pMix;
@@ -744,7 +764,11 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     for (int32_t i = 0; i < n; ++i)
     {
         const float x = DemoGain_ContainedInput(in[i], ch.m_fPrevIn, block.m_fHoldFade);
-        DemoGain_DetectorStep(block, ch, x);
+        // A key is contained the same way, held from the detector's own previous input.
+        const float d = keyed ? DemoGain_ContainedInput(key[i], ch.m_fDet[eDetSection_HighPass][eSectionHist_X1],
+                                                        block.m_fHoldFade)
+                              : x;
+        DemoGain_DetectorStep(block, ch, d);
 
         float G;
         DemoGain_GainChange(ch.m_fSlowEnv, ch.m_fEnv, G);
@@ -763,7 +787,13 @@ inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
     DemoGain_StoreMeters(meters, state, taps);
 }
 
-inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContext)
+inline void DemoGain_ProcessReferenceMonoBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessReferenceMonoBlockFor(ioContext, DemoGain_DetectorInputs<1>(ioContext));
+}
+
+inline void DemoGain_ProcessReferenceStereoBlockFor(SDemoGain_Alg_Context& ioContext,
+                                                    const float* const* inKey)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
@@ -773,6 +803,9 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     const bool link = DemoGain_IsLinked(ioContext);
     const float* const inL = ioContext.m_ppAudioIn[0];
     const float* const inR = ioContext.m_ppAudioIn[1];
+    const float* const keyL = inKey[0];
+    const float* const keyR = inKey[1];
+    const bool keyed = inKey != ioContext.m_ppAudioIn;
     float* const outL = ioContext.m_ppAudioOut[0];
     float* const outR = ioContext.m_ppAudioOut[1];
     float* const taps = ioContext.m_ppMeters[0];
@@ -785,8 +818,14 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     {
         const float xL = DemoGain_ContainedInput(inL[i], chL.m_fPrevIn, block.m_fHoldFade);
         const float xR = DemoGain_ContainedInput(inR[i], chR.m_fPrevIn, block.m_fHoldFade);
-        DemoGain_DetectorStep(block, chL, xL);
-        DemoGain_DetectorStep(block, chR, xR);
+        const float dL = keyed ? DemoGain_ContainedInput(keyL[i], chL.m_fDet[eDetSection_HighPass][eSectionHist_X1],
+                                                         block.m_fHoldFade)
+                               : xL;
+        const float dR = keyed ? DemoGain_ContainedInput(keyR[i], chR.m_fDet[eDetSection_HighPass][eSectionHist_X1],
+                                                         block.m_fHoldFade)
+                               : xR;
+        DemoGain_DetectorStep(block, chL, dL);
+        DemoGain_DetectorStep(block, chR, dR);
 
         float sumL, sumR;
         DemoGain_GainChange(chL.m_fSlowEnv, chL.m_fEnv, sumL);
@@ -816,6 +855,11 @@ inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContex
     DemoGain_StoreChannel(chL, state, 0);
     DemoGain_StoreChannel(chR, state, 1);
     DemoGain_StoreMeters(meters, state, taps);
+}
+
+inline void DemoGain_ProcessReferenceStereoBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessReferenceStereoBlockFor(ioContext, DemoGain_DetectorInputs<2>(ioContext));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -49,6 +49,7 @@ DEMOGAIN_CHECK_FIELD(m_ppAudioOut, eAlgFieldID_AudioOut);
 DEMOGAIN_CHECK_FIELD(m_pBufferLength, eAlgFieldID_BufferLength);
 DEMOGAIN_CHECK_FIELD(m_pSampleRate, eAlgFieldID_SampleRate);
 DEMOGAIN_CHECK_FIELD(m_pState, eAlgFieldID_State);
+DEMOGAIN_CHECK_FIELD(m_pSideChainIndex, eAlgFieldID_SideChain);
 #undef DEMOGAIN_CHECK_FIELD
 static_assert(sizeof(SDemoGain_Alg_Context) == static_cast<size_t>(eAlgFieldID_Count) * sizeof(void*),
               "the context must hold exactly one pointer per field");

@@ -81,6 +81,10 @@ void DescribeAlgorithmComponent(AAX_EStemFormat inStemFormat, AAX_IComponentDesc
     }
     err = outDesc.AddPrivateData(eAlgFieldID_State, sizeof(SDemoGain_Alg_State), 0);
     AAX_ASSERT(err == AAX_SUCCESS);
+    // A key for the detector, with as many channels as the input; a host that connects none leaves
+    // the chain as it is without one.
+    err = outDesc.AddSideChainIn(eAlgFieldID_SideChain);
+    AAX_ASSERT(err == AAX_SUCCESS);
 
     AAX_IPropertyMap* const properties = outDesc.NewPropertyMap();
     AAX_ASSERT(properties);
@@ -100,6 +104,8 @@ void DescribeAlgorithmComponent(AAX_EStemFormat inStemFormat, AAX_IComponentDesc
         properties->AddProperty(AAX_eProperty_OutputStemFormat, inStemFormat);
         properties->AddProperty(AAX_eProperty_PlugInID_Native, component.mNativeID);
         properties->AddProperty(AAX_eProperty_PlugInID_AudioSuite, component.mAudioSuiteID);
+        // After everything a host without sidechains reads, which stays as it was.
+        properties->AddProperty(AAX_eProperty_SupportsSideChainInput, 1);
         err = outDesc.AddProcessProc_Native(component.mProcessProc, properties, nullptr, nullptr);
         AAX_ASSERT(err == AAX_SUCCESS);
 

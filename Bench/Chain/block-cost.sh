@@ -9,19 +9,22 @@
 #   ns per call             the best of several timed passes over the signal (noisy on a busy
 #                           machine; each block also pays one clock read, some 20 ns)
 #
-# usage: bash Bench/Chain/block-cost.sh [BUILD_DIR] [--seconds S] [--loud]
+# usage: bash Bench/Chain/block-cost.sh [BUILD_DIR] [--seconds S] [--loud] [--sidechain]
 #   BUILD_DIR   a build folder with bin/chain_profile (default: build)
 #   --seconds   length of the signal at 48 kHz (default 1)
 #   --loud      LoudSettings instead of the defaults
+#   --sidechain the detector keyed by a sidechain (other test material)
 set -euo pipefail
 
 BUILD=build
 SECONDS_LEN=1
 LOUD=()
+KEYED=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) SECONDS_LEN=$2; shift ;;
     --loud) LOUD=(--loud) ;;
+    --sidechain) KEYED=(--sidechain) ;;
     -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) BUILD=$1 ;;
     esac
@@ -49,12 +52,12 @@ fit() {
 for channels in 1 2; do
     : >"$OUT/ir.$channels"
     : >"$OUT/ns.$channels"
-    printf '\n%s, %s settings\n\n' "$([ "$channels" = 1 ] && echo mono || echo stereo)" \
-        "$([ ${#LOUD[@]} -gt 0 ] && echo loud || echo default)"
+    printf '\n%s, %s settings%s\n\n' "$([ "$channels" = 1 ] && echo mono || echo stereo)" \
+        "$([ ${#LOUD[@]} -gt 0 ] && echo loud || echo default)" "$([ ${#KEYED[@]} -gt 0 ] && echo ', keyed by a sidechain')"
     printf '| frames per call | instructions per call | instructions per frame | ns per call | ns per frame |\n'
     printf '|---|---|---|---|---|\n'
     for n in "${BLOCKS[@]}"; do
-        args=(--variant auto --channels "$channels" --block "$n" --seconds "$SECONDS_LEN" "${LOUD[@]}")
+        args=(--variant auto --channels "$channels" --block "$n" --seconds "$SECONDS_LEN" "${LOUD[@]}" "${KEYED[@]}")
         line=$("$PROFILE" "${args[@]}" --repeats 5)
         frames=$(($(echo "$line" | field channel_samples | cut -d. -f1) / channels))
         calls=$(((frames + n - 1) / n))

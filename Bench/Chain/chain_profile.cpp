@@ -69,6 +69,8 @@ int main(int argc, char** argv)
     app.add_option("--channels", channels, "1 or 2")->check(CLI::Range(1, 2));
     app.add_flag("--loud", loud, "LoudSettings: 12 dB more into the detector and the clipper, drive 0.5");
     app.add_flag("--link", link, "stereo channels linked (one gain change for both)");
+    bool sidechain = false;
+    app.add_flag("--sidechain", sidechain, "the detector keyed by a sidechain (other test material)");
     app.add_option("--block", block, "frames per block")->check(CLI::Range(1, 1 << 20));
     app.add_option("--seconds", seconds, "length of the signal at 48 kHz")->check(CLI::Range(0.01, 600.0));
     app.add_option("--repeats", repeats, "passes over the signal; the best one counts")
@@ -90,14 +92,17 @@ int main(int argc, char** argv)
     const int frames = static_cast<int>(seconds * 48000.0);
     const std::vector<float> left = MakeTestSignal(frames, 3u);
     const std::vector<float> right = MakeTestSignal(frames, 8u);
+    const std::vector<float> keyLeft = MakeTestSignal(frames, 11u);
+    const std::vector<float> keyRight = MakeTestSignal(frames, 12u);
     ChainInstance instance(channels, settings);
 
     // The blocks are copied into the host buffers before the pass starts, so a pass is the chain alone.
     struct Block
     {
         std::vector<float> in[2];
+        std::vector<float> key[2];
         std::vector<float> out[2];
-        float* inPtr[2];
+        float* inPtr[4]; // the input's channels, then the sidechain's
         float* outPtr[2];
         int32_t length;
     };
@@ -110,6 +115,8 @@ int main(int argc, char** argv)
         {
             const std::vector<float>& src = c == 0 ? left : right;
             b.in[c].assign(src.begin() + start, src.begin() + start + b.length);
+            const std::vector<float>& key = c == 0 ? keyLeft : keyRight;
+            b.key[c].assign(key.begin() + start, key.begin() + start + b.length);
             b.out[c].assign(static_cast<size_t>(b.length), 0.0f);
         }
         blocks.push_back(std::move(b));
@@ -119,9 +126,12 @@ int main(int argc, char** argv)
         {
             b.inPtr[c] = b.in[c].data();
             b.outPtr[c] = b.out[c].data();
+            if (c < channels) b.inPtr[channels + c] = b.key[c].data();
         }
 
     SDemoGain_Alg_Context& context = instance.Context();
+    int32_t sideChainIndex = channels;
+    if (sidechain) context.m_pSideChainIndex = &sideChainIndex;
     double best = 1e30;
     // Nanoseconds per channel sample of each whole block of every pass.
     std::vector<double> perBlock;

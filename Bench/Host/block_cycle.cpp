@@ -162,10 +162,16 @@ int main(int argc, char** argv)
     int instances = 8;
     app.add_option("--instances", instances, "instances run in turn against one alone (0: none)")
         ->check(CLI::Range(0, 64));
+    bool sidechain = false;
+    app.add_flag(
+        "--sidechain", sidechain,
+        "the chain and the host cycle with a key on the sidechain (another stretch of the material); "
+        "the LV2 column stays the plain plug-in's");
     CLI11_PARSE(app, argc, argv);
 
     const std::vector<float> material = grolt::chaintest::MakeTestSignal(4096 + 131, 3u);
     const std::span<const float> left(material.data(), 4096), right(material.data() + 131, 4096);
+    const std::span<const float> keyLeft(material.data() + 67, 4096), keyRight(material.data() + 97, 4096);
 
     grolt::host::Module module(bundle);
     const std::string lv2Binary = lv2Bundle + "/" + grolt::lv2::kBinaryName;
@@ -177,7 +183,8 @@ int main(int argc, char** argv)
     }
     for (int channels : channelCounts)
     {
-        std::printf("\n%s, default settings\n\n", channels == 1 ? "mono" : "stereo");
+        std::printf("\n%s, default settings%s\n\n", channels == 1 ? "mono" : "stereo",
+                    sidechain ? ", keyed by the sidechain" : "");
         std::printf("| frames per call | chain ns per call | chain ns per frame | host cycle ns per call | "
                     "host cycle ns per frame | LV2 run() ns per call | LV2 run() ns per frame |\n"
                     "|---|---|---|---|---|---|---|\n");
@@ -186,6 +193,9 @@ int main(int argc, char** argv)
         {
             grolt::chaintest::ChainInstance instance(channels);
             instance.Prepare(left.first(static_cast<size_t>(n)), right.first(static_cast<size_t>(n)));
+            if (sidechain)
+                instance.PrepareKey(keyLeft.first(static_cast<size_t>(n)),
+                                    keyRight.first(static_cast<size_t>(n)));
             chain.push_back(NsPerCall([&instance] { instance.Run(); }, n, passes));
 
             grolt::host::Instance hostInstance(module.effect(),
@@ -193,6 +203,12 @@ int main(int argc, char** argv)
                                                48000.0f, 4096, module.keepAlive());
             for (int c = 0; c < channels; ++c)
                 std::copy_n((c == 0 ? left : right).data(), n, hostInstance.input(c));
+            if (sidechain)
+            {
+                hostInstance.connectSideChain(true);
+                for (int c = 0; c < channels; ++c)
+                    std::copy_n((c == 0 ? keyLeft : keyRight).data(), n, hostInstance.sideChainInput(c));
+            }
             host.push_back(NsPerCall([&hostInstance, n] { hostInstance.process(n); }, n, passes));
 
             const grolt::lv2::Layout layout = grolt::lv2::makeLayout(hostInstance);

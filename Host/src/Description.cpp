@@ -60,6 +60,8 @@ const char* propertyName(int32_t id)
         return "DSP_AudioBufferLength";
     case AAX_eProperty_CanBypass:
         return "CanBypass";
+    case AAX_eProperty_SupportsSideChainInput:
+        return "SupportsSideChainInput";
     case AAX_eProperty_UsesClientGUI:
         return "UsesClientGUI";
     case AAX_eProperty_TI_SharedCycleCount:
@@ -94,6 +96,8 @@ const char* fieldKindName(FieldKind kind)
         return "data-in";
     case FieldKind::PrivateData:
         return "private-data";
+    case FieldKind::SideChainIn:
+        return "sidechain-in";
     }
     return "?";
 }
@@ -168,6 +172,8 @@ const char* descriptionCallName(DescriptionCall call)
         return "AddDataInPort";
     case DescriptionCall::AddPrivateData:
         return "AddPrivateData";
+    case DescriptionCall::AddSideChainIn:
+        return "AddSideChainIn";
     case DescriptionCall::NewComponentPropertyMap:
         return "NewComponentPropertyMap";
     case DescriptionCall::AddProcessProcNative:
@@ -511,6 +517,16 @@ AAX_Result ComponentRecorder::AddPrivateData(AAX_CFieldIndex inFieldIndex, int32
     FieldDeclaration declaration = makeField(FieldKind::PrivateData, inFieldIndex, uint32_t(inDataSize));
     declaration.options = inOptions;
     return declare(DescriptionCall::AddPrivateData, std::move(declaration));
+}
+
+AAX_Result ComponentRecorder::AddSideChainIn(AAX_CFieldIndex inFieldIndex)
+{
+    if (mDescription.firstOfKind(FieldKind::SideChainIn))
+    {
+        if (const auto failure = mOwner.enter(DescriptionCall::AddSideChainIn)) return *failure;
+        return mOwner.finish(AAX_ERROR_DUPLICATE_DESCRIPTION);
+    }
+    return declare(DescriptionCall::AddSideChainIn, makeField(FieldKind::SideChainIn, inFieldIndex));
 }
 
 AAX_IPropertyMap* ComponentRecorder::NewPropertyMap()

@@ -158,6 +158,9 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
     // with the context's own pointers in front (see allocateField).
     const int32_t inChannels = stemChannelCount(mComponent.inputStemFormat());
     const int32_t outChannels = stemChannelCount(mComponent.outputStemFormat());
+    // A sidechain's channels follow the main input's in the same array of channel pointers.
+    const bool sideChain = mComponent.firstOfKind(FieldKind::SideChainIn) != nullptr;
+    const int32_t inPointers = sideChain ? 2 * inChannels : inChannels;
     mContextSize = size_t(mComponent.maxFieldIndex() + 1);
     size_t bound = mContextSize * sizeof(void*) + kFieldGap;
     for (const FieldDeclaration& declaration : mComponent.fields)
@@ -166,7 +169,10 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
         switch (declaration.kind)
         {
         case FieldKind::AudioIn:
-            size = size_t(std::max(inChannels, 0)) * sizeof(float*);
+            size = size_t(std::max(inPointers, 0)) * sizeof(float*);
+            break;
+        case FieldKind::SideChainIn:
+            size = sizeof(int32_t);
             break;
         case FieldKind::AudioOut:
             size = size_t(std::max(outChannels, 0)) * sizeof(float*);
@@ -204,11 +210,12 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
                 throw HostError("the component declares audio input without an input stem format");
             if (!mInputPointers)
             {
-                mInputPointers = reinterpret_cast<float**>(carve(size_t(inChannels) * sizeof(float*)));
-                for (int32_t channel = 0; channel < inChannels; ++channel)
+                mInputPointers = reinterpret_cast<float**>(carve(size_t(inPointers) * sizeof(float*)));
+                for (int32_t channel = 0; channel < inPointers; ++channel)
                 {
-                    mInputs.push_back(std::make_unique<float[]>(size_t(maxBlockSize)));
-                    mInputPointers[size_t(channel)] = mInputs.back().get();
+                    auto buffer = std::make_unique<float[]>(size_t(maxBlockSize));
+                    mInputPointers[size_t(channel)] = buffer.get();
+                    (channel < inChannels ? mInputs : mSideChains).push_back(std::move(buffer));
                 }
             }
             mContext[size_t(declaration.index)] = mInputPointers;
@@ -253,8 +260,14 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
         case FieldKind::PrivateData:
             allocateField(declaration.index, declaration.size);
             break;
+        case FieldKind::SideChainIn:
+            // Zero: nothing connected until the host says so.
+            mSideChainIndex = reinterpret_cast<int32_t*>(allocateField(declaration.index, sizeof(int32_t)));
+            break;
         }
     }
+    if (sideChain && !mInputPointers)
+        throw HostError("the component declares a sidechain without audio input");
     resetFieldData();
 }
 
@@ -286,6 +299,12 @@ std::byte* Instance::allocateField(AAX_CFieldIndex index, size_t size)
     std::byte* data = carve(size);
     mContext[size_t(index)] = data;
     return data;
+}
+
+void Instance::connectSideChain(bool connected)
+{
+    if (!mSideChainIndex) throw HostError("the component has no sidechain input");
+    *mSideChainIndex = connected ? inputChannels() : 0;
 }
 
 void* Instance::field(AAX_CFieldIndex index) const

@@ -559,8 +559,10 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* plugin, const char
 {
     if (!plugin || !bundlePath || !*bundlePath) return nullptr;
     int32_t channels = 0;
+    // One editor for the plain plug-ins and the sidechain ones: their controls and meters are the same ports.
     for (const int32_t candidate : {1, 2})
-        if (pluginUri(candidate) == plugin) channels = candidate;
+        for (const bool sideChain : {false, true})
+            if (pluginUri(candidate, sideChain) == plugin) channels = candidate;
     const UiFeatures found = readFeatures(features);
     if (!channels || !found.parent) return nullptr;
     try

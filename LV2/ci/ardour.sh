@@ -17,6 +17,10 @@
 # stores them, but hands values to the plug-in only when it runs it, so the chunk still
 # holds the first ones; on reload the session's values must win over that older chunk, in
 # the export too.
+# sidechain (stereo only): the stereo sidechain plug-in on the source's track, keyed by a second
+# track (the source's programme from its third channel on) whose output Ardour routes to the
+# plug-in's sidechain input instead of the master bus; the export is grolt render of the first
+# programme --sidechain the second.
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
 . "$HERE/common.sh"
@@ -28,7 +32,11 @@ case "$variant" in
   stereo) uri=$URI_STEREO plugin_channels=2 instances=1 ;;
   *) echo "unknown variant $variant" >&2; exit 2 ;;
 esac
-case "$scenario" in session | switched-off) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case "$scenario" in session | switched-off | sidechain) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+if [ "$scenario" = sidechain ]; then
+  [ "$variant" = stereo ] || { echo "the sidechain check runs the stereo plug-in" >&2; exit 2; }
+  uri=$URI_STEREO_SC
+fi
 need lv2info lilv-utils
 need ardour7-lua ardour
 if [ -n "${GROLT_LV2_PRELOAD:-}" ]; then
@@ -60,7 +68,7 @@ ardour_step() { # LOG_NAME STEP SETTINGS
   # step that dies of a signal runs once more, and says so.
   for attempt in 1 2; do
     status=0
-    if [ "$2" = create ]; then rm -rf "$session"; fi
+    if [ "$2" = create ] || [ "$2" = sidechain ]; then rm -rf "$session"; fi
     GROLT_SESSION_DIR=$session GROLT_SESSION_NAME=$name GROLT_URI=$uri \
       GROLT_SETTINGS="$(port_settings "$uri" "$3")" GROLT_FRAMES=$FRAMES GROLT_EXPORT_PRESET=$EXPORT_PRESET \
       bounded_host 30 ardour7-lua "$HERE/ardour/session.lua" "$2" >"$log" 2>&1 || status=$?
@@ -161,6 +169,39 @@ exported() { # DESTINATION: moves the step's export there
   [ -n "$files" ] && [ "$(echo "$files" | wc -l)" = 1 ] || { echo "no single export in $session/export: $files"; return 1; }
   mv "$files" "$1"
 }
+
+if [ "$scenario" = sidechain ]; then
+  if check_step "ardour sidechain: a session with the plug-in keyed by a second track, exported" sidechain "$FIRST"; then
+    if grep -qx 'sidechain 2' "$WORK/ardour-sidechain.log"; then
+      pass "ardour sidechain: the plug-in has a sidechain input of two channels"
+    else
+      fail "ardour sidechain: the plug-in has a sidechain input of two channels" "$WORK/ardour-sidechain.log"
+    fi
+    step_controls sidechain >"$WORK/controls.txt"
+    check_controls "ardour sidechain: the controls take the settings" "$FIRST" "$WORK/controls.txt"
+    name_="ardour sidechain: the export is grolt render --sidechain of the two programmes"
+    if exported "$WORK/export.wav" >"$WORK/export.log" 2>&1; then
+      "$LV2_SIGNAL" --indexed "$WORK/source.wav" 2 48000 "$FRAMES"
+      "$LV2_SIGNAL" --indexed "$WORK/key.wav" 2 48000 "$FRAMES" 2
+      # shellcheck disable=SC2046
+      "$GROLT" render "$WORK/source.wav" "$WORK/ref.wav" --no-progress --raw-latency --sidechain "$WORK/key.wav" \
+        $(grolt_args "$FIRST" 2) >/dev/null
+      # shellcheck disable=SC2046
+      "$GROLT" render "$WORK/source.wav" "$WORK/plain.wav" --no-progress --raw-latency $(grolt_args "$FIRST" 2) >/dev/null
+      check "$name_" "$WORK/ref.wav" "$WORK/export.wav" 0
+      # And the key made a difference: without it the render is another.
+      if "$LV2_COMPARE" "$WORK/plain.wav" "$WORK/export.wav" >/dev/null 2>&1; then
+        fail "ardour sidechain: the key changes the export (it equals the plain render)"
+      else
+        pass "ardour sidechain: the key changes the export"
+      fi
+    else
+      fail "$name_" "$WORK/export.log"
+    fi
+  fi
+  finish
+  exit
+fi
 
 if ! check_step "ardour $variant: a new session with the source and the plug-in, saved" create "$FIRST"; then
   finish

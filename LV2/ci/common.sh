@@ -19,6 +19,8 @@ BUNDLE="$LV2_BUNDLE_PARENT/grolt-s.lv2"
 URI_PREFIX="${LV2_URI_PREFIX:?the prefix of the bundle URIs}"
 URI_MONO="${URI_PREFIX}mono"
 URI_STEREO="${URI_PREFIX}stereo"
+URI_MONO_SC="${URI_PREFIX}mono-sidechain"
+URI_STEREO_SC="${URI_PREFIX}stereo-sidechain"
 
 # A tool the check needs. On CI a missing one fails the check; elsewhere (a developer without, say,
 # Ardour) the check is skipped, saying what to install.
@@ -125,7 +127,7 @@ convert_case() { # CHANNELS SETTINGS ports|controls|grolt
   : "${GROLT_LV2_TTL:?}"
   "$GROLT_LV2_TTL" --module "$BUNDLE/Grolt-S.aaxplugin" --channels "$1" --convert "$2" --print "$3"
 }
-channels_of_uri() { [ "$1" = "$URI_MONO" ] && echo 1 || echo 2; }
+channels_of_uri() { [ "$1" = "$URI_MONO" ] || [ "$1" = "$URI_MONO_SC" ] && echo 1 || echo 2; }
 # The case as port values, "SYMBOL=VALUE ...".
 in_units() { # URI SETTINGS
   convert_case "$(channels_of_uri "$1")" "$2" ports

@@ -9,6 +9,11 @@
 # runs blocks of 512 with a short last one and no features; ecasound takes the control inputs
 # in index order (the mono plug-in has one fewer);
 # GStreamer makes toggles booleans that default to false; presets load with lv2file -P.
+# lv2apply also runs the mono sidechain plug-in: it feeds a file's channels to the audio inputs
+# in order, the sidechain's after the main input's, so a two-channel file is the input and the
+# key (grolt render of the first channel --sidechain the second is the answer). It maps a file
+# onto the inputs only when their counts match (or the file is mono), so the stereo sidechain
+# plug-in, which would take a four-channel file, is left to the lilv tests.
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=common.sh
 . "$HERE/common.sh"
@@ -103,6 +108,24 @@ if [ "$which_host" = presets ]; then
   done <"$WORK/presets.tsv"
   finish
   exit
+fi
+
+if [ "$which_host" = lv2apply ]; then
+  "$LV2_SIGNAL" --indexed "$WORK/both.wav" 2 48000 72000
+  "$LV2_SIGNAL" --indexed "$WORK/main.wav" 1 48000 72000 0
+  "$LV2_SIGNAL" --indexed "$WORK/key.wav" 1 48000 72000 1
+  for settings in "${CASES[@]}"; do
+    label="${settings:-defaults}"
+    # shellcheck disable=SC2046
+    "$GROLT" render "$WORK/main.wav" "$WORK/ref.wav" --no-progress --raw-latency --sidechain "$WORK/key.wav" \
+      $(grolt_args "$settings" 1) >/dev/null
+    rm -f "$WORK/out.wav"
+    if render "$URI_MONO_SC" "$WORK/both.wav" "$WORK/out.wav" "$settings"; then
+      check "lv2apply mono sidechain, keyed: $label" "$WORK/ref.wav" "$WORK/out.wav" 0
+    else
+      fail "lv2apply mono sidechain, keyed: $label: the host failed" "$WORK/host.log"
+    fi
+  done
 fi
 
 blocks=("")

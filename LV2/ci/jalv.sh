@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2027 The Grolt-S developers
 # The plug-in in jalv, a live host, on a JACK server of the check's own (dummy driver) and,
 # for jalv.gtk3, an X server of its own (Xvfb, driven with xdotool).
-#   jalv.sh state|presets|garbage
+#   jalv.sh state|presets|garbage|sidechain
 # state    jalv.gtk3 saves a state (File > Save) with non-default values: its control values
 #          are those, its chunk is grolt's for them; jalv -l loads it back; jalv.gtk3 -l and
 #          saving again gives the same state; a state holding only the chunk restores the
@@ -12,6 +12,9 @@
 #          loaded into jalv.gtk3 and saved gives grolt's chunk for it.
 # garbage  states whose chunk is damaged in several ways: jalv loads them without trouble,
 #          the control values of the state stand, and the plug-in saves the chunk of those.
+# sidechain  the stereo sidechain plug-in offers its sidechain as JACK inputs; jack_metro's
+#          beeps into them, the input silent, move the gain-reduction meter; into the input,
+#          the sidechain silent, they do not.
 # With the sanitizer runtimes preloaded (a sanitizer build), GTK hangs in its start-up
 # (bindtextdomain), so only the console jalv runs; the saved state it loads is then one
 # written here.
@@ -20,7 +23,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/common.sh"
 
 part=${1:?state, presets or garbage}
-case "$part" in state | presets | garbage) ;; *) echo "unknown part $part" >&2; exit 2 ;; esac
+case "$part" in state | presets | garbage | sidechain) ;; *) echo "unknown part $part" >&2; exit 2 ;; esac
 need lv2info lilv-utils
 need jalv jalv
 need jalv.gtk3 jalv
@@ -159,7 +162,56 @@ CONSOLE_RUNS=0
 STEREO_SETTINGS="Gain=0.75 Atk=0.25 Rls=0.625 Hot=0.375 Ratio=1 HSw=1 LinkSw=1 Mix=0.125"
 MONO_SETTINGS="Gain=0.625 Atk=0.75 Rls=0.125 HP=1 Band=1 UK=1 Volume=0.5625 Ratio=0"
 
+# The console jalv with the stereo sidechain plug-in, jack_metro's beeps into the ports PORTS
+# (a list of symbols): asks for the meters until the input level meter (which follows the left
+# input) or the reduction meter shows the beeps, and prints the last reduction seen, in dB.
+sidechain_meter() { # NAME PORTS...
+  local name=$1 log="$WORK/sidechain-$1.log" stop="$WORK/sidechain-$1.stop" pid i port
+  shift
+  # jalv answers "monitors" on its console; line-buffered, so the log shows each answer at once.
+  { for i in $(seq 200); do
+    [ -e "$stop" ] && break
+    echo monitors
+    sleep 0.1
+  done; } | bounded_host 30 stdbuf -oL jalv -n "grolt-$name" "$URI_STEREO_SC" >"$log" 2>&1 &
+  pid=$!
+  for port in "$@"; do
+    for i in $(seq 100); do
+      timeout -k 1 2 jack_connect grolt-metro:120_bpm "grolt-$name:$port" >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  done
+  for i in $(seq 200); do
+    awk '/GRL = / { g = $NF } /InRMS = / { l = $NF } END { exit !(g + 0 > 1 || l + 0 > -60) }' "$log" && break
+    sleep 0.1
+  done
+  touch "$stop"
+  wait "$pid" 2>/dev/null || true
+  awk '/GRL = / { v = $NF } END { print (v == "" ? "none" : v) }' "$log"
+}
+
 case "$part" in
+  sidechain)
+    need jack_metro jackd2
+    need jack_connect jackd2
+    need stdbuf coreutils
+    jack_metro -b 120 -f 440 -a 0.9 -D 400 -n grolt-metro >"$WORK/metro.log" 2>&1 &
+    BACKGROUND+=("$!")
+    keyed=$(sidechain_meter keyed sc_l sc_r)
+    if awk -v g="$keyed" 'BEGIN { exit !(g ~ /^[0-9.]+$/ && g + 0 > 1) }'; then
+      pass "jalv stereo sidechain: beeps on the sidechain, the input silent: the reduction meter shows $keyed dB"
+    else
+      fail "jalv stereo sidechain: beeps on the sidechain, the input silent: the reduction meter shows $keyed dB" \
+        "$WORK/sidechain-keyed.log"
+    fi
+    input=$(sidechain_meter input in_l in_r)
+    if awk -v g="$input" 'BEGIN { exit !(g ~ /^[0-9.]+$/ && g + 0 == 0) }'; then
+      pass "jalv stereo sidechain: beeps on the input, the sidechain silent: no reduction"
+    else
+      fail "jalv stereo sidechain: beeps on the input, the sidechain silent: the reduction meter shows $input dB" \
+        "$WORK/sidechain-input.log"
+    fi
+    ;;
   state)
     for variant in mono stereo; do
       uri=$(uri_of "$variant")

@@ -63,6 +63,8 @@ listed() {
 }
 expect "lv2ls lists the mono plug-in" listed "$URI_MONO"
 expect "lv2ls lists the stereo plug-in" listed "$URI_STEREO"
+expect "lv2ls lists the mono sidechain plug-in" listed "$URI_MONO_SC"
+expect "lv2ls lists the stereo sidechain plug-in" listed "$URI_STEREO_SC"
 
 quiet_lv2info() { # URI
   host lv2info "$1" >"$WORK/info.txt" 2>"$WORK/info.err"

@@ -101,6 +101,7 @@ enum AAX_EProperty : int32_t
     AAX_eProperty_OutputStemFormat = 52,
     AAX_eProperty_DSP_AudioBufferLength = 54,
     AAX_eProperty_CanBypass = 56,
+    AAX_eProperty_SupportsSideChainInput = 58,
     AAX_eProperty_UsesClientGUI = 60,
     AAX_eProperty_TI_SharedCycleCount = 62,
     AAX_eProperty_TI_InstanceCycleCount = 63,

@@ -23,6 +23,11 @@ public:
                                      AAX_EDataInPortType inPortType) = 0;
     virtual AAX_Result AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize,
                                       uint32_t inOptions) = 0;
+    // A sidechain input the host may connect. The field points to a 32-bit integer: the position in
+    // the audio-in field's array of channel pointers where the host put the sidechain's channels
+    // (as many as the component's input has, after the main input's), or 0 while nothing is
+    // connected, which points the sidechain at the main input itself.
+    virtual AAX_Result AddSideChainIn(AAX_CFieldIndex inFieldIndex) = 0;
     // The map belongs to the descriptor; it stays valid for the descriptor's life.
     virtual AAX_IPropertyMap* NewPropertyMap() = 0;
     virtual AAX_Result AddProcessProc_Native(AAX_CProcessProc inProcessProc, AAX_IPropertyMap* inProperties,

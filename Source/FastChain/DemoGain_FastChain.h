@@ -7,6 +7,8 @@
 
 #include "DemoGain_FastStages.h"
 
+#include <type_traits>
+
 // ---- The pipeline --------------------------------------------------------------------------------------
 
 // Everything one block of one instance needs besides the ring and the running state.
@@ -17,6 +19,7 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
     float m_fMix;
     float m_fOneMinusMix;
     float m_fHoldFade;
+    const float* m_pKey[kChannels]; // read only by a keyed ring
 };
 
 // Where vector v of the block starts in the ring, in pointer-sized arithmetic from the start: the ring
@@ -39,9 +42,28 @@ template <int32_t kWidth, int32_t kChannels>
     return int32_t(DemoGain_RingSlot<kWidth>(f / kVectorFrames)) + (f % kVectorFrames) * kChannels;
 }
 
-// Copies vector u of the input into the ring, frames interleaved. The later stages read this copy, so the
-// host may hand the same buffer for input and output. Slot 0 first refreshes the lead with the ring's last
-// two frames, the history the stages read behind it (at the start of a block the lead already holds it).
+// Vector u of these channels, frames interleaved.
+template <class TIsa, int32_t kChannels>
+[[gnu::always_inline]] inline void DemoGain_InputVector(const float* const (&inChannels)[kChannels],
+                                                        int32_t u, typename TIsa::Vf& outV)
+{
+    constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
+    if constexpr (kChannels == 2)
+    {
+        // Two half vectors, one per channel, interleaved frame by frame.
+        typename TIsa::Vh left, right;
+        __builtin_memcpy(&left, inChannels[0] + u * kVectorFrames, sizeof left);
+        __builtin_memcpy(&right, inChannels[1] + u * kVectorFrames, sizeof right);
+        TIsa::Interleave(left, right, outV);
+    }
+    else
+        __builtin_memcpy(&outV, inChannels[0] + u * kVectorFrames, sizeof outV);
+}
+
+// Copies vector u of the input (and of a keyed ring's sidechain) into the ring, frames interleaved.
+// The later stages read this copy, so the host may hand the same buffer for input and output. Slot 0
+// first refreshes the lead with the ring's last two frames, the history the stages read behind it (at
+// the start of a block the lead already holds it).
 template <class TIsa, int32_t kChannels, class TRing>
 [[gnu::always_inline]] inline void DemoGain_LoadInput(const SDemoGain_PipeBlock<kChannels>& inBlock,
                                                       int32_t u, int32_t inFrames, TRing& ioRing)
@@ -50,22 +72,17 @@ template <class TIsa, int32_t kChannels, class TRing>
     constexpr int32_t kVectorFrames = W / kChannels;
     const DemoGain_RingAt at = DemoGain_RingSlot<W>(u);
     float* const x = ioRing.X();
+    float* const key = ioRing.K();
     if (at == 0 && u > 0)
         for (int32_t i = 0; i < 2 * kChannels; ++i)
+        {
             x[i - 2 * kChannels] = x[TRing::kSize - 2 * kChannels + i];
+            if constexpr (TRing::kKeyed) key[i - 2 * kChannels] = key[TRing::kSize - 2 * kChannels + i];
+        }
     if (inFrames == kVectorFrames)
     {
         typename TIsa::Vf v;
-        if constexpr (kChannels == 2)
-        {
-            // Two half vectors, one per channel, interleaved frame by frame.
-            typename TIsa::Vh left, right;
-            __builtin_memcpy(&left, inBlock.m_pIn[0] + u * kVectorFrames, sizeof left);
-            __builtin_memcpy(&right, inBlock.m_pIn[1] + u * kVectorFrames, sizeof right);
-            TIsa::Interleave(left, right, v);
-        }
-        else
-            __builtin_memcpy(&v, inBlock.m_pIn[0] + u * kVectorFrames, sizeof v);
+        DemoGain_InputVector<TIsa, kChannels>(inBlock.m_pIn, u, v);
         DemoGain_StoreVector<TIsa>(x + at, v);
         // A NaN or an infinity is rare: one test a vector finds it, and the copy takes the held sample
         // in its place frame by frame, each from the frame before it in the ring (for the first frame,
@@ -75,6 +92,16 @@ template <class TIsa, int32_t kChannels, class TRing>
         if (TIsa::AnyNotAtMost(magnitude, FLT_MAX)) [[unlikely]]
             for (int32_t i = 0; i < W; ++i)
                 x[at + i] = DemoGain_ContainedInput(x[at + i], x[at + i - kChannels], inBlock.m_fHoldFade);
+        if constexpr (TRing::kKeyed)
+        {
+            // The key the same way, held from the detector's own previous input.
+            DemoGain_InputVector<TIsa, kChannels>(inBlock.m_pKey, u, v);
+            DemoGain_StoreVector<TIsa>(key + at, v);
+            TIsa::Abs(v, magnitude);
+            if (TIsa::AnyNotAtMost(magnitude, FLT_MAX)) [[unlikely]]
+                for (int32_t i = 0; i < W; ++i)
+                    key[at + i] = DemoGain_ContainedInput(key[at + i], key[at + i - kChannels], inBlock.m_fHoldFade);
+        }
         return;
     }
     // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
@@ -86,12 +113,16 @@ template <class TIsa, int32_t kChannels, class TRing>
     float* const slots[] = {x, ioRing.m_fS, ioRing.m_fYa, ioRing.m_fG, ioRing.m_fZ, ioRing.m_fO};
     for (float* const slot : slots)
         DemoGain_StoreVector<TIsa>(slot + at, zero);
+    if constexpr (TRing::kKeyed) DemoGain_StoreVector<TIsa>(key + at, zero);
     for (int32_t j = 0; j < inFrames; ++j)
         for (int32_t c = 0; c < kChannels; ++c)
         {
             const DemoGain_RingAt k = at + j * kChannels + c;
             x[k] = DemoGain_ContainedInput(inBlock.m_pIn[c][u * kVectorFrames + j], x[k - kChannels],
                                            inBlock.m_fHoldFade);
+            if constexpr (TRing::kKeyed)
+                key[k] = DemoGain_ContainedInput(inBlock.m_pKey[c][u * kVectorFrames + j], key[k - kChannels],
+                                                 inBlock.m_fHoldFade);
         }
 }
 
@@ -103,7 +134,7 @@ inline void DemoGain_MendFirstFrames(const SDemoGain_BlockValues& inBlock,
 {
     const float* const hp = inBlock.m_fHP;
     const float* const ap = inBlock.m_fAP;
-    const float* const x = ioRing.X();
+    const float* const x = ioRing.K(); // the detector's input
     for (int32_t c = 0; c < kChannels; ++c)
     {
         const float(&det)[eDetSection_Count][eSectionHist_Count] = inChannels[c].m_fDet;
@@ -175,12 +206,13 @@ inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
     outPipe.m_fLevelTaps[1] = inMeters.m_fTap[eMeterTap_OutLevel];
 }
 
-// inLast holds the block's last two input frames, [0] the one before the last; with "HP" off the
-// all-pass's input history is that input (or, after a one-frame block, its old x1 and the one new frame).
+// inLast holds the detector input's last two frames of the block, [0] the one before the last; with "HP"
+// off the all-pass's input history is that input (or, after a one-frame block, its old x1 and the one new
+// frame). inLastIn is the main input's last frame, the next block's previous input.
 template <int32_t kChannels, bool kHPOn>
 inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (&inLast)[2][kChannels],
-                                int32_t inFrames, SDemoGain_ChannelState (&ioChannels)[kChannels],
-                                SDemoGain_Meters& outMeters)
+                                const float (&inLastIn)[kChannels], int32_t inFrames,
+                                SDemoGain_ChannelState (&ioChannels)[kChannels], SDemoGain_Meters& outMeters)
 {
     for (int32_t c = 0; c < kChannels; ++c)
     {
@@ -207,7 +239,7 @@ inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (
         ch.m_fClipGain = inPipe.m_fClipGain[c];
         ch.m_fDCIn = inPipe.m_fDCIn[c];
         ch.m_fDCOut = inPipe.m_fDCOut[c];
-        ch.m_fPrevIn = last;
+        ch.m_fPrevIn = inLastIn[c];
     }
     // In mono the reference writes the left value into tap 1 as well.
     outMeters.m_fTap[eMeterTap_GainL] = inPipe.m_fGainTap[0];
@@ -269,12 +301,15 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 {
     constexpr int32_t W = TIsa::kWidth;
     float last[2][kChannels];
+    float lastIn[kChannels];
     for (int32_t c = 0; c < kChannels; ++c)
     {
-        last[1][c] = ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
-        last[0][c] = inFrames >= 2 ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
+        last[1][c] = ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
+        last[0][c] = inFrames >= 2 ? ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
+        lastIn[c] =
+            TRing::kKeyed ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c] : last[1][c];
     }
-    DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, inFrames, ioChannels, ioMeters);
+    DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, lastIn, inFrames, ioChannels, ioMeters);
     // Unrolled, each channel's fields of the record are fixed offsets, not addresses chosen at run time.
 #pragma GCC unroll 2
     for (int32_t c = 0; c < kChannels; ++c)
@@ -376,15 +411,16 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
     pipe = running;
 }
 
-// One block of one instance through the pipeline ("HP" and the link, fixed for the block, are compiled in).
-template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink>
+// One block of one instance through the pipeline ("HP", the link and whether the detector listens to a
+// sidechain, fixed for the block, are compiled in).
+template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, bool kKeyed>
 inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                                          const SDemoGain_BlockValues& inValues, int32_t inFrames)
 {
     constexpr int32_t W = TIsa::kWidth;
     constexpr int32_t kVectorFrames = W / kChannels;
     constexpr int32_t R = kDemoGain_RingVectors;
-    using Ring = SDemoGain_PipeRing<R * W>;
+    using Ring = std::conditional_t<kKeyed, SDemoGain_KeyedPipeRing<R * W>, SDemoGain_PipeRing<R * W>>;
 
     SDemoGain_Alg_State& state = *ioContext.m_pState;
     float* const taps = ioContext.m_ppMeters[0];
@@ -403,6 +439,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     {
         block.m_pIn[c] = ioContext.m_ppAudioIn[c];
         block.m_pOut[c] = ioContext.m_ppAudioOut[c];
+        if constexpr (kKeyed) block.m_pKey[c] = ioContext.m_ppAudioIn[kChannels + c];
     }
     // Mix is the same value at every sample of the block.
     block.m_fMix = *ioContext.m_pMix;
@@ -415,6 +452,12 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
     {
         ring.X()[c - 2 * kChannels] = 0.0f;
         ring.X()[c - kChannels] = channels[c].m_fPrevIn;
+        // The key's history: what its first frames read here, the filters' own histories replace.
+        if constexpr (kKeyed)
+        {
+            ring.K()[c - 2 * kChannels] = 0.0f;
+            ring.K()[c - kChannels] = channels[c].m_fDet[eDetSection_HighPass][eSectionHist_X1];
+        }
     }
     const int32_t vectors = (inFrames + kVectorFrames - 1) / kVectorFrames;
     const int32_t fullVectors = inFrames / kVectorFrames;
@@ -476,33 +519,71 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
 // costs less than setting up the vectors (callgrind, mono 2 frames: 735 instructions against 903).
 template <int32_t kChannels> constexpr int32_t kDemoGain_ReferenceBlockFrames = kChannels == 1 ? 2 : 1;
 
-template <class TIsa, int32_t kChannels>
-inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+// One block of one instance with the switches read and compiled in. A keyed ring for a block whose
+// detector listens to a sidechain.
+template <class TIsa, int32_t kChannels, bool kKeyed>
+[[gnu::always_inline]] inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioContext,
+                                                                         int32_t n)
 {
-    const int32_t n = *ioContext.m_pBufferLength;
-    if (n <= 0) return;
-    if (n <= kDemoGain_ReferenceBlockFrames<kChannels>)
-    {
-        if constexpr (kChannels == 1)
-            DemoGain_ProcessReferenceMonoBlock(ioContext);
-        else
-            DemoGain_ProcessReferenceStereoBlock(ioContext);
-        return;
-    }
     const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
     const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
     if (block.m_bHPOn)
     {
         if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2, kKeyed>(ioContext, block, n);
         else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false, kKeyed>(ioContext, block, n);
     }
     else
     {
         if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2, kKeyed>(ioContext, block, n);
         else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false, kKeyed>(ioContext, block, n);
     }
+}
+
+// The blocks of the plain chain (with or without a sidechain field, nothing connected) and those whose
+// detector listens to a sidechain take functions of their own in each instruction set's unit, each
+// flattened on its own: the keyed variants beside the plain ones in one flattened function made GCC
+// allocate the plain ones' registers differently (stereo, some 0.7 instructions a frame more), and a
+// call to the keyed function from inside the plain one gave that one a longer prologue (mono 16 frames,
+// 16 instructions a call). So the choice is made before either, in the unit's entry point.
+template <int32_t kChannels>
+[[gnu::always_inline]] inline bool DemoGain_HasKey(const SDemoGain_Alg_Context& ioContext)
+{
+    return DemoGain_DetectorInputs<kChannels>(ioContext) != ioContext.m_ppAudioIn;
+}
+
+// Blocks too short for vectors run the reference chain, which reads the sidechain itself.
+template <class TIsa, int32_t kChannels, bool kKeyed>
+[[gnu::always_inline]] inline void DemoGain_ProcessFastBlockOf(SDemoGain_Alg_Context& ioContext)
+{
+    const int32_t n = *ioContext.m_pBufferLength;
+    if (n <= 0) return;
+    if (n <= kDemoGain_ReferenceBlockFrames<kChannels>)
+    {
+        // Without a key the detector's input is the input itself, said so the compiler sees it.
+        const float* const* const key = kKeyed ? ioContext.m_ppAudioIn + kChannels : ioContext.m_ppAudioIn;
+        if constexpr (kChannels == 1)
+            DemoGain_ProcessReferenceMonoBlockFor(ioContext, key);
+        else
+            DemoGain_ProcessReferenceStereoBlockFor(ioContext, key);
+        return;
+    }
+    DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, kKeyed>(ioContext, n);
+}
+
+// A block with nothing connected to the sidechain (the caller checks DemoGain_HasKey).
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false>(ioContext);
+}
+
+// A block whose detector listens to the sidechain.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessKeyedFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, true>(ioContext);
 }

@@ -98,13 +98,47 @@ struct SDemoGain_IsaAvx2
 };
 } // namespace
 
-// flatten pulls every helper into the one function, compiled for this instruction set.
-__attribute__((target("avx2"), flatten)) void DemoGain_ProcessMonoAvx2(SDemoGain_Alg_Context& ioContext)
+// flatten pulls every helper into the one function, compiled for this instruction set; the blocks with
+// a sidechain have functions of their own, chosen in the entry points (DemoGain_HasKey says why).
+namespace
+{
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessMonoPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
 }
 
-__attribute__((target("avx2"), flatten)) void DemoGain_ProcessStereoAvx2(SDemoGain_Alg_Context& ioContext)
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+}
+
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessMonoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
+}
+
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+}
+} // namespace
+
+__attribute__((target("avx2"))) void DemoGain_ProcessMonoAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    if (DemoGain_HasKey<1>(ioContext))
+        DemoGain_ProcessMonoKeyedAvx2(ioContext);
+    else
+        DemoGain_ProcessMonoPlainAvx2(ioContext);
+}
+
+__attribute__((target("avx2"))) void DemoGain_ProcessStereoAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    if (DemoGain_HasKey<2>(ioContext))
+        DemoGain_ProcessStereoKeyedAvx2(ioContext);
+    else
+        DemoGain_ProcessStereoPlainAvx2(ioContext);
 }

@@ -89,15 +89,49 @@ struct SDemoGain_IsaAvx512
 };
 } // namespace
 
-// flatten pulls every helper into the one function, compiled for this instruction set.
-__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten)) void
-DemoGain_ProcessMonoAvx512(SDemoGain_Alg_Context& ioContext)
+// flatten pulls every helper into the one function, compiled for this instruction set; the blocks with
+// a sidechain have functions of their own, chosen in the entry points (DemoGain_HasKey says why).
+namespace
+{
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
+DemoGain_ProcessMonoPlainAvx512(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
 }
 
-__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten)) void
-DemoGain_ProcessStereoAvx512(SDemoGain_Alg_Context& ioContext)
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
+DemoGain_ProcessStereoPlainAvx512(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
+}
+
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
+DemoGain_ProcessMonoKeyedAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
+}
+
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
+DemoGain_ProcessStereoKeyedAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
+}
+} // namespace
+
+__attribute__((target(DEMOGAIN_TARGET_AVX512))) void
+DemoGain_ProcessMonoAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    if (DemoGain_HasKey<1>(ioContext))
+        DemoGain_ProcessMonoKeyedAvx512(ioContext);
+    else
+        DemoGain_ProcessMonoPlainAvx512(ioContext);
+}
+
+__attribute__((target(DEMOGAIN_TARGET_AVX512))) void
+DemoGain_ProcessStereoAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    if (DemoGain_HasKey<2>(ioContext))
+        DemoGain_ProcessStereoKeyedAvx512(ioContext);
+    else
+        DemoGain_ProcessStereoPlainAvx512(ioContext);
 }

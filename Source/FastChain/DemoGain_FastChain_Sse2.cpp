@@ -71,13 +71,43 @@ struct SDemoGain_IsaSse2
 };
 } // namespace
 
-// flatten pulls every helper into the one function, compiled for this instruction set.
-[[gnu::flatten]] void DemoGain_ProcessMonoSse2(SDemoGain_Alg_Context& ioContext)
+// flatten pulls every helper into the one function, compiled for this instruction set; the blocks with
+// a sidechain have functions of their own, chosen in the entry points (DemoGain_HasKey says why).
+namespace
+{
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessMonoPlainSse2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 1>(ioContext);
 }
 
-[[gnu::flatten]] void DemoGain_ProcessStereoSse2(SDemoGain_Alg_Context& ioContext)
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessStereoPlainSse2(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 2>(ioContext);
+}
+
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessMonoKeyedSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaSse2, 1>(ioContext);
+}
+
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessStereoKeyedSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessKeyedFastBlock<SDemoGain_IsaSse2, 2>(ioContext);
+}
+} // namespace
+
+void DemoGain_ProcessMonoSse2(SDemoGain_Alg_Context& ioContext)
+{
+    if (DemoGain_HasKey<1>(ioContext))
+        DemoGain_ProcessMonoKeyedSse2(ioContext);
+    else
+        DemoGain_ProcessMonoPlainSse2(ioContext);
+}
+
+void DemoGain_ProcessStereoSse2(SDemoGain_Alg_Context& ioContext)
+{
+    if (DemoGain_HasKey<2>(ioContext))
+        DemoGain_ProcessStereoKeyedSse2(ioContext);
+    else
+        DemoGain_ProcessStereoPlainSse2(ioContext);
 }

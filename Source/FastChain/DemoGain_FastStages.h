@@ -177,6 +177,23 @@ template <int32_t kFloats> struct SDemoGain_PipeRing
 
     float* X() { return m_fXH + kDemoGain_InputLead; }
     const float* X() const { return m_fXH + kDemoGain_InputLead; }
+
+    // What the detector listens to: without a sidechain the input itself, so the stages read the
+    // same addresses as before there was one.
+    static constexpr bool kKeyed = false;
+    float* K() { return X(); }
+    const float* K() const { return X(); }
+};
+
+// The ring of a block whose detector listens to a sidechain: the key's own copy, laid out as the
+// input's (the same lead of two frames of history), beside everything else.
+template <int32_t kFloats> struct SDemoGain_KeyedPipeRing : SDemoGain_PipeRing<kFloats>
+{
+    alignas(64) float m_fKH[kDemoGain_InputLead + kFloats];
+
+    static constexpr bool kKeyed = true;
+    float* K() { return m_fKH + kDemoGain_InputLead; }
+    const float* K() const { return m_fKH + kDemoGain_InputLead; }
 };
 
 // Running state of the serial stages, one lane per channel, for the duration of a block.
@@ -354,16 +371,24 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     DemoGain_LoadVector<TIsa>(x0, x);
     Vf x1;
     DemoGain_LoadVector<TIsa>(x0 - kChannels, x1);
+    // The filters' terms take the detector's input, the mix and the follower the main input's.
+    const float* const k0 = ioRing.K() + k;
+    Vf key = x, key1 = x1;
+    if constexpr (TRing::kKeyed)
+    {
+        DemoGain_LoadVector<TIsa>(k0, key);
+        DemoGain_LoadVector<TIsa>(k0 - kChannels, key1);
+    }
     Vf hpIn;
-    DemoGain_HighPassInput(inBlock.m_fHP[eSectionCoef_B0], inBlock.m_fHP[eSectionCoef_B1], x, x1, hpIn);
+    DemoGain_HighPassInput(inBlock.m_fHP[eSectionCoef_B0], inBlock.m_fHP[eSectionCoef_B1], key, key1, hpIn);
     DemoGain_StoreVector<TIsa>(ioRing.m_fHpIn + k, hpIn);
     if constexpr (!kHPOn)
     {
-        Vf x2;
-        DemoGain_LoadVector<TIsa>(x0 - 2 * kChannels, x2);
+        Vf key2;
+        DemoGain_LoadVector<TIsa>(k0 - 2 * kChannels, key2);
         Vf apIn;
         DemoGain_AllPassInput(inBlock.m_fAP[eSectionCoef_B0], inBlock.m_fAP[eSectionCoef_B1],
-                              inBlock.m_fAP[eSectionCoef_B2], x, x1, x2, apIn);
+                              inBlock.m_fAP[eSectionCoef_B2], key, key1, key2, apIn);
         DemoGain_StoreVector<TIsa>(ioRing.m_fApIn + k, apIn);
     }
     // The previous input p is x1.
@@ -383,7 +408,7 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 {
     using Vf = typename TIsa::Vf;
     Vf s;
-    DemoGain_LoadVector<TIsa>((kHPOn ? ioRing.m_fS : ioRing.X()) + k, s);
+    DemoGain_LoadVector<TIsa>((kHPOn ? ioRing.m_fS : ioRing.K()) + k, s);
     Vf ya;
     DemoGain_LoadVector<TIsa>(ioRing.m_fYa + k, ya);
     Vf d;

@@ -138,6 +138,16 @@ public:
         DemoGain_ProcessBlockWith(m_isa, m_channels, m_fast.Context());
     }
 
+    // From now on the detector listens to these keys (as long as the signals Run takes), in every
+    // block, or with connectEvery 2 or 3 in every second or third block, the others with nothing
+    // connected (a field of 0 and no field by turns): a stream that connects and disconnects.
+    void UseKey(std::vector<float> left, std::vector<float> right, size_t connectEvery = 1)
+    {
+        m_keyL = std::move(left);
+        m_keyR = std::move(right);
+        m_connectEvery = connectEvery;
+    }
+
     // Runs the signals through in blocks of the given lengths (cycled), checking after each block.
     void Run(const std::vector<float>& left, const std::vector<float>& right,
              const std::vector<size_t>& lengths)
@@ -146,6 +156,15 @@ public:
         for (size_t b = 0; start < left.size(); ++b)
         {
             const size_t length = std::min(lengths[b % lengths.size()], left.size() - start);
+            if (!m_keyL.empty())
+                for (ChainInstance* instance : {&m_ref, &m_fast})
+                {
+                    if (b % m_connectEvery == 0)
+                        instance->PrepareKey({m_keyL.data() + start, length},
+                                             {m_keyR.data() + start, length});
+                    else
+                        instance->DisconnectKey(b % 2 == 0);
+                }
             Block(left.data() + start, right.data() + start, length);
             ExpectSame("block " + std::to_string(b) + " (frames " + std::to_string(start) + " to " +
                        std::to_string(start + length) + ")");
@@ -190,6 +209,8 @@ private:
     int m_channels;
     ChainInstance m_ref;
     ChainInstance m_fast;
+    std::vector<float> m_keyL, m_keyR;
+    size_t m_connectEvery = 1;
 };
 
 class FastChain : public testing::TestWithParam<EDemoGain_ChainIsa>
@@ -450,6 +471,106 @@ TEST_P(FastChain, EmptyAndNegativeBlocksTouchNothing)
             DemoGain_ProcessBlockWith(GetParam(), channels, context);
             EXPECT_EQ(std::memcmp(&before, &instance.State(), sizeof before), 0);
             EXPECT_EQ(outBefore, instance.Out(0));
+        }
+}
+
+// ---- the sidechain
+// ----------------------------------------------------------------------------------------------
+
+// The detector listening to a key: every block length from 1 to 70 and long blocks, keys that differ
+// from the input in level and content (silence, far over range, non-finite), with the sidechain in
+// every block and connected in one block of two or three only.
+TEST_P(FastChain, SidechainSameBitsAsTheReference)
+{
+    struct KeyCase
+    {
+        const char* name;
+        Signal key;
+        Settings settings;
+        size_t connectEvery;
+    };
+    const Settings highPass = EveryBranchSettings(0.5f, 1.0f);
+    Settings allPass = EveryBranchSettings(0.75f, 0.0f);
+    allPass.hp = 0.0f;
+    const KeyCase cases[] = {
+        {"noise key, every branch, linked", Signal::Noise, highPass, 1},
+        {"square key, all-pass path, unlinked", Signal::Square, allPass, 1},
+        {"music key, defaults, every second block", Signal::Music, Settings{}, 2},
+        {"impulses key, all-pass path, every third block", Signal::Impulses, allPass, 3},
+        {"silent key", Signal::Silence, highPass, 1},
+        {"far over range key", Signal::HotSquare, allPass, 2},
+        {"non-finite key", Signal::NonFinite, highPass, 1},
+    };
+    for (const KeyCase& c : cases)
+        for (int channels : {1, 2})
+        {
+            SCOPED_TRACE(std::string(c.name) + (channels == 1 ? ", mono" : ", stereo"));
+            ChainPair pair(GetParam(), channels, c.settings, 48000.0f);
+            const std::vector<float> left = MakeSignal(Signal::Music, 2485, 3u);
+            const std::vector<float> right = MakeSignal(Signal::Noise, 2485, 8u);
+            pair.UseKey(MakeSignal(c.key, 2485, 5u), MakeSignal(c.key, 2485, 6u), c.connectEvery);
+            pair.Run(left, right, OneToSeventy());
+            const size_t longLength = 256 + 1000 + 4096;
+            pair.UseKey(MakeSignal(c.key, longLength, 7u), MakeSignal(Signal::Music, longLength, 2u),
+                        c.connectEvery);
+            pair.Run(MakeSignal(Signal::Music, longLength, 4u), MakeSignal(Signal::Music, longLength, 9u),
+                     {256, 1000, 4096});
+        }
+}
+
+// A key that carries the input's own samples, in buffers of its own, gives the plain chain's bits: the
+// detector path is the same whichever buffer it reads, in the reference and in every variant.
+TEST_P(FastChain, SidechainEqualToTheInputGivesThePlainOutput)
+{
+    for (int channels : {1, 2})
+        for (float hp : {0.0f, 1.0f})
+        {
+            SCOPED_TRACE(std::to_string(channels) + " channels, HP " + std::to_string(hp));
+            Settings s = EveryBranchSettings(0.5f, channels == 2 ? 1.0f : 0.0f);
+            s.hp = hp;
+            const std::vector<float> left = MakeSignal(Signal::Music, 6000, 13u);
+            const std::vector<float> right = MakeSignal(Signal::Noise, 6000, 14u);
+            for (EDemoGain_ChainIsa isa : {eChainIsa_Reference, GetParam()})
+            {
+                ChainInstance plain(channels, s), keyed(channels, s);
+                size_t start = 0;
+                for (size_t length : {1, 2, 3, 31, 64, 65, 700, 4096, 1038})
+                {
+                    const std::span<const float> l(left.data() + start, length),
+                        r(right.data() + start, length);
+                    plain.Prepare(l, r);
+                    keyed.Prepare(l, r);
+                    keyed.PrepareKey(l, r);
+                    DemoGain_ProcessBlockWith(isa, channels, plain.Context());
+                    DemoGain_ProcessBlockWith(isa, channels, keyed.Context());
+                    for (int c = 0; c < channels; ++c)
+                        ASSERT_EQ(
+                            std::memcmp(plain.Out(c).data(), keyed.Out(c).data(), length * sizeof(float)), 0)
+                            << ChainIsaName(isa) << ", block at " << start << ", channel " << c;
+                    ASSERT_EQ(std::memcmp(plain.Taps(), keyed.Taps(), sizeof(float) * eMeterTap_Count), 0);
+                    ASSERT_EQ(std::memcmp(&plain.State(), &keyed.State(), sizeof(SDemoGain_Alg_State)), 0);
+                    start += length;
+                }
+            }
+        }
+}
+
+// A sidechain index anywhere but right after the input's channels is a host's mistake: the chain reads
+// it as nothing connected, never a pointer past the host's array.
+TEST_P(FastChain, SidechainAtAnotherPositionReadsAsNoneConnected)
+{
+    for (int channels : {1, 2})
+        for (int32_t index : {-1, 1, 3, 1 << 30})
+        {
+            if (index == channels) continue;
+            const std::vector<float> signal = MakeSignal(Signal::Music, 500, 3u);
+            ChainInstance plain(channels), misplaced(channels);
+            plain.Process(signal);
+            misplaced.Prepare(signal);
+            misplaced.PrepareKey(MakeSignal(Signal::Silence, 500, 1u));
+            misplaced.SideChainIndex() = index;
+            DemoGain_ProcessBlockWith(GetParam(), channels, misplaced.Context());
+            EXPECT_EQ(plain.Out(0), misplaced.Out(0)) << channels << " channels, index " << index;
         }
 }
 

@@ -46,6 +46,8 @@ struct GoldenCase
     Settings settings;
     float sampleRate;
     uint64_t expected;
+    // With a key the detector listens to another signal (seeds 11 and 12 of the same material).
+    bool keyed = false;
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os)
@@ -58,6 +60,8 @@ uint64_t RunGolden(const GoldenCase& c)
     constexpr int kLength = 72000;
     const std::vector<float> left = MakeTestSignal(kLength, 1u);
     const std::vector<float> right = MakeTestSignal(kLength, 6u);
+    const std::vector<float> keyLeft = c.keyed ? MakeTestSignal(kLength, 11u) : std::vector<float>{};
+    const std::vector<float> keyRight = c.keyed ? MakeTestSignal(kLength, 12u) : std::vector<float>{};
     ChainInstance instance(c.channels, c.settings, c.sampleRate);
 
     static constexpr size_t kBlockLengths[] = {64, 1, 333, 512, 4096, 17, 2048};
@@ -67,8 +71,12 @@ uint64_t RunGolden(const GoldenCase& c)
     {
         const size_t length = std::min(kBlockLengths[b % std::size(kBlockLengths)], left.size() - start);
         instance.ClearTaps();
-        instance.Process(std::span<const float>(left.data() + start, length),
+        instance.Prepare(std::span<const float>(left.data() + start, length),
                          std::span<const float>(right.data() + start, length));
+        if (c.keyed)
+            instance.PrepareKey(std::span<const float>(keyLeft.data() + start, length),
+                                std::span<const float>(keyRight.data() + start, length));
+        instance.Run();
         for (int ch = 0; ch < c.channels; ++ch)
             hash.Add(instance.Out(ch).data(), length * sizeof(float));
         hash.Add(instance.Taps(), sizeof(float) * eMeterTap_Count);
@@ -97,8 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"MonoHot", 1, EveryBranchSettings(1.0f, 0.0f), 48000.0f, 0xcb17a4f1c086a53dull},
         GoldenCase{"MonoHotAt44100", 1, EveryBranchSettings(0.5f, 0.0f), 44100.0f, 0x094bb4d2ae7a85baull},
         GoldenCase{"StereoDefaults", 2, Settings{}, 48000.0f, 0x8f94de397a67fb2cull},
-        GoldenCase{"StereoHotLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f, 0x9aaee0d30e4380c5ull},
-        GoldenCase{"StereoHotUnlinked", 2, EveryBranchSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull}),
+        GoldenCase{"StereoHotLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f,
+                   0x9aaee0d30e4380c5ull},
+        GoldenCase{"StereoHotUnlinked", 2, EveryBranchSettings(0.0f, 0.0f), 96000.0f, 0x1196d0ffbabfa9e4ull},
+        GoldenCase{"MonoKeyed", 1, EveryBranchSettings(0.5f, 0.0f), 48000.0f, 0x18e9c5bc627b9209ull, true},
+        GoldenCase{"StereoKeyedLinked", 2, EveryBranchSettings(5.0f / 7.0f, 1.0f), 48000.0f,
+                   0x749a5db4695e4745ull, true}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 } // namespace

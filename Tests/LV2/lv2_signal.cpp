@@ -9,7 +9,8 @@
 //     session that cannot import files: every sample is an exact function of the frame
 //     index and the channel, built from small dyadic fractions so that Lua's doubles and
 //     these floats hold the very same values. FIRST_CHANNEL picks the source channel that
-//     the file's first channel carries (a mono file of the right channel: 1).
+//     the file's first channel carries (a mono file of the right channel: 1; the key of the
+//     sidechain check: 2, a programme of its own).
 #include <sndfile.h>
 
 #include <cmath>
@@ -78,7 +79,8 @@ int main(int argc, char** argv)
     const int rate = std::atoi(argv[3]);
     const long frames = std::atol(argv[4]);
     const int firstChannel = argc == 6 ? std::atoi(argv[5]) : 0;
-    if (channels < 1 || channels > 2 || rate < 8000 || frames < 1 || firstChannel < 0 || firstChannel > 1)
+    if (channels < 1 || channels > 2 || rate < 8000 || frames < 1 || firstChannel < 0 ||
+        firstChannel + channels > 4)
     {
         std::fprintf(stderr, "lv2-signal: bad arguments\n");
         return 2;

@@ -243,7 +243,10 @@ TEST_P(Lv2Robustness, DescriptorIndexPastTheEndIsNull)
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry(0)->URI, pluginUri(1).c_str());
     EXPECT_STREQ(entry(1)->URI, pluginUri(2).c_str());
-    EXPECT_EQ(entry(2), nullptr);
+    // The sidechain plug-ins follow the plain ones, which keep their places.
+    EXPECT_STREQ(entry(2)->URI, (pluginUri(1) + "-sidechain").c_str());
+    EXPECT_STREQ(entry(3)->URI, (pluginUri(2) + "-sidechain").c_str());
+    EXPECT_EQ(entry(4), nullptr);
     EXPECT_EQ(entry(UINT32_MAX), nullptr);
 }
 

@@ -91,7 +91,8 @@ TEST(Description, EffectComponentsAndMeters)
     {
         SCOPED_TRACE(c);
         const ComponentDescription& component = effect.components[c];
-        ASSERT_EQ(component.fields.size(), 30u);
+        // The thirty fields, then the sidechain's.
+        ASSERT_EQ(component.fields.size(), 31u);
         const FieldKind leading[] = {FieldKind::AudioIn, FieldKind::AudioOut, FieldKind::BufferLength,
                                      FieldKind::SampleRate, FieldKind::Meters};
         const AAX_CFieldIndex leadingIndex[] = {25, 26, 27, 28, 24};
@@ -112,6 +113,8 @@ TEST(Description, EffectComponentsAndMeters)
         EXPECT_EQ(component.fields[29].index, 29);
         EXPECT_EQ(component.fields[29].size, sizeof(SDemoGain_Alg_State));
         EXPECT_EQ(component.fields[29].options, 0u);
+        EXPECT_EQ(component.fields[30].kind, FieldKind::SideChainIn);
+        EXPECT_EQ(component.fields[30].index, 30);
 
         // One map, seen at two moments: the native registration, then the DSP one.
         ASSERT_EQ(component.registrations.size(), 2u);
@@ -124,7 +127,8 @@ TEST(Description, EffectComponentsAndMeters)
                                                 {51, formats[c]},
                                                 {52, formats[c]},
                                                 {13, native[c]},
-                                                {14, suite[c]}});
+                                                {14, suite[c]},
+                                                {58, 1}});
         ASSERT_TRUE(component.registrations[0].native);
         EXPECT_EQ(component.registrations[0].properties(), nativeProps);
         PropertyList dspProps = nativeProps;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// An owning stand-in for what the host gives one instance of the chain: the thirty context fields, the
-// meter taps, the audio buffers and the private state, and the named settings and test material the chain's
-// tests and benchmarks run it with.
+// An owning stand-in for what the host gives one instance of the chain: the context fields, the meter
+// taps, the audio buffers (and a sidechain the test may connect) and the private state, and the named
+// settings and test material the chain's tests and benchmarks run it with.
 #pragma once
 
 #include "DemoGain_Alg.h"
@@ -153,6 +153,27 @@ public:
         Run();
     }
 
+    // Connects a sidechain for the next blocks, as a host does: its channels after the input's, the
+    // field saying where (each key as long as the block; an empty right key repeats the left one).
+    void PrepareKey(std::span<const float> left, std::span<const float> right = {})
+    {
+        for (int c = 0; c < m_channels; ++c)
+        {
+            const std::span<const float> key = c == 0 || right.empty() ? left : right;
+            m_key[c].assign(key.begin(), key.end());
+            m_inPtr[m_channels + c] = m_key[c].data();
+        }
+        m_sideChainIndex = m_channels;
+        m_context.m_pSideChainIndex = &m_sideChainIndex;
+    }
+    // Nothing connected: the field says 0, or, withField false, there is no field at all.
+    void DisconnectKey(bool withField = true)
+    {
+        m_sideChainIndex = 0;
+        m_context.m_pSideChainIndex = withField ? &m_sideChainIndex : nullptr;
+    }
+    int32_t& SideChainIndex() { return m_sideChainIndex; }
+
     void Run()
     {
         SDemoGain_Alg_Context* const contexts[] = {&m_context};
@@ -193,7 +214,9 @@ private:
     float* m_meterArray[1] = {};
     std::vector<float> m_in[2];
     std::vector<float> m_out[2];
-    float* m_inPtr[2] = {};
+    std::vector<float> m_key[2];
+    float* m_inPtr[4] = {}; // the input's channels, then the sidechain's
+    int32_t m_sideChainIndex = 0;
     float* m_outPtr[2] = {};
     int32_t m_length = 0;
     float m_sampleRate;

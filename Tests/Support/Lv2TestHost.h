@@ -28,9 +28,9 @@ namespace grolt::lv2test
 // The build's GROLT_LV2_URI_PREFIX.
 inline const std::string kUriPrefix = GROLT_LV2_URI_PREFIX;
 
-inline std::string pluginUri(int channels)
+inline std::string pluginUri(int channels, bool sideChain = false)
 {
-    return kUriPrefix + (channels == 1 ? "mono" : "stereo");
+    return kUriPrefix + (channels == 1 ? "mono" : "stereo") + (sideChain ? "-sidechain" : "");
 }
 
 // URIDs for the plug-in and for lilv's state code.
@@ -139,13 +139,14 @@ public:
         None, // a NULL features array, as lv2apply and ecasound give
     };
 
-    // `extra`: features offered besides the map, with Features::Map.
+    // `extra`: features offered besides the map, with Features::Map. sideChain: the plug-in with
+    // sidechain inputs, which run() leaves unconnected until setKey gives them a key.
     Runner(int channels, Features features = Features::Map, double sampleRate = 48000.0,
-           const std::vector<const LV2_Feature*>& extra = {})
+           const std::vector<const LV2_Feature*>& extra = {}, bool sideChain = false)
         : mWorld(World::shared()), mChannels(channels)
     {
-        mPlugin = mWorld.plugin(pluginUri(channels));
-        if (!mPlugin) throw std::runtime_error("plug-in not found: " + pluginUri(channels));
+        mPlugin = mWorld.plugin(pluginUri(channels, sideChain));
+        if (!mPlugin) throw std::runtime_error("plug-in not found: " + pluginUri(channels, sideChain));
         mFeatureList = {mMap.mapFeature(), mMap.unmapFeature()};
         mFeatureList.insert(mFeatureList.end(), extra.begin(), extra.end());
         mFeatureList.push_back(nullptr);
@@ -162,8 +163,9 @@ public:
             mSymbols[lilv_node_as_string(lilv_port_get_symbol(mPlugin, port))] = i;
             const bool audio = lilv_port_is_a(mPlugin, port, mWorld.uri(LV2_CORE__AudioPort));
             const bool input = lilv_port_is_a(mPlugin, port, mWorld.uri(LV2_CORE__InputPort));
+            const bool key = lilv_port_has_property(mPlugin, port, mWorld.uri(LV2_CORE_PREFIX "isSideChain"));
             if (audio)
-                (input ? mAudioIn : mAudioOut).push_back(i);
+                (key ? mSideChainIn : input ? mAudioIn : mAudioOut).push_back(i);
             else
             {
                 mValues[i] = std::isnan(defaults[i]) ? 0.0f : defaults[i];
@@ -229,6 +231,9 @@ public:
                 lilv_instance_connect_port(mInstance, mAudioOut[size_t(c)],
                                            (inPlace ? in : out)[size_t(c)].data() + done);
             }
+            for (size_t c = 0; c < mSideChainIn.size(); ++c)
+                lilv_instance_connect_port(mInstance, mSideChainIn[c],
+                                           mKey.empty() ? nullptr : mKey[c].data() + done);
             lilv_instance_run(mInstance, n);
             afterBlock();
             done += n;
@@ -258,6 +263,9 @@ public:
     UridMap& urids() { return mMap; }
     const LV2_Feature* const* features() const { return mFeatureList.data(); }
     int channels() const { return mChannels; }
+    // The key for the sidechain inputs from the next run() on, as long as its input; none: unconnected.
+    void setKey(Channels key) { mKey = std::move(key); }
+    const std::vector<uint32_t>& sideChainPorts() const { return mSideChainIn; }
     std::vector<float>& values() { return mValues; }
 
 private:
@@ -271,6 +279,8 @@ private:
     std::map<std::string, uint32_t> mSymbols;
     std::vector<uint32_t> mAudioIn;
     std::vector<uint32_t> mAudioOut;
+    std::vector<uint32_t> mSideChainIn;
+    Channels mKey;
 };
 
 // Bursts of tone and noise at falling levels with a silent gap, different on each channel.

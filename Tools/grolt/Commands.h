@@ -35,6 +35,8 @@ struct RenderOptions
     std::optional<std::string> preset;           // a factory preset, applied before the settings
     long long blockSize = 512;
     std::optional<std::filesystem::path> loadChunk;
+    // A key for the detector: a sound file at the input's rate (shorter ones end in silence).
+    std::optional<std::filesystem::path> sidechain;
     std::optional<std::filesystem::path> saveChunk;
     std::optional<std::filesystem::path> taps;
     // The encoding of OUT (pcm16, pcm24, pcm32, float, double); none: the input's.

@@ -163,6 +163,58 @@ private:
     bool mPipe = false;
 };
 
+// The sidechain's file, read along with the input into the instance's sidechain buffers: a mono key
+// feeds every channel, a stereo key on a mono input its two channels' mean; past its end the key is
+// silence, and a sample that is not finite counts as silence too (the key only steers the gain).
+class KeySource
+{
+public:
+    KeySource(const std::filesystem::path& path, const Source& input) : mFile(checked(path))
+    {
+        if (mFile.channels != 1 && mFile.channels != 2)
+            throw BadInput("--sidechain '" + mFile.name + "' has " + std::to_string(mFile.channels) +
+                           " channels; a key is mono or stereo");
+        if (mFile.sampleRate != input.sampleRate)
+            throw BadInput("--sidechain '" + mFile.name + "' is at " + std::to_string(mFile.sampleRate) +
+                           " Hz and the input at " + std::to_string(input.sampleRate) +
+                           " Hz; the key must have the input's rate");
+    }
+
+    void read(Instance& instance, long long frames)
+    {
+        mBuffer.resize(size_t(frames) * size_t(mFile.channels));
+        const long long got = mEnded ? 0 : mFile.read(mBuffer.data(), frames);
+        if (got < frames) mEnded = true;
+        const int keyChannels = mFile.channels;
+        for (int c = 0; c < instance.inputChannels(); ++c)
+        {
+            float* const key = instance.sideChainInput(c);
+            for (long long i = 0; i < frames; ++i)
+            {
+                float v = 0.0f;
+                if (i < got)
+                {
+                    const float* const frame = mBuffer.data() + size_t(i) * size_t(keyChannels);
+                    v = keyChannels == 1 || instance.inputChannels() == 2 ? frame[keyChannels == 1 ? 0 : c]
+                                                                          : (frame[0] + frame[1]) * 0.5f;
+                }
+                key[i] = std::isfinite(v) ? v : 0.0f;
+            }
+        }
+    }
+
+private:
+    static const std::filesystem::path& checked(const std::filesystem::path& path)
+    {
+        if (isStandardStream(path)) throw BadInput("--sidechain reads a file, not standard input");
+        return path;
+    }
+
+    FileSource mFile;
+    std::vector<float> mBuffer;
+    bool mEnded = false;
+};
+
 class DemoSource final : public Source
 {
 public:
@@ -600,7 +652,11 @@ void flushTail(Instance& instance, long long frames, std::vector<float>& inBuffe
         const long long call = std::min<long long>(frames - start, instance.maxBlockSize());
         std::fill_n(inBuffer.begin(), call * channels, 0.0f);
         for (int c = 0; c < channels; ++c)
+        {
             std::fill_n(instance.input(c), call, 0.0f);
+            // A key past the input's end is silence too.
+            if (instance.sideChainConnected()) std::fill_n(instance.sideChainInput(c), call, 0.0f);
+        }
         instance.process(int32_t(call));
         done(call);
         start += call;
@@ -703,6 +759,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     };
     addInput("the input", options.input);
     addInput("--load-chunk", options.loadChunk);
+    addInput("--sidechain", options.sidechain);
     addInput("--paste", options.paste);
     std::vector<std::pair<std::string, OutputPlan>> outputs;
     outputs.emplace_back("OUT", planOutput(outPath, options.noClobber));
@@ -729,6 +786,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     if (source->channels != 1 && source->channels != 2)
         throw BadInput("'" + source->name + "' has " + std::to_string(source->channels) +
                        " channels; grolt renders mono and stereo files only");
+    std::optional<KeySource> key;
+    if (options.sidechain) key.emplace(*options.sidechain, *source);
     const bool knownLength = source->frames > 0 && source->frames != SF_COUNT_MAX;
     if (knownLength)
         for (const TimedChange& change : changes)
@@ -784,6 +843,12 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     catch (const HostError& error)
     {
         throw ProcessingFailure("cannot create an instance: " + std::string(error.what()));
+    }
+    if (key)
+    {
+        if (!instance->hasSideChain())
+            throw ProcessingFailure("this build of the plug-in has no sidechain input");
+        instance->connectSideChain(true);
     }
 
     if (chunkRecord)
@@ -988,6 +1053,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             for (long long i = 0; i < frames; ++i)
                 input[i] = inBuffer[size_t(i * channels + c)];
         }
+        if (key) key->read(*instance, frames);
         startTime = std::chrono::steady_clock::now();
         return frames;
     };
@@ -1347,6 +1413,9 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     if (options.loadChunk)
         if (const std::optional<FileIdentity> identity = inputIdentity(*options.loadChunk))
             inputs.emplace_back("--load-chunk '" + options.loadChunk->string() + "'", *identity);
+    if (options.sidechain)
+        if (const std::optional<FileIdentity> identity = inputIdentity(*options.sidechain))
+            inputs.emplace_back("--sidechain '" + options.sidechain->string() + "'", *identity);
     if (options.paste)
         if (const std::optional<FileIdentity> identity = inputIdentity(*options.paste))
             inputs.emplace_back("--paste '" + options.paste->string() + "'", *identity);

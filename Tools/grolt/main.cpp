@@ -101,7 +101,7 @@ int main(int argc, char** argv)
 
     RenderOptions render;
     std::vector<std::string> files;
-    std::string outputFolder, loadChunk, saveChunk, taps, format;
+    std::string outputFolder, loadChunk, saveChunk, taps, format, sidechain;
     CLI::App* renderCommand = app.add_subcommand(
         "render",
         "Run IN through the plug-in into OUT; without IN, render the built-in demo to grolt-demo.wav");
@@ -129,6 +129,9 @@ int main(int argc, char** argv)
     std::string renderPreset, editorPreset, copyPreset;
     renderCommand->add_option("--preset", renderPreset, "Start from a factory preset (grolt preset list)");
     renderCommand->add_option("--load-chunk", loadChunk, "Restore the settings from a chunk file first");
+    renderCommand->add_option("--sidechain", sidechain,
+                              "KEY: the compressor listens to this file instead of the input (same rate; a "
+                              "shorter key ends in silence)");
     renderCommand->add_option("--save-chunk", saveChunk, "Write the settings at the end as a chunk file");
     renderCommand->add_option("--taps", taps, "Write the four meter taps after every block to a text file");
     renderCommand->add_option("--format", format,
@@ -331,6 +334,7 @@ int main(int argc, char** argv)
                 if (!format.empty()) render.format = format;
                 if (!renderPreset.empty()) render.preset = renderPreset;
                 if (!loadChunk.empty()) render.loadChunk = loadChunk;
+                if (!sidechain.empty()) render.sidechain = sidechain;
                 if (!saveChunk.empty()) render.saveChunk = saveChunk;
                 if (!taps.empty()) render.taps = taps;
                 render.progress = noProgress ? 0 : (forceProgress ? 1 : -1);

@@ -19,6 +19,11 @@ function dsp_ioconfig ()
 	return { { audio_in = 2, audio_out = 2 } }
 end
 
+-- The source channel of the first output: 0, or 2 for the key of the sidechain check.
+function dsp_params ()
+	return { { ["type"] = "input", name = "First channel", min = 0, max = 2, default = 0, integer = true } }
+end
+
 local levels = { 14, 8, 4, 1, 12, 0, 15, 2 }
 
 local function sample (frame, channel)
@@ -38,11 +43,12 @@ function dsp_run (ins, outs, n_samples)
 	-- never used.
 	local rolling = Session:transport_rolling ()
 	local start = math.tointeger (Session:transport_sample ())
+	local first = math.floor (CtrlPorts:array ()[1] + 0.5)
 	for c = 1, #outs do
 		local a = outs[c]:array ()
 		for i = 1, n_samples do
 			if rolling then
-				a[i] = sample (start + i - 1, c - 1)
+				a[i] = sample (start + i - 1, first + c - 1)
 			else
 				a[i] = 0
 			end

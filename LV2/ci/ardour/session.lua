@@ -13,6 +13,10 @@
 --           hands control values to the plug-in only when it runs it, so the chunk saved
 --           now still holds the old ones.
 --   export  reload, activate the plug-in and export the master bus from frame 0.
+--   sidechain  a new session with the plug-in (a sidechain one) on a track of the test source
+--           and a second track, the source's own programme from its third channel on, whose
+--           output feeds the plug-in's sidechain input instead of the master bus; the settings,
+--           then export the master bus from frame 0.
 -- Every step prints "param PORT VALUE" for each control input of the plug-in as it stands
 -- after loading (create: after setting). One export per process: Ardour 7.3 corrupts its heap
 -- when a process exports twice.
@@ -120,6 +124,38 @@ elseif step == "switch-off" then
 	proc:deactivate()
 	apply_settings(proc, insert)
 	save(session, "")
+elseif step == "sidechain" then
+	local session = assert(create_session(dir, name, 48000), "cannot create the session")
+	local tracks = session:new_audio_track(2, 2, nil, 2, "T", ARDOUR.PresentationInfo.max_order,
+		ARDOUR.TrackMode.Normal, true)
+	local track, key = tracks:front(), tracks:back()
+	for t in tracks:iter() do
+		local source = ARDOUR.LuaAPI.new_luaproc(session, "Grolt test source")
+		assert(not source:isnil(), "no test source script")
+		assert(t:add_processor_by_index(source, 0, nil, true) == 0, "cannot add the source")
+		if t == key then assert(ARDOUR.LuaAPI.set_processor_param(source, 0, 2), "cannot set the key's channel") end
+	end
+	local proc = ARDOUR.LuaAPI.new_plugin(session, uri, ARDOUR.PluginType.LV2, "")
+	assert(not proc:isnil(), "Ardour did not find " .. uri)
+	assert(track:add_processor_by_index(proc, 1, nil, true) == 0, "cannot add the plug-in")
+	assert(track:add_sidechain(proc), "cannot add a sidechain input")
+	local insert = proc:to_insert()
+	local sidechain = proc:to_plugininsert():sidechain_input()
+	assert(not sidechain:isnil(), "the plug-in has no sidechain input")
+	key:output():disconnect_all(nil)
+	for c = 0, 1 do
+		assert(key:output():audio(c):connect(sidechain:audio(c):name()) == 0, "cannot connect the key")
+	end
+	print("sidechain", sidechain:n_ports():n_audio())
+	apply_settings(proc, insert)
+	print_params(proc, insert)
+	let_the_plugin_run()
+	local export = session:simple_export()
+	assert(export:set_preset(assert(os.getenv("GROLT_EXPORT_PRESET"))), "no export preset")
+	export:set_folder(dir .. "/export")
+	export:set_name("grolt")
+	export:set_range(0, assert(tonumber(os.getenv("GROLT_FRAMES")), "GROLT_FRAMES"))
+	assert(export:run_export(), "the export failed")
 elseif step == "export" then
 	local session = assert(load_session(dir, name), "cannot load the session")
 	local proc, insert = find_insert(session)

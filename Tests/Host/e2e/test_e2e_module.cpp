@@ -79,7 +79,7 @@ TEST_F(PluginModule, TwoComponentsMonoFirstWithTheSameLayout)
         const ComponentDescription& component = effect().components[c];
         EXPECT_EQ(component.inputStemFormat(), formats[c]);
         EXPECT_EQ(component.outputStemFormat(), formats[c]);
-        ASSERT_EQ(component.fields.size(), 30u);
+        ASSERT_EQ(component.fields.size(), 31u);
         const std::pair<FieldKind, AAX_CFieldIndex> head[] = {{FieldKind::AudioIn, 25},
                                                               {FieldKind::AudioOut, 26},
                                                               {FieldKind::BufferLength, 27},
@@ -106,6 +106,9 @@ TEST_F(PluginModule, TwoComponentsMonoFirstWithTheSameLayout)
         EXPECT_EQ(state.index, 29);
         EXPECT_EQ(state.size, 45u * 4u); // 45 floats of private state
         EXPECT_EQ(state.options, 0u);
+        // The sidechain comes last, after everything a host that connects none uses.
+        EXPECT_EQ(component.fields[30].kind, FieldKind::SideChainIn);
+        EXPECT_EQ(component.fields[30].index, 30);
     }
 }
 
@@ -188,7 +191,8 @@ TEST_F(PluginModule, PropertiesAtEachRegistration)
                                      {51, e.format},
                                      {52, e.format},
                                      {13, e.native},
-                                     {14, e.audioSuite}};
+                                     {14, e.audioSuite},
+                                     {58, 1}};
         EXPECT_EQ(component.registrations[0].properties(), native);
         EXPECT_EQ(component.registrations[0].nativeProc.instanceInitProc, nullptr);
         EXPECT_EQ(component.registrations[0].nativeProc.backgroundProc, nullptr);

@@ -28,7 +28,7 @@ _grolt() {
     esac
   done
   case $prev in
-    --plugin | --load-chunk | --save-chunk | --taps | --paste | --plot | --audio | -o | --output)
+    --plugin | --load-chunk | --save-chunk | --taps | --sidechain | --paste | --plot | --audio | -o | --output)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;

@@ -45,7 +45,8 @@ enum class FieldKind
     SampleRate,
     Meters,
     DataIn,
-    PrivateData
+    PrivateData,
+    SideChainIn
 };
 const char* fieldKindName(FieldKind kind);
 
@@ -183,6 +184,7 @@ enum class DescriptionCall
     AddMeters,
     AddDataInPort,
     AddPrivateData,
+    AddSideChainIn,
     NewComponentPropertyMap,
     AddProcessProcNative,
     AddProcessProcTI,
@@ -256,6 +258,7 @@ public:
     AAX_Result AddDataInPort(AAX_CFieldIndex inFieldIndex, uint32_t inPacketSize,
                              AAX_EDataInPortType inPortType) override;
     AAX_Result AddPrivateData(AAX_CFieldIndex inFieldIndex, int32_t inDataSize, uint32_t inOptions) override;
+    AAX_Result AddSideChainIn(AAX_CFieldIndex inFieldIndex) override;
     AAX_IPropertyMap* NewPropertyMap() override;
     AAX_Result AddProcessProc_Native(AAX_CProcessProc inProcessProc, AAX_IPropertyMap* inProperties,
                                      AAX_CInstanceInitProc inInstanceInitProc,

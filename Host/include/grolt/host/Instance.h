@@ -88,6 +88,15 @@ public:
     float* input(int32_t channel) { return mInputs[size_t(channel)].get(); }
     const float* output(int32_t channel) const { return mOutputs[size_t(channel)].get(); }
 
+    // A component that declares a sidechain input gets as many more input buffers, which the
+    // process function reads only while the sidechain is connected. The connection and the
+    // buffers belong to the thread that runs the blocks (the audio thread): a block reads them
+    // when it starts. connectSideChain throws when there is no sidechain.
+    bool hasSideChain() const { return mSideChainIndex != nullptr; }
+    bool sideChainConnected() const { return mSideChainIndex && *mSideChainIndex != 0; }
+    void connectSideChain(bool connected);
+    float* sideChainInput(int32_t channel) { return mSideChains[size_t(channel)].get(); }
+
     // The context: one pointer per field up to the highest declared index; undeclared fields are null.
     void* const* context() const { return mContext; }
     size_t contextSize() const { return mContextSize; }
@@ -172,6 +181,8 @@ private:
     size_t mContextSize = 0;
     std::vector<std::unique_ptr<float[]>> mInputs;
     std::vector<std::unique_ptr<float[]>> mOutputs;
+    std::vector<std::unique_ptr<float[]>> mSideChains;
+    int32_t* mSideChainIndex = nullptr;
     float** mInputPointers = nullptr;
     float** mOutputPointers = nullptr;
     float* mTaps = nullptr;
