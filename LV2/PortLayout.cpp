@@ -25,7 +25,7 @@ bool isSymbolChar(char c)
 }
 
 // Symbols must be unique within a plug-in; a clash gets a number.
-std::string uniqueSymbol(std::string symbol, std::set<std::string>& taken)
+std::string uniqueSymbol(const std::string& symbol, std::set<std::string>& taken)
 {
     std::string candidate = symbol;
     for (int n = 2; taken.count(candidate); ++n)

@@ -27,7 +27,7 @@ Controller::Controller(const ComponentDescription& component, float sampleRate)
     : mSampleRate(sampleRate), mInputStem(component.inputStemFormat()),
       mOutputStem(component.outputStemFormat())
 {
-    mSlots.resize(size_t(component.maxFieldIndex() + 1));
+    mSlots.resize(size_t(component.maxFieldIndex()) + 1);
     for (const FieldDeclaration& field : component.fields)
     {
         if (field.kind == FieldKind::DataIn)

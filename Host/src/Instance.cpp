@@ -161,7 +161,7 @@ Instance::Instance(const EffectDescription& effect, const ComponentDescription& 
     // A sidechain's channels follow the main input's in the same array of channel pointers.
     const bool sideChain = mComponent.firstOfKind(FieldKind::SideChainIn) != nullptr;
     const int32_t inPointers = sideChain ? 2 * inChannels : inChannels;
-    mContextSize = size_t(mComponent.maxFieldIndex() + 1);
+    mContextSize = size_t(mComponent.maxFieldIndex()) + 1;
     size_t bound = mContextSize * sizeof(void*) + kFieldGap;
     for (const FieldDeclaration& declaration : mComponent.fields)
     {

@@ -166,7 +166,7 @@ std::string EditorBridge::controlAt(double x, double y)
     if (!face) return {};
     for (const host::ParameterUnit& unit : host::parameterUnits())
     {
-        const std::string id(unit.id);
+        std::string id(unit.id);
         double rect[4] = {};
         if (face->NSViewAccessibilityGetFrame(id.c_str(), rect) && x >= rect[0] && x < rect[2] &&
             y >= rect[1] && y < rect[3])

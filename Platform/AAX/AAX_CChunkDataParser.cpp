@@ -185,6 +185,8 @@ int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk, int32_t i
         }
         data[p] = static_cast<unsigned char>(TagLetter(entry.mType));
         data[p + 1] = '_';
+        // The buffer was zeroed above, so the name's terminator and padding are already there.
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
         std::memcpy(data + p + 2, entry.mName.data(), entry.mName.size());
         p += header;
         switch (entry.mType)
@@ -196,6 +198,7 @@ int32_t AAX_CChunkDataParser::GetChunkData(AAX_SPlugInChunk* outChunk, int32_t i
             PutBigEndian(data + p, entry.mValue, 2);
             break;
         case kDataType_String:
+            // NOLINTNEXTLINE(bugprone-not-null-terminated-result): terminated by the zeroing above
             std::memcpy(data + p, entry.mString.data(), entry.mString.size());
             break;
         default:
@@ -236,7 +239,7 @@ void AAX_CChunkDataParser::LoadChunkData(const unsigned char* inData, int32_t in
         while (length < limit && inData[p + length] != 0)
             ++length;
         Entry entry;
-        const char tag = length > 0 ? char(inData[p]) : 0;
+        const char tag = length > 0 ? char(inData[p]) : 0; // NOLINT(bugprone-narrowing-conversions): a letter
         if (length > 2) entry.mName.assign(reinterpret_cast<const char*>(inData + p + 2), size_t(length - 2));
         p = (p + length + 1 + 3) & ~int64_t(3);
 

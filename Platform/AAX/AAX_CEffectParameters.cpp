@@ -83,7 +83,7 @@ AAX_Result AAX_CEffectParameters::GetMasterBypassParameter(AAX_IString* outIdent
 
 #define AAX_FIND_PARAMETER(aParameter, aID)                                                                  \
     const AAX_IParameter* aParameter = mParameterManager.GetParameterByID(aID);                              \
-    if (!aParameter) return AAX_ERROR_INVALID_PARAMETER_ID
+    if (!(aParameter)) return AAX_ERROR_INVALID_PARAMETER_ID
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID inParameterID,
                                                             AAX_CBoolean* outAutomatable) const

@@ -73,7 +73,7 @@ fs::path bundleOfModule(const fs::path& inModule)
 {
     const fs::path arch = inModule.parent_path();
     const fs::path contents = arch.parent_path();
-    const fs::path bundle = contents.parent_path();
+    fs::path bundle = contents.parent_path();
     if (arch.filename().empty() || contents.filename() != "Contents" ||
         bundle.extension() != kBundleExtension)
         return {};

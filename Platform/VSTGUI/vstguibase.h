@@ -244,7 +244,8 @@ public:
         }
         return *this;
     }
-    SharedPointer& operator=(const SharedPointer& inOther)
+    // Equal pointers, self-assignment among them, are left alone.
+    SharedPointer& operator=(const SharedPointer& inOther) // NOLINT(bugprone-unhandled-self-assignment)
     {
         if (inOther.m_pObject != m_pObject)
         {

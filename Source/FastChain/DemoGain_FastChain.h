@@ -26,8 +26,7 @@ template <int32_t kChannels> struct SDemoGain_PipeBlock
 // holds a power of two of vectors of a power of two of floats, so v * width masked to the ring is v mod
 // the ring's vectors, times the width (also for the negative v of the filling steps). A step's positions
 // are then a multiply-add and a mask each, and the stages' accesses fold their frame offsets into the
-// addresses; with 32-bit positions GCC widened and added them again before each access (6 to 7 % of
-// a long block's instructions).
+// addresses; with 32-bit positions GCC widened and added them again before each access.
 template <int32_t kWidth> [[gnu::always_inline]] inline DemoGain_RingAt DemoGain_RingSlot(int32_t v)
 {
     static_assert((kWidth & (kWidth - 1)) == 0, "a vector is a power of two of floats");
@@ -106,7 +105,7 @@ template <class TIsa, int32_t kChannels, class TRing>
     }
     // A short last vector: the vector stages run over all of it, so its tail holds zeros, not stale
     // values (nothing of the tail reaches the output or the state). The whole slot is cleared with one
-    // vector store per array, frame by frame it cost some 200 instructions a block; the frames then
+    // vector store per array, far fewer than clearing it frame by frame; the frames then
     // take their places (the serial stages write theirs later: no stage still reads this slot, whose
     // last vector is a whole ring behind).
     const typename TIsa::Vf zero{};
@@ -279,9 +278,8 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
 
 // Blocks of at most this many vectors take the short schedule (each stage over the whole block in
 // turn, the last three recursions in one loop) instead of the pipeline: up to 32 frames, and no more
-// than the ring holds. Timed on the AVX2 machine it is 4 to 19 % faster than the pipeline up to 32
-// frames; at 40 to 64 mono frames it is 12 to 21 % slower, even with its last recursions fused: the
-// filters, the envelopes and the vector stages between them still run one after another, where the
+// than the ring holds. Up to 32 frames it beats the pipeline; above, the pipeline wins even against
+// the short schedule's fused recursions: the filters, the envelopes and the vector stages between them still run one after another, where the
 // pipeline's full step overlaps them.
 constexpr int32_t kDemoGain_ShortBlockFrames = 32;
 template <int32_t kWidth, int32_t kChannels>
@@ -380,7 +378,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
 
         // Filling or draining, or a short last vector: each stage on the frames it has, in a loop of its
         // own. The stages of one step are independent, so the processor still overlaps the loops, and no
-        // frame tests every stage (for blocks of 16 to 64 frames, 2 to 12 % faster).
+        // frame tests every stage.
         const DemoGain_RingAt at0 = at(u), at1 = at(u - L), at2 = at(u - 2 * L), at3 = at(u - 3 * L),
                               at4 = at(u - 4 * L);
         const bool next = u + 1 < vectors;
@@ -503,8 +501,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
 
     // A block that the deep pipeline would only fill and drain (it reaches its full step only past
     // kDemoGain_PipeDepth vectors) takes the shallow one, the stages one vector apart and each
-    // vector stage in the same step as its serial stage: at mono 64 frames (AVX2) about a quarter
-    // fewer instructions, and timed the deep pipeline was 1 to 3 % slower there.
+    // vector stage in the same step as its serial stage: fewer instructions for such a block, and the
+    // deep pipeline was no faster on it.
     if (vectors <= kDemoGain_PipeDepth)
         DemoGain_RunPipeline<TIsa, kChannels, kHPOn, kLink, 1, 0>(inValues, block, channels, consts, pipe,
                                                                   ring, vectors, fullVectors, framesOf);
@@ -516,7 +514,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
 }
 
 // Blocks of at most this many frames run the reference chain: below a vector or two, its plain loop
-// costs less than setting up the vectors (callgrind, mono 2 frames: 735 instructions against 903).
+// costs less than setting up the vectors.
 template <int32_t kChannels> constexpr int32_t kDemoGain_ReferenceBlockFrames = kChannels == 1 ? 2 : 1;
 
 // One block of one instance with the switches read and compiled in. A keyed ring for a block whose
@@ -546,9 +544,8 @@ template <class TIsa, int32_t kChannels, bool kKeyed>
 // The blocks of the plain chain (with or without a sidechain field, nothing connected) and those whose
 // detector listens to a sidechain take functions of their own in each instruction set's unit, each
 // flattened on its own: the keyed variants beside the plain ones in one flattened function made GCC
-// allocate the plain ones' registers differently (stereo, some 0.7 instructions a frame more), and a
-// call to the keyed function from inside the plain one gave that one a longer prologue (mono 16 frames,
-// 16 instructions a call). So the choice is made before either, in the unit's entry point.
+// allocate the plain ones' registers differently (more instructions a frame), and a call to the keyed
+// function from inside the plain one gave that one a longer prologue. So the choice is made before either, in the unit's entry point.
 template <int32_t kChannels>
 [[gnu::always_inline]] inline bool DemoGain_HasKey(const SDemoGain_Alg_Context& ioContext)
 {

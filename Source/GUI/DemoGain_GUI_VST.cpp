@@ -52,6 +52,11 @@ const SDemoGain_ImageInfo kDemoGain_Images[] = {
     {&DemoGain_View::m_hSwPr2, "Grolt_PresetPulsPaste.png"},
 };
 
+VSTGUI::CRect boxRect(const SDemoGain_Box& inBox)
+{
+    return VSTGUI::CRect(inBox.mLeft, inBox.mTop, inBox.mRight, inBox.mBottom);
+}
+
 struct SDemoGain_LabelInfo
 {
     VSTGUI::CTextLabel* DemoGain_View::*mMember;
@@ -67,17 +72,18 @@ struct SDemoGain_LabelInfo
 
 // In creation order; both come before every control, so every control draws above them.
 const SDemoGain_LabelInfo kDemoGain_Labels[] = {
-    {&DemoGain_View::m_pStripLabel, &DemoGain_View::m_szStripText, "", VSTGUI::CRect(613, 367, 745, 382),
+    {&DemoGain_View::m_pStripLabel, &DemoGain_View::m_szStripText, "", boxRect(DemoGain_Layout::kStripLabel),
      &VSTGUI::kNormalFontVerySmall, VSTGUI::CColor(40, 40, 40, 255), VSTGUI::CColor(4, 18, 38, 255),
      VSTGUI::kRightText},
-    {&DemoGain_View::m_pValueDisplay, &DemoGain_View::m_szValueText, "---", VSTGUI::CRect(10, 362, 150, 380),
-     &VSTGUI::kNormalFont, VSTGUI::CColor(230, 230, 230, 255), VSTGUI::kBlackCColor, VSTGUI::kLeftText},
+    {&DemoGain_View::m_pValueDisplay, &DemoGain_View::m_szValueText, "---",
+     boxRect(DemoGain_Layout::kValueDisplay), &VSTGUI::kNormalFont, VSTGUI::CColor(230, 230, 230, 255),
+     VSTGUI::kBlackCColor, VSTGUI::kLeftText},
 };
 
-constexpr int32_t kKnobFrames = 131;
-constexpr int32_t kButtonFrames = 2;
-constexpr int32_t kRatioPositions = 8;
-constexpr int32_t kMeterLeds = 16;
+using DemoGain_Layout::kButtonFrames;
+using DemoGain_Layout::kKnobFrames;
+using DemoGain_Layout::kMeterLeds;
+using DemoGain_Layout::kRatioPositions;
 constexpr int32_t kButtonStyle = 0;
 constexpr int32_t kMeterStyle = VSTGUI::kHorizontal;
 
@@ -90,41 +96,41 @@ template <class... TLambdas> Overloaded(TLambdas...) -> Overloaded<TLambdas...>;
 
 using SInfo = SDemoGain_ControlInfo;
 const SDemoGain_ControlInfo kDemoGain_Controls[kDemoGain_NumControls] = {
-    // member, tag, identifier, shows its parameter, x, y, image, off image, frames, count, style
-    {SInfo::Knob(&DemoGain_View::m_pGainKnob), 3, cDemoGain_GainID, true, 24, 56, &DemoGain_View::m_hGain,
-     nullptr, kKnobFrames, 0, 0},
-    {SInfo::Knob(&DemoGain_View::m_pVolumeKnob), 12, cDemoGain_VolumeID, true, 604, 56,
+    // member, tag, identifier, shows its parameter, place, image, off image, frames, count, style
+    {SInfo::Knob(&DemoGain_View::m_pGainKnob), 3, cDemoGain_GainID, true, DemoGain_Layout::kGainKnob,
      &DemoGain_View::m_hGain, nullptr, kKnobFrames, 0, 0},
-    {SInfo::Knob(&DemoGain_View::m_pAttackKnob), 6, cDemoGain_AtkID, true, 269, 56, &DemoGain_View::m_hGain,
-     nullptr, kKnobFrames, 0, 0},
-    {SInfo::Knob(&DemoGain_View::m_pReleaseKnob), 7, cDemoGain_RlsID, true, 409, 56, &DemoGain_View::m_hGain,
-     nullptr, kKnobFrames, 0, 0},
-    {SInfo::Knob(&DemoGain_View::m_pHotKnob), 13, cDemoGain_HotID, true, 24, 208, &DemoGain_View::m_hGain,
-     nullptr, kKnobFrames, 0, 0},
-    {SInfo::Knob(&DemoGain_View::m_pMixKnob), 15, cDemoGain_MixID, true, 604, 208, &DemoGain_View::m_hGain,
-     nullptr, kKnobFrames, 0, 0},
-    {SInfo::OnOffButton(&DemoGain_View::m_pHPButton), 4, cDemoGain_HPID, true, 161, 77,
+    {SInfo::Knob(&DemoGain_View::m_pVolumeKnob), 12, cDemoGain_VolumeID, true, DemoGain_Layout::kVolumeKnob,
+     &DemoGain_View::m_hGain, nullptr, kKnobFrames, 0, 0},
+    {SInfo::Knob(&DemoGain_View::m_pAttackKnob), 6, cDemoGain_AtkID, true, DemoGain_Layout::kAttackKnob,
+     &DemoGain_View::m_hGain, nullptr, kKnobFrames, 0, 0},
+    {SInfo::Knob(&DemoGain_View::m_pReleaseKnob), 7, cDemoGain_RlsID, true, DemoGain_Layout::kReleaseKnob,
+     &DemoGain_View::m_hGain, nullptr, kKnobFrames, 0, 0},
+    {SInfo::Knob(&DemoGain_View::m_pHotKnob), 13, cDemoGain_HotID, true, DemoGain_Layout::kHotKnob,
+     &DemoGain_View::m_hGain, nullptr, kKnobFrames, 0, 0},
+    {SInfo::Knob(&DemoGain_View::m_pMixKnob), 15, cDemoGain_MixID, true, DemoGain_Layout::kMixKnob,
+     &DemoGain_View::m_hGain, nullptr, kKnobFrames, 0, 0},
+    {SInfo::OnOffButton(&DemoGain_View::m_pHPButton), 4, cDemoGain_HPID, true, DemoGain_Layout::kHPButton,
      &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
-    {SInfo::OnOffButton(&DemoGain_View::m_pBandButton), 5, cDemoGain_BandID, true, 212, 77,
+    {SInfo::OnOffButton(&DemoGain_View::m_pBandButton), 5, cDemoGain_BandID, true,
+     DemoGain_Layout::kBandButton, &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
+    {SInfo::OnOffButton(&DemoGain_View::m_pUKButton), 8, cDemoGain_UKID, true, DemoGain_Layout::kUKButton,
      &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
-    {SInfo::OnOffButton(&DemoGain_View::m_pUKButton), 8, cDemoGain_UKID, true, 549, 135,
-     &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
-    {SInfo::OnOffButton(&DemoGain_View::m_pAutoGainButton), 9, cDemoGain_ASwID, true, 549, 72,
-     &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
-    {SInfo::OnOffButton(&DemoGain_View::m_pLinkButton), 10, cDemoGain_LinkSwID, true, 549, 224,
-     &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
-    {SInfo::OnOffButton(&DemoGain_View::m_pHarmButton), 11, cDemoGain_HSwID, true, 161, 132,
-     &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
-    {SInfo::Switch(&DemoGain_View::m_pRatioSwitch), 14, cDemoGain_RatioID, true, 233, 233,
-     &DemoGain_View::m_hRatio, nullptr, kRatioPositions, kRatioPositions, 0},
-    {SInfo::KickButton(&DemoGain_View::m_pCopyButton), 18, "PR1K", false, 193, 361, &DemoGain_View::m_hSwPr1,
-     nullptr, kButtonFrames, 0, 0},
-    {SInfo::KickButton(&DemoGain_View::m_pPasteButton), 19, "PR2K", false, 323, 361, &DemoGain_View::m_hSwPr2,
-     nullptr, kButtonFrames, 0, 0},
-    {SInfo::Meter(&DemoGain_View::m_pGRMeterL), -1, "METERGR1", false, 180, 278, &DemoGain_View::m_hGR1On,
-     &DemoGain_View::m_hGR1Off, 1, kMeterLeds, kMeterStyle},
-    {SInfo::Meter(&DemoGain_View::m_pGRMeterR), -1, "METERGR2", false, 180, 303, &DemoGain_View::m_hGR1On,
-     &DemoGain_View::m_hGR1Off, 1, kMeterLeds, kMeterStyle},
+    {SInfo::OnOffButton(&DemoGain_View::m_pAutoGainButton), 9, cDemoGain_ASwID, true,
+     DemoGain_Layout::kAutoGainButton, &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
+    {SInfo::OnOffButton(&DemoGain_View::m_pLinkButton), 10, cDemoGain_LinkSwID, true,
+     DemoGain_Layout::kLinkButton, &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
+    {SInfo::OnOffButton(&DemoGain_View::m_pHarmButton), 11, cDemoGain_HSwID, true,
+     DemoGain_Layout::kHarmButton, &DemoGain_View::m_hSwitch, nullptr, kButtonFrames, 0, kButtonStyle},
+    {SInfo::Switch(&DemoGain_View::m_pRatioSwitch), 14, cDemoGain_RatioID, true,
+     DemoGain_Layout::kRatioSwitch, &DemoGain_View::m_hRatio, nullptr, kRatioPositions, kRatioPositions, 0},
+    {SInfo::KickButton(&DemoGain_View::m_pCopyButton), 18, "PR1K", false, DemoGain_Layout::kCopyButton,
+     &DemoGain_View::m_hSwPr1, nullptr, kButtonFrames, 0, 0},
+    {SInfo::KickButton(&DemoGain_View::m_pPasteButton), 19, "PR2K", false, DemoGain_Layout::kPasteButton,
+     &DemoGain_View::m_hSwPr2, nullptr, kButtonFrames, 0, 0},
+    {SInfo::Meter(&DemoGain_View::m_pGRMeterL), -1, "METERGR1", false, DemoGain_Layout::kGRMeterL,
+     &DemoGain_View::m_hGR1On, &DemoGain_View::m_hGR1Off, 1, kMeterLeds, kMeterStyle},
+    {SInfo::Meter(&DemoGain_View::m_pGRMeterR), -1, "METERGR2", false, DemoGain_Layout::kGRMeterR,
+     &DemoGain_View::m_hGR1On, &DemoGain_View::m_hGR1Off, 1, kMeterLeds, kMeterStyle},
 };
 
 void DemoGain_View::LoadViewResources()
@@ -198,7 +204,9 @@ void DemoGain_View::buildControls()
         VSTGUI::CBitmap* const image = info.mImage ? info.mImage->get() : nullptr;
         const VSTGUI::CCoord width = image ? image->getWidth() : 0.;
         const VSTGUI::CCoord frameHeight = image && info.mFrames > 0 ? image->getHeight() / info.mFrames : 0.;
-        const VSTGUI::CRect size(info.mX, info.mY, info.mX + width, info.mY + frameHeight);
+        const VSTGUI::CCoord left = info.mPlace.mX;
+        const VSTGUI::CCoord top = info.mPlace.mY;
+        const VSTGUI::CRect size(left, top, left + width, top + frameHeight);
         const VSTGUI::CPoint origin(0., 0.);
 
         auto bind = [&](auto* inControl)

@@ -8,6 +8,7 @@
 #include "AAX_CEffectGUI_VST.h"
 #include "DemoGain_AnimKnobVST.h"
 #include "DemoGain_KickButtonVST.h"
+#include "DemoGain_Layout.h"
 #include "DemoGain_OnOffButtonVST.h"
 #include "DemoGain_SwitchHorVST.h"
 #include "DemoGain_VuMeterVST.h"
@@ -183,8 +184,8 @@ struct SDemoGain_ControlInfo
     const char* mParamID;
     // Whether mParamID names a parameter whose value the control shows.
     bool mShowsParameter;
-    VSTGUI::CCoord mX;
-    VSTGUI::CCoord mY;
+    // Top left corner.
+    SDemoGain_Place mPlace;
     // The control's picture (the "on" picture of a meter) and a meter's "off" picture.
     VSTGUI::SharedPointer<VSTGUI::CBitmap>* mImage;
     VSTGUI::SharedPointer<VSTGUI::CBitmap>* mOffImage;

@@ -69,7 +69,7 @@ TEST(Sidechain, AToneIsDuckedDuringEachKickAndNotBetween)
     std::vector<float> kick(pad.size(), 0.0f);
     for (int k = 0; k < kKicks; ++k)
         for (int i = 0; i < kKick; ++i)
-            kick[static_cast<size_t>(k * kPeriod + i)] =
+            kick[static_cast<size_t>(k) * kPeriod + static_cast<size_t>(i)] =
                 0.9f * std::sin(6.2831853f * 60.0f * static_cast<float>(i) / kRate);
 
     for (int channels : {1, 2})
@@ -86,7 +86,7 @@ TEST(Sidechain, AToneIsDuckedDuringEachKickAndNotBetween)
         for (int k = 0; k < kKicks; ++k)
         {
             SCOPED_TRACE("kick " + std::to_string(k));
-            const size_t kickStart = static_cast<size_t>(k * kPeriod);
+            const size_t kickStart = static_cast<size_t>(k) * kPeriod;
             // The second half of the kick: reduced by more than 6 dB, and the pad's peak with it.
             const size_t kickBlock = static_cast<size_t>(k * kBlocksPerPeriod + kKick / kBlock - 1);
             EXPECT_GT(ducked[kickBlock], 6.0f);

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     if (differing)
     {
         std::fprintf(stderr, "lv2-compare: %s and %s differ in %ld samples of %lld\n", files[0], files[1],
-                     differing, (long long)(a.info.frames * channels));
+                     differing, (long long)a.info.frames * channels);
         return 1;
     }
     std::printf("same: %lld frames x %ld channels\n", (long long)a.info.frames, channels);

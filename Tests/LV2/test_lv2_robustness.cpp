@@ -62,6 +62,8 @@ TEST_P(Lv2Robustness, RefusesWhatItCannotRunWithoutCrashing)
 // anything of the rate (no integer or float it derives overflows), inside them the plug-in runs.
 TEST_P(Lv2Robustness, InstantiatesOnlyAtTheRatesTheModuleNames)
 {
+    // INFINITY is a float; as a double it is the same infinity.
+    // NOLINTNEXTLINE(bugprone-narrowing-conversions)
     const double refused[] = {249.0, 1000001.0, 5e9, 3.5e38, 1e300, INFINITY, -INFINITY, 1e-300};
     for (const double rate : refused)
     {

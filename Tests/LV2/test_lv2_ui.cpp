@@ -372,7 +372,9 @@ TEST_F(Lv2UiBridge, CtrlDragIsTheFineDrag)
 TEST_F(Lv2UiBridge, AWheelNotchIsAGestureOfItsOwnAndCtrlMakesItFiner)
 {
     const Port& gain = port("Gain");
-    const auto [x, y] = centre("Gain");
+    // Named copies, not a structured binding: clang does not capture those in a lambda before C++20.
+    const auto centreOfGain = centre("Gain");
+    const double x = centreOfGain.first, y = centreOfGain.second;
     const auto notch = [&](double notches, int32_t modifiers)
     {
         sink.events.clear();

@@ -268,7 +268,7 @@ TEST(SharedPointer, CopiesShareAndSharedTakesAReference)
             EXPECT_EQ(first->getNbReference(), 2);
             SharedPointer<Counted> third = std::move(second);
             EXPECT_EQ(first->getNbReference(), 2);
-            EXPECT_EQ(second.get(), nullptr);
+            EXPECT_EQ(second.get(), nullptr); // NOLINT(bugprone-use-after-move): what a move leaves
         }
         EXPECT_EQ(first->getNbReference(), 1);
         Counted* raw = first;

@@ -512,7 +512,7 @@ void drawSwitchState(cairo_t* cr, double inTop, bool inOn)
 
 Surface drawSwitch()
 {
-    Surface surface = newSurface(kSwitchWidth, 2 * kSwitchHeight);
+    Surface surface = newSurface(kSwitchWidth, kButtonFrames * kSwitchHeight);
     Context context(cairo_create(surface.get()));
     drawSwitchState(context.get(), 0., false);
     drawSwitchState(context.get(), kSwitchHeight, true);
@@ -646,7 +646,7 @@ void drawPresetState(cairo_t* cr, double inTop, const std::string& inLabel, bool
 
 Surface drawPreset(const std::string& inLabel)
 {
-    Surface surface = newSurface(kPresetWidth, 2 * kPresetHeight);
+    Surface surface = newSurface(kPresetWidth, kButtonFrames * kPresetHeight);
     Context context(cairo_create(surface.get()));
     drawPresetState(context.get(), 0., inLabel, false);
     drawPresetState(context.get(), kPresetHeight, inLabel, true);

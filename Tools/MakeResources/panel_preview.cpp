@@ -101,7 +101,7 @@ int run(const Settings& inSettings)
     for (size_t i = 0; i < kSwitches.size(); ++i)
     {
         const Place& place = kSwitches[i];
-        auto* control = new VSTGUI::COnOffButton(placeOf(place.x, place.y, button, 2), nullptr,
+        auto* control = new VSTGUI::COnOffButton(placeOf(place.x, place.y, button, kButtonFrames), nullptr,
                                                  static_cast<int32_t>(i), button, 0);
         control->setValue(i < inSettings.switches.size() && inSettings.switches[i] ? 1.f : 0.f);
         frame->addView(control);
@@ -117,7 +117,7 @@ int run(const Settings& inSettings)
     {
         CBitmap* picture = i == 0 ? copy.get() : paste.get();
         const Place& place = kPresets[i];
-        const CRect size = placeOf(place.x, place.y, picture, 2);
+        const CRect size = placeOf(place.x, place.y, picture, kButtonFrames);
         auto* control = new VSTGUI::CKickButton(size, nullptr, 18 + static_cast<int32_t>(i), size.getHeight(),
                                                 picture, CPoint(0, 0));
         const bool pressed =

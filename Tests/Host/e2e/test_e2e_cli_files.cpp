@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -88,7 +89,7 @@ protected:
     // Renders and returns the samples; fails the test on a non-zero exit.
     Audio render(std::vector<std::string> arguments, const std::string& out)
     {
-        const RunResult result = grolt(arguments);
+        const RunResult result = grolt(std::move(arguments));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return readAudio(mDir / out);
     }

@@ -463,7 +463,7 @@ std::vector<VolumeRequest> ramp(long long tick, double from, double to, int coun
     return requests;
 }
 
-std::vector<VolumeRequest> join(std::vector<std::vector<VolumeRequest>> parts)
+std::vector<VolumeRequest> join(const std::vector<std::vector<VolumeRequest>>& parts)
 {
     std::vector<VolumeRequest> all;
     for (const auto& part : parts)

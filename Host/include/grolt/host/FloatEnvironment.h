@@ -56,9 +56,8 @@ inline bool denormalsFlushed() noexcept
 // Sets both flush modes for its lifetime and then puts back the whole word as it found it,
 // rounding mode, exception masks and exception flags included. A caller that already runs with
 // both (as many hosts' audio threads do) is left alone: setting and putting back the register
-// costs some 10 ns a block (about 30 cycles on the AMD EPYC machines), a third of the rest of
-// the host's own cycle at 16 frames, and only the sticky exception flags could then differ, by
-// what the block raised.
+// is a sizeable part of the host's own cycle on short blocks, and only the sticky exception flags
+// could then differ, by what the block raised.
 class ScopedFlushDenormals
 {
 public:
