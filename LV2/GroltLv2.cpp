@@ -5,12 +5,12 @@
 // effect from the module's description, hands the LV2 control values to the parameters
 // with UpdateParameterNormalizedValue and lets the host cycle generate and deliver the
 // coefficients before the component's process function runs on the LV2 host's buffers.
-#include "BypassFade.h"
 #include "InlineDisplay.h"
 #include "PortLayout.h"
 #include "SharedModule.h"
 
 #include "AAX_IString.h"
+#include "grolt/host/BypassFade.h"
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
@@ -619,7 +619,7 @@ private:
     float** mOutputPointers = nullptr;
     // Audio thread: the bypass fade, the last input sample of each channel, the dry signal and
     // the processed share of the piece being mixed.
-    BypassFade mFade;
+    host::BypassFade mFade;
     const Port* mEnabledPort = nullptr;
     const float* mEnabled = nullptr;
     uint32_t mEnabledBits = kUnseen;

@@ -23,6 +23,7 @@
 #include "grolt/host/Description.h"
 #include "grolt/host/FactoryPresets.h"
 #include "grolt/host/Instance.h"
+#include "grolt/host/Latency.h"
 #include "grolt/host/ParameterUnits.h"
 
 #include <cstdint>
@@ -41,9 +42,8 @@ inline constexpr const char* kUiBinaryName = "grolt-s-ui.so";
 inline constexpr const char* kPluginTurtle = "grolt-s.ttl";
 inline constexpr const char* kPresetTurtle = "presets.ttl";
 
-// The chain applies its gain to the previous input sample, so everything it
-// produces is one sample late; a bypassed block is delayed to match.
-inline constexpr int32_t kChainLatency = 1;
+// What the host reports as the plug-in's latency; a bypassed block is delayed to match.
+using host::kChainLatency;
 // The gain-reduction taps hold the reduction in dB divided by this.
 inline constexpr float kGainTapFullScaleDB = 32.0f;
 // A reduction smaller than this is written as none: a hundredth of a dB is below anything a meter

@@ -18,6 +18,7 @@ pkg_check_modules(GROLT_CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(GROLT_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(GROLT_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(GROLT_EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+pkg_check_modules(GROLT_SOXR REQUIRED IMPORTED_TARGET soxr)
 
 # Optional: without them the LV2 build and its checks are left out.
 pkg_check_modules(GROLT_LV2 QUIET lv2)

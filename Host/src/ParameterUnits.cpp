@@ -354,6 +354,8 @@ std::optional<double> ParameterUnit::parse(std::string_view text) const
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || std::isnan(value)) return std::nullopt;
     const std::string_view rest = trim(std::string_view(end, size_t(number.data() + number.size() - end)));
+    // Times are shown in seconds from a second on, so they are typed in seconds too.
+    if (unit == "ms" && equalsIgnoringCase(rest, "s")) return value * 1000.0;
     if (!rest.empty() && !(!unit.empty() && equalsIgnoringCase(rest, unit))) return std::nullopt;
     return value;
 }

@@ -184,10 +184,10 @@ if [ "$scenario" = sidechain ]; then
       "$LV2_SIGNAL" --indexed "$WORK/source.wav" 2 48000 "$FRAMES"
       "$LV2_SIGNAL" --indexed "$WORK/key.wav" 2 48000 "$FRAMES" 2
       # shellcheck disable=SC2046
-      "$GROLT" render "$WORK/source.wav" "$WORK/ref.wav" --no-progress --sidechain "$WORK/key.wav" \
+      "$GROLT" render "$WORK/source.wav" "$WORK/ref.wav" --no-progress --raw-latency --sidechain "$WORK/key.wav" \
         $(grolt_args "$FIRST" 2) >/dev/null
       # shellcheck disable=SC2046
-      "$GROLT" render "$WORK/source.wav" "$WORK/plain.wav" --no-progress $(grolt_args "$FIRST" 2) >/dev/null
+      "$GROLT" render "$WORK/source.wav" "$WORK/plain.wav" --no-progress --raw-latency $(grolt_args "$FIRST" 2) >/dev/null
       check "$name_" "$WORK/ref.wav" "$WORK/export.wav" 0
       # And the key made a difference: without it the render is another.
       if "$LV2_COMPARE" "$WORK/plain.wav" "$WORK/export.wav" >/dev/null 2>&1; then

@@ -141,21 +141,17 @@ wav_channels() { # FILE
   od -An -tu2 -j22 -N2 "$1" | tr -d '[:space:]'
 }
 
-# The chain's latency: a bypassed render is the input one sample late, where grolt's is the input itself.
-shift_for() {
-  case " $1 " in *" enabled=0 "*) echo 1 ;; *) echo 0 ;; esac
-}
-
 # The test programme: 1.5 s of mono and of stereo at 48 kHz.
 make_signals() {
   "$LV2_SIGNAL" "$WORK/mono.wav" 1 48000 72000
   "$LV2_SIGNAL" "$WORK/stereo.wav" 2 48000 72000
 }
 
-# grolt render's answer for a case.
+# grolt render's answer for a case, with the chain's latency left in as an LV2 host without
+# compensation gets it (a bypassed render included: the cross-fade's dry signal is delayed to match).
 reference() { # IN OUT SETTINGS
   # shellcheck disable=SC2046
-  "$GROLT" render "$1" "$2" --no-progress $(grolt_args "$3" "$(wav_channels "$1")") >/dev/null
+  "$GROLT" render "$1" "$2" --no-progress --raw-latency $(grolt_args "$3" "$(wav_channels "$1")") >/dev/null
 }
 
 PASSED=0

@@ -72,7 +72,7 @@ run_case() { # NAME URI IN SETTINGS [BLOCK]
     fail "$name: the host failed" "$WORK/host.log"
     return
   fi
-  check "$name" "$WORK/ref.wav" "$WORK/out.wav" "$(shift_for "$settings")"
+  check "$name" "$WORK/ref.wav" "$WORK/out.wav" 0
 }
 
 case "$which_host" in
@@ -96,7 +96,7 @@ if [ "$which_host" = presets ]; then
       uri=$([ $variant = mono ] && echo "$URI_MONO" || echo "$URI_STEREO")
       # The preset's chunk holds these very values: grolt gets them as they are.
       # shellcheck disable=SC2046
-      "$GROLT" render "$WORK/$variant.wav" "$WORK/ref.wav" --no-progress $(printf -- '--set %s ' $settings) >/dev/null
+      "$GROLT" render "$WORK/$variant.wav" "$WORK/ref.wav" --no-progress --raw-latency $(printf -- '--set %s ' $settings) >/dev/null
       rm -f "$WORK/out.wav"
       if host lv2file -P "$label" -i "$WORK/$variant.wav" -o "$WORK/out.wav" "$uri" >"$WORK/host.log" 2>&1 &&
         ! grep -qi 'preset.*not found\|unknown preset' "$WORK/host.log"; then
@@ -117,11 +117,11 @@ if [ "$which_host" = lv2apply ]; then
   for settings in "${CASES[@]}"; do
     label="${settings:-defaults}"
     # shellcheck disable=SC2046
-    "$GROLT" render "$WORK/main.wav" "$WORK/ref.wav" --no-progress --sidechain "$WORK/key.wav" \
+    "$GROLT" render "$WORK/main.wav" "$WORK/ref.wav" --no-progress --raw-latency --sidechain "$WORK/key.wav" \
       $(grolt_args "$settings" 1) >/dev/null
     rm -f "$WORK/out.wav"
     if render "$URI_MONO_SC" "$WORK/both.wav" "$WORK/out.wav" "$settings"; then
-      check "lv2apply mono sidechain, keyed: $label" "$WORK/ref.wav" "$WORK/out.wav" "$(shift_for "$settings")"
+      check "lv2apply mono sidechain, keyed: $label" "$WORK/ref.wav" "$WORK/out.wav" 0
     else
       fail "lv2apply mono sidechain, keyed: $label: the host failed" "$WORK/host.log"
     fi

@@ -48,7 +48,7 @@ make_signals
 settings="Gain=0.75 Hot=0.35 HSw=1 Ratio=1"
 reference "$WORK/stereo.wav" "$WORK/ref.wav" "$settings"
 # shellcheck disable=SC2046
-if (cd "$WORK" && "$prefix/bin/grolt" render stereo.wav moved.wav --no-progress \
+if (cd "$WORK" && "$prefix/bin/grolt" render stereo.wav moved.wav --no-progress --raw-latency \
   $(grolt_args "$settings" 2)) >"$WORK/grolt.log" 2>&1; then
   check "the moved grolt finds its module and renders like the build's" "$WORK/ref.wav" "$WORK/moved.wav" 0
 else

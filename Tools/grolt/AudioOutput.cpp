@@ -21,7 +21,7 @@ namespace grolt::tool
 struct Sink
 {
     int descriptor = -1;
-    bool stream = false;  // append only: a stream never goes back
+    bool stream = false;    // append only: a stream never goes back
     sf_count_t written = 0; // a stream's bytes so far
     int error = 0;          // errno of the first failed write or seek
 };
@@ -108,16 +108,30 @@ std::string lower(std::string text)
     return text;
 }
 
+// Formats libsndfile writes straight through, never going back to a header: grolt's own WAV
+// stream header, and the containers whose headers say "length unknown" or need no length.
+// (FLAC goes back for its length and checksum, without which libsndfile cannot read the file;
+// AU writes its header again at the end, after the samples.)
+bool streams(const Container& container)
+{
+    return container.format == SF_FORMAT_WAV || container.format == SF_FORMAT_OGG;
+}
+
 const Container& containerFor(const std::filesystem::path& out, bool stream)
 {
-    if (stream) return kContainers[0];
     std::string extension = lower(out.extension().string());
+    // Standard output and a device without an extension carry WAV.
     if (extension.empty()) return kContainers[0];
     extension.erase(0, 1);
     for (const Container& container : kContainers)
     {
         const std::string list = std::string(" ") + container.extensions + " ";
-        if (list.find(" " + extension + " ") != std::string::npos) return container;
+        if (list.find(" " + extension + " ") == std::string::npos) continue;
+        if (stream && !streams(container))
+            throw BadInput(
+                "'" + out.string() + "' is a FIFO or a device, written as it goes, and " + container.name +
+                " goes back to its header at the end; stream .wav, .ogg or .opus, or write a regular file");
+        return container;
     }
     throw BadInput("'" + out.string() + "': grolt writes .wav, .flac, .ogg, .opus, .mp3, .aiff, .w64, .rf64, .caf "
                    "and .au files, not ." + extension);
@@ -169,7 +183,9 @@ sf_count_t sinkLength(void* user)
 {
     Sink& sink = *static_cast<Sink*>(user);
     if (sink.stream) return sink.written;
-    struct stat status{};
+    struct stat status
+    {
+    };
     return fstat(sink.descriptor, &status) == 0 ? sf_count_t(status.st_size) : -1;
 }
 
@@ -278,6 +294,8 @@ OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, c
         const bool unknownLength = frames <= 0 || frames == SF_COUNT_MAX;
         if (unknownLength || frames > kWavLimit / (sampleBytes * channels)) format.container = SF_FORMAT_RF64;
     }
+    // Float in WAV takes the extensible header, whose format chunk readers expect for it.
+    if (format.container == SF_FORMAT_WAV && format.bits == 0 && !stream) format.container = SF_FORMAT_WAVEX;
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
@@ -290,7 +308,7 @@ OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, c
 }
 
 AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate,
-                         SNDFILE* tagsFrom)
+                         const Metadata& metadata)
     : mName(file.name()), mFormat(format), mChannels(channels), mSink(std::make_unique<Sink>())
 {
     SF_INFO info{};
@@ -299,7 +317,9 @@ AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int chann
     info.format = format.container | format.subtype;
     mSink->descriptor = file.descriptor();
     mSink->stream = file.stream();
-    if (file.stream())
+    // A stream of WAV is grolt's header and the raw samples; Ogg streams by itself, through the
+    // same calls that only ever append.
+    if (file.stream() && format.container == SF_FORMAT_WAV)
     {
         writeAll(mSink->descriptor, streamHeader(format, channels, sampleRate), mName);
         // After the header, the samples as they are: nothing that would need a seek back.
@@ -311,10 +331,7 @@ AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int chann
     if (format.container == SF_FORMAT_RF64) sf_command(mFile.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // The PEAK chunk carries the time of writing: two runs on the same input would differ.
     sf_command(mFile.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    if (tagsFrom && !file.stream())
-        for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
-            if (const char* text = sf_get_string(tagsFrom, id))
-                sf_set_string(mFile.get(), id, text); // formats without the tag refuse it; fine
+    if (!file.stream()) writeMetadata(mFile.get(), metadata, std::string("grolt ") + GROLT_VERSION);
 }
 
 void AudioWriter::fail(const char* libraryReason)
@@ -338,12 +355,14 @@ void AudioWriter::write(const float* interleaved, long long frames)
                 mClipped += magnitude > 1.0;
         }
         written = sf_writef_float(mFile.get(), interleaved, frames);
+        mWritten = interleaved;
     }
     else
     {
         if (count > mCapacity)
         {
             mIntegers = std::make_unique<int32_t[]>(count);
+            mSteps = std::make_unique<float[]>(count);
             mCapacity = count;
         }
         // Round to the nearest step, clip to the steps there are, and put the value in the top
@@ -352,9 +371,27 @@ void AudioWriter::write(const float* interleaved, long long frames)
         const double top = scale - 1.0;
         const int shift = 32 - mFormat.bits;
         double largest = 0.0;
+        // Dither goes by stretches of the file, on a grid of its own frames whatever the writes:
+        // a stretch whose samples all sit on the steps already is left as it is.
+        constexpr long long kDitherStretch = 1024;
+        bool dither = false;
+        size_t stretchEnd = 0;
         for (size_t i = 0; i < count; ++i)
         {
-            double step = std::nearbyint(double(interleaved[i]) * scale);
+            if (mDither && i == stretchEnd)
+            {
+                const long long frame = mFramesWritten + (long long)(i) / mChannels;
+                const long long end = std::min<long long>((frame / kDitherStretch + 1) * kDitherStretch,
+                                                          mFramesWritten + frames);
+                stretchEnd = size_t(end - mFramesWritten) * size_t(mChannels);
+                dither = false;
+                for (size_t j = i; j < stretchEnd && !dither; ++j)
+                {
+                    const double exact = double(interleaved[j]) * scale;
+                    dither = exact != std::nearbyint(exact);
+                }
+            }
+            double step = std::nearbyint(double(interleaved[i]) * scale + (dither ? mNoise.next() : 0.0));
             if (step > top || step < -scale)
             {
                 ++mClipped;
@@ -362,16 +399,20 @@ void AudioWriter::write(const float* interleaved, long long frames)
             }
             largest = std::max(largest, std::fabs(step));
             mIntegers[i] = int32_t(uint32_t(int32_t(step)) << shift);
+            mSteps[i] = float(step / scale);
         }
+        mWritten = mSteps.get();
         mPeak = std::max(mPeak, largest / scale);
         written = sf_writef_int(mFile.get(), mIntegers.get(), frames);
     }
     if (written != frames || mSink->error != 0) fail(sf_strerror(mFile.get()));
+    mFramesWritten += frames;
 }
 
 void AudioWriter::close()
 {
-    if (const int error = sf_error(mFile.get()); error != 0 || mSink->error != 0) fail(sf_error_number(error));
+    if (const int error = sf_error(mFile.get()); error != 0 || mSink->error != 0)
+        fail(sf_error_number(error));
     // The lossy encoders write their last pages here.
     const int error = sf_close(mFile.release());
     if (error != 0 || mSink->error != 0) fail(sf_error_number(error));

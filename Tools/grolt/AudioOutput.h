@@ -5,6 +5,8 @@
 // summary can tell how many samples clipped and what the file's peak really is.
 #pragma once
 
+#include "Dither.h"
+#include "Metadata.h"
 #include "OutputFile.h"
 
 #include <sndfile.h>
@@ -28,7 +30,8 @@ struct OutputFormat
     std::string note;
 };
 
-// The format for OUT: the container follows the extension (a stream always carries WAV); the
+// The format for OUT: the container follows the extension (a stream: WAV without one, and only a
+// container that streams: WAV, Ogg Vorbis, Opus); the
 // encoding is `encoding` when given, otherwise the input's (inputFormat is its libsndfile
 // format, 0 for generated sound), fitted to what the container holds. Throws BadInput for an
 // unknown extension or encoding, or one the container cannot hold, or one this libsndfile
@@ -50,10 +53,12 @@ struct Sink;
 class AudioWriter
 {
 public:
-    // Opens the output on the file's descriptor, which stays the file's. A stream gets a WAV header whose sizes say
-    // "unknown", as streaming readers expect, and the samples after it. Text tags of `tagsFrom`
-    // go along where the format holds them. Throws ProcessingFailure.
-    AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate, SNDFILE* tagsFrom);
+    // Opens the output on the file's descriptor, which stays the file's. A stream gets a WAV
+    // header whose sizes say "unknown", as streaming readers expect, and the samples after it (or
+    // the Ogg its name asks for). The metadata goes along where the format holds it (a stream
+    // holds none). Throws ProcessingFailure.
+    AudioWriter(OutputFile& file, const OutputFormat& format, int channels, int sampleRate,
+                const Metadata& metadata);
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;
@@ -63,10 +68,20 @@ public:
     // OutputFile then finishes and commits the file.
     void close();
 
+    // TPDF dither before the rounding of an integer encoding. A stretch of 1024 frames whose
+    // samples are all on the output's steps already (digital silence, a bypassed file of those
+    // bits) is left exact.
+    void setDither(bool on) { mDither = on; }
+    // The open file, for encoder settings that must come before the first sample.
+    SNDFILE* file() { return mFile.get(); }
+
     // Samples that an integer encoding could not hold and that were clipped to full scale.
     long long clipped() const { return mClipped; }
     // The largest absolute sample in the file, after rounding and clipping, 1.0 for full scale.
     double peak() const { return mPeak; }
+    // The samples of the last write as the file holds them (after rounding and clipping), for
+    // the meters; what went into the encoder for a lossy format. Valid until the next write.
+    const float* written() const { return mWritten; }
 
 private:
     [[noreturn]] void fail(const char* libraryReason);
@@ -77,7 +92,12 @@ private:
     std::unique_ptr<Sink> mSink; // declared before mFile, which writes through it until closed
     SndFile mFile;
     std::unique_ptr<int32_t[]> mIntegers;
+    std::unique_ptr<float[]> mSteps; // mIntegers' values as floats, full scale 1.0
+    const float* mWritten = nullptr;
     size_t mCapacity = 0;
+    bool mDither = false;
+    long long mFramesWritten = 0;
+    TpdfDither mNoise;
     long long mClipped = 0;
     double mPeak = 0.0;
 };

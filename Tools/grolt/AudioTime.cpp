@@ -136,7 +136,8 @@ void AudioTimeline::setEditor(EditorSession* editor, double ticksPerSecond)
 
 void AudioTimeline::schedule(const TimedChange& change)
 {
-    const long long frame = frameAt(change.seconds, mSampleRate);
+    const long long at = frameAt(change.seconds, mSampleRate);
+    const long long frame = at == LLONG_MAX ? at : at + mChangeDelay;
     // Stable: the order of the command line decides between changes at the same frame.
     const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
                                         [](long long f, const Due& due) { return f < due.frame; });
@@ -153,7 +154,9 @@ void AudioTimeline::applyDueChanges(long long frame)
     for (; mNextChange < mChanges.size() && mChanges[mNextChange].frame <= frame; ++mNextChange)
     {
         const TimedChange& change = mChanges[mNextChange].change;
-        if (change.kind == TimedChange::Kind::Automation)
+        if (change.kind == TimedChange::Kind::Automation && mRouted && change.id == mRoutedId)
+            mRouted(change.value);
+        else if (change.kind == TimedChange::Kind::Automation)
             mInstance.automate(change.id, change.value);
         else if (mEditor)
             mEditor->edit(change);
@@ -205,7 +208,7 @@ long long AudioTimeline::run(long long stopFrame, const Reader& read, const Bloc
         if (ended) break;
     }
     // What was asked for at the very end still takes effect, as the host goes on after the file.
-    applyDueChanges(position);
+    applyDueChanges(position + mChangeDelay);
     mInstance.applyPendingRequests();
     if (mEditor) mEditor->deliverUpdates();
     return position;

@@ -70,9 +70,20 @@ public:
     // so what the taps report for each stretch of the grid is the same for every block size.
     // The audio is the same bit for bit: the chain does not depend on where blocks begin.
     void setMeterGrid(long long frames) { mMeterGrid = frames; }
+    // While set, changes take effect this many frames after their time: the latency a render
+    // takes off the front, so that a change at a time of the file acts on the file's sample at
+    // that time. Set it before scheduling.
+    void setChangeDelay(long long frames) { mChangeDelay = frames; }
     // Changes due at the same frame happen in the order they were scheduled, before that
     // frame's tick.
     void schedule(const TimedChange& change);
+    // Automation of this parameter goes to `to` instead of the instance: a host-side switch,
+    // such as grolt render's bypass cross-fade, that the chain must not see.
+    void routeAutomation(std::string id, std::function<void(double value)> to)
+    {
+        mRoutedId = std::move(id);
+        mRouted = std::move(to);
+    }
 
     // Runs from frame 0 until stopFrame or until the reader has no more. Returns the frames
     // processed. Changes due at the last frame still happen; its tick does not.
@@ -98,5 +109,8 @@ private:
     size_t mNextChange = 0;
     long long mTicks = 0;
     long long mMeterGrid = 0;
+    long long mChangeDelay = 0;
+    std::string mRoutedId;
+    std::function<void(double)> mRouted;
 };
 } // namespace grolt::tool

@@ -30,6 +30,7 @@ struct RenderOptions
     int jobs = 0; // files rendered at once in a batch; 0: one per processor
     bool noClobber = false;
     bool json = false; // the summary as JSON on standard output
+    bool quiet = false;                          // no summary, no progress: warnings and errors only
     std::vector<std::string> settings;           // "NAME=VALUE" (Settings.h)
     std::optional<std::string> preset;           // a factory preset, applied before the settings
     long long blockSize = 512;
@@ -51,6 +52,15 @@ struct RenderOptions
     std::optional<std::filesystem::path> paste;
     std::optional<std::filesystem::path> plot;
     std::string plotSize = "1200x600";
+    // The chain's latency left in the file, as the plug-in puts it out, instead of taken off.
+    bool rawLatency = false;
+    // The output's sample rate; none: the input's, or the nearest a lossy format takes.
+    std::optional<int> rate;
+    // The lossy encoders' quality (0 to 10) or constant bitrate (kbps).
+    std::optional<double> quality;
+    std::optional<int> bitrate;
+    // "tpdf" or "none"; outputs of 16 bits or fewer are dithered unless it says "none".
+    std::string dither = "tpdf";
 };
 
 // The editor's timer rate when none is asked for, and the rates grolt takes.

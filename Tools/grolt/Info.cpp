@@ -9,6 +9,7 @@
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
+#include "grolt/host/Latency.h"
 #include "grolt/host/Module.h"
 #include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Result.h"
@@ -168,6 +169,8 @@ void printParameterTable(const EffectDescription& effect, const std::vector<Para
             std::printf("%s %s", i ? ";" : "", std::string(curves->labels[i]).c_str());
         std::printf("\n");
     }
+    std::printf("\n  latency: %d sample%s, which grolt render takes off (--raw-latency leaves it in)\n",
+                host::kChainLatency, host::kChainLatency == 1 ? "" : "s");
     std::printf("\nNames and identifiers go in any case; grolt info --internals shows what the host learnt from the "
                 "plug-in's description.\n");
 }
@@ -238,6 +241,7 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
     JsonWriter json;
     json.beginObject();
     json.key("module").value(module.path().string());
+    json.key("latencyFrames").value(host::kChainLatency);
     json.key("manufacturer").value(collection.manufacturerName);
     json.key("packages").beginArray();
     for (const std::string& name : collection.packageNames)
@@ -413,7 +417,20 @@ int runChunk(const CommonOptions& common, const std::filesystem::path& file)
                          fourCCText(header.productID).c_str(), fourCCText(header.plugInID).c_str());
         }
         for (const ChunkValue& value : decodeChunkValues(chunkData(record)))
-            std::printf("%s %s\n", value.name.c_str(), chunkValueText(value).c_str());
+        {
+            // The stored value first, as scripts read it; its meaning in units beside it.
+            const ParameterUnit* unit = findParameterUnit(value.name);
+            const bool numeric = value.kind != ChunkValue::Kind::Text;
+            const double normalized =
+                value.kind == ChunkValue::Kind::Double || value.kind == ChunkValue::Kind::Float
+                    ? value.number
+                    : double(value.integer);
+            if (unit && numeric)
+                std::printf("%s %s (%s)\n", value.name.c_str(), chunkValueText(value).c_str(),
+                            unit->formatNormalized(normalized).c_str());
+            else
+                std::printf("%s %s\n", value.name.c_str(), chunkValueText(value).c_str());
+        }
     }
     catch (const HostError& failure)
     {

@@ -4,25 +4,32 @@
 // block, with the host applying the settings before the first block. With the editor
 // open, the render also plays the editor's timer and the user's scripted gestures in
 // audio time, and pastes a preset text through the editor before the first block.
+#include "Alignment.h"
 #include "AudioOutput.h"
 #include "AudioTime.h"
+#include "Codec.h"
 #include "Commands.h"
 #include "Demo.h"
 #include "EditorSession.h"
 #include "Errors.h"
 #include "JsonWriter.h"
+#include "Meters.h"
 #include "OutputFile.h"
+#include "Pipeline.h"
 #include "Plot.h"
 #include "PluginLoader.h"
+#include "Resample.h"
 #include "Settings.h"
 #include "SoundInput.h"
+#include "StandardInput.h"
 
 #include "grolt/host/Chunk.h"
 #include "grolt/host/Instance.h"
+#include "grolt/host/Latency.h"
 #include "grolt/host/Module.h"
+#include "grolt/host/ParameterUnits.h"
 #include "grolt/host/Result.h"
 
-#include <ebur128.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -34,6 +41,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -62,12 +70,6 @@ struct FileCloser
     }
 };
 
-struct LoudnessDeleter
-{
-    void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
-};
-using Loudness = std::unique_ptr<ebur128_state, LoudnessDeleter>;
-
 // Where the samples come from: a sound file, read as it goes, or the demo.
 class Source
 {
@@ -82,6 +84,9 @@ public:
     std::string truncation;
     int sampleRate = 0;
     long long frames = 0;
+    // What the header said, even of a pipe, whose header may not know.
+    long long promised = 0;
+    bool standardInput = false;
     std::string name;
 };
 
@@ -94,9 +99,18 @@ public:
         if (isStandardStream(path))
         {
             name = "standard input";
+            standardInput = true;
             if (isatty(STDIN_FILENO)) throw BadInput("standard input is a terminal; send grolt a file or a program's output");
-            mFile.reset(sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE));
-            if (!mFile) throw BadInput(soundOpenFailure(path));
+            const StandardInput input = prepareStandardInput();
+            mFile.reset(sf_open_fd(input.descriptor, SFM_READ, &info, input.spooled ? SF_TRUE : SF_FALSE));
+            if (!mFile)
+            {
+                const std::string failure = soundOpenFailure(path);
+                if (input.spooled) ::close(input.descriptor);
+                throw BadInput(failure);
+            }
+            // Read as it comes, a header's length is what the writer hoped, not what will come.
+            mPipe = input.pipe;
         }
         else
         {
@@ -111,8 +125,10 @@ public:
         channels = info.channels;
         sampleRate = info.samplerate;
         frames = info.frames;
+        promised = info.frames;
         format = info.format;
-        truncation = findTruncation();
+        if (mPipe) frames = 0;
+        truncation = mPipe ? std::string() : findTruncation();
     }
     SNDFILE* tags() override { return mFile.get(); }
     long long read(float* interleaved, long long count) override
@@ -144,6 +160,7 @@ private:
     }
 
     SndFile mFile;
+    bool mPipe = false;
 };
 
 // The sidechain's file, read along with the input into the instance's sidechain buffers: a mono key
@@ -221,39 +238,19 @@ private:
     long long mPosition = 0;
 };
 
+// One line of levels: "peak -1.00 dBFS, true peak -0.52 dBTP, loudness -14.2 LUFS, range 5.1 LU".
+std::string levelsText(double peak, const Levels& levels)
+{
+    return "peak " + peakText(peak) + ", true peak " + peakText(levels.truePeak, "dBTP") + ", " +
+           loudnessText(levels) + ", " + rangeText(levels);
+}
+
 std::string decibels(double linear)
 {
     if (!(linear > 0.0)) return "-inf";
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", 20.0 * std::log10(linear));
     return text;
-}
-
-// Integrated loudness; none for silence.
-std::optional<double> loudnessOf(ebur128_state* state)
-{
-    double lufs = 0.0;
-    if (ebur128_loudness_global(state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) return std::nullopt;
-    return lufs;
-}
-
-std::string loudnessText(std::optional<double> lufs)
-{
-    if (!lufs) return "-inf LUFS";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f LUFS", *lufs);
-    return text;
-}
-
-Loudness makeLoudness(int channels, int sampleRate)
-{
-    // The histogram keeps the meter's memory flat however long the file is.
-    Loudness state(ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate),
-                                EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM));
-    if (!state) throw ProcessingFailure("cannot set up the loudness meter");
-    // A mono file is heard on both speakers.
-    if (channels == 1) ebur128_set_channel(state.get(), 0, EBUR128_DUAL_MONO);
-    return state;
 }
 
 class Progress
@@ -375,13 +372,25 @@ std::string valueText(double value)
     return text;
 }
 
-std::string shortValue(double value)
+// A parameter's value as a person reads it: in its unit, where the table knows one.
+std::string unitText(const std::string& id, double normalized)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    return unit ? unit->formatNormalized(normalized) : valueText(normalized);
 }
 
+// The same with the normalized value beside it, for scripts that set it back.
+std::string unitAndValueText(const std::string& id, double normalized)
+{
+    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    return unit ? unit->formatNormalized(normalized) + " (" + valueText(normalized) + ")"
+                : valueText(normalized);
+}
+
+constexpr const char* kVolumeId = "Volume";
+
+// The editor's volume changes: each compensation for an edit on a line, and each ramp of the
+// automatic volume as one line from where it started to where it heads, not one a step.
 void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& requests, long long ticks, double fps)
 {
     std::fprintf(out, "  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
@@ -393,32 +402,35 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
     for (size_t i = 0; i < requests.size(); ++i)
     {
         const VolumeRequest& request = requests[i];
-        std::string what;
         if (request.source == VolumeRequest::Source::Compensation)
         {
-            what = "compensation for " + request.cause + " (was " + valueText(request.before) + ")";
+            std::fprintf(out, "  volume          %.3f s  %s, compensation for %s (was %s)\n", request.seconds,
+                         unitAndValueText(kVolumeId, request.value).c_str(), request.cause.c_str(),
+                         unitText(kVolumeId, request.before).c_str());
+            continue;
         }
-        else
+        ++automatic;
+        last = &request;
+        if (nextRamp < ramps.size() && ramps[nextRamp].first == i)
         {
-            ++automatic;
-            last = &request;
-            what = "automatic volume";
-            if (nextRamp < ramps.size() && ramps[nextRamp].first == i)
-            {
-                what += ", measurement " + std::to_string(nextRamp + 1) + ", ramp to " +
-                        valueText(ramps[nextRamp].target);
-                ++nextRamp;
-            }
+            const VolumeRamp& ramp = ramps[nextRamp];
+            const VolumeRequest& end = requests[ramp.end - 1];
+            std::fprintf(out,
+                         "  auto ramp       %.3f s  measurement %zu: from %s, %zu step%s to %s at %.3f s, "
+                         "heading for %s\n",
+                         request.seconds, nextRamp + 1, unitText(kVolumeId, request.before).c_str(),
+                         ramp.end - ramp.first, ramp.end - ramp.first == 1 ? "" : "s",
+                         unitText(kVolumeId, end.value).c_str(), end.seconds,
+                         unitAndValueText(kVolumeId, ramp.target).c_str());
+            ++nextRamp;
         }
-        std::fprintf(out, "  volume          %.3f s  %s  %s\n", request.seconds, valueText(request.value).c_str(),
-                    what.c_str());
     }
     if (last)
-        std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n", ramps.size(),
-                    ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
-                    valueText(last->value).c_str(), last->seconds);
+        std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n",
+                     ramps.size(), ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
+                     unitAndValueText(kVolumeId, last->value).c_str(), last->seconds);
     else
-        std::fprintf(out, "  auto volume     no changes\n");
+        std::fprintf(out, "  auto volume     no changes (it answers the user's edits: --edit)\n");
 }
 
 std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
@@ -429,15 +441,16 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         markers.push_back(
             {change.kind == TimedChange::Kind::Edit ? PlotMarker::Kind::Edit : PlotMarker::Kind::Automation,
              change.seconds,
-             change.id + " " + (change.notches != 0.0 ? change.valueText : shortValue(change.value))});
+             change.id + " " +
+                 (change.notches != 0.0 ? change.valueText : unitText(change.id, change.value))});
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     for (size_t i = 0; i < requests.size(); ++i)
     {
         const VolumeRequest& request = requests[i];
         if (request.source == VolumeRequest::Source::Compensation)
         {
-            markers.push_back(
-                {PlotMarker::Kind::Compensation, request.seconds, "Volume " + shortValue(request.value)});
+            markers.push_back({PlotMarker::Kind::Compensation, request.seconds,
+                               "Volume " + unitText(kVolumeId, request.value)});
             continue;
         }
         const auto ramp =
@@ -445,7 +458,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         if (ramp != ramps.end())
             markers.push_back({PlotMarker::Kind::Measurement, request.seconds,
                                "auto " + std::to_string(ramp - ramps.begin() + 1) + " \xE2\x86\x92 " +
-                                   shortValue(ramp->target)});
+                                   unitText(kVolumeId, ramp->target)});
         else
             markers.push_back({PlotMarker::Kind::AutomaticVolume, request.seconds, {}});
     }
@@ -460,7 +473,9 @@ struct Summary
     int sampleRate = 0;
     int channels = 0;
     double inPeak = 0.0, outPeak = 0.0;
-    std::optional<double> inLoudness, outLoudness;
+    Levels in, out; // of what the files hold
+    // Where the output's levels were measured: the file, or the lossy encoder's input.
+    std::string measured;
     long long clipped = 0;
     long long nonFinite = 0;
     double firstNonFinite = 0.0;
@@ -473,6 +488,9 @@ struct Summary
     std::vector<Reduction> reduction; // empty: bypassed throughout, or no reduction meter
     double bypassedSeconds = 0.0;
     std::optional<std::string> paste;
+    std::vector<std::pair<std::string, std::string>> settings; // name, value in its unit
+    int latency = 0;
+    bool aligned = false;
     double pluginSpeed = 0.0, wallSpeed = 0.0;
     std::vector<std::string> warnings;
 };
@@ -500,12 +518,21 @@ void writeJson(std::FILE* out, const Summary& s)
     json.key("dualMono").value(s.channels == 1);
     json.key("inputPeakDBFS");
     number(peakDecibels(s.inPeak));
+    json.key("inputTruePeakDBTP");
+    number(peakDecibels(s.in.truePeak));
     json.key("inputLoudnessLUFS");
-    number(s.inLoudness);
+    number(s.in.loudness);
+    json.key("inputLoudnessRangeLU");
+    number(s.in.range);
     json.key("outputPeakDBFS");
     number(peakDecibels(s.outPeak));
+    json.key("outputTruePeakDBTP");
+    number(peakDecibels(s.out.truePeak));
     json.key("outputLoudnessLUFS");
-    number(s.outLoudness);
+    number(s.out.loudness);
+    json.key("outputLoudnessRangeLU");
+    number(s.out.range);
+    json.key("outputMeasured").value(s.measured);
     json.key("clippedSamples").value(int64_t(s.clipped));
     json.key("nonFiniteInputSamples").value(int64_t(s.nonFinite));
     json.key("firstNonFiniteSeconds");
@@ -515,6 +542,12 @@ void writeJson(std::FILE* out, const Summary& s)
         json.beginObject().key("meter").value(r.name).key("largestDB").value(r.largest).key("averageDB").value(r.average).endObject();
     json.endArray();
     json.key("bypassedSeconds").value(s.bypassedSeconds);
+    json.key("settings").beginObject();
+    for (const auto& [name, value] : s.settings)
+        json.key(name).value(value);
+    json.endObject();
+    json.key("latencyFrames").value(s.latency);
+    json.key("latencyRemoved").value(s.aligned);
     json.key("pluginSpeed").value(s.pluginSpeed);
     json.key("wallClockSpeed").value(s.wallSpeed);
     json.key("warnings").beginArray();
@@ -542,16 +575,145 @@ void writeLine(const Summary& s)
     }
     else if (s.bypassedSeconds > 0.0)
         std::snprintf(reduction, sizeof reduction, "bypassed");
-    std::printf("%s -> %s: %.3f s, peak %s dBFS, %s, %s, %.0fx real time%s\n", s.input.c_str(), s.output.c_str(),
-                s.seconds, decibels(s.outPeak).c_str(), loudnessText(s.outLoudness).c_str(), reduction, s.wallSpeed,
-                s.warnings.empty() ? "" : (", " + std::to_string(s.warnings.size()) + " warning" +
-                                           (s.warnings.size() == 1 ? "" : "s")).c_str());
+    std::printf(
+        "%s -> %s: %.3f s, peak %s dBFS, %s, %s, %.0fx real time%s\n", s.input.c_str(), s.output.c_str(),
+        s.seconds, decibels(s.outPeak).c_str(), loudnessText(s.out).c_str(), reduction, s.wallSpeed,
+        s.warnings.empty()
+            ? ""
+            : (", " + std::to_string(s.warnings.size()) + " warning" + (s.warnings.size() == 1 ? "" : "s"))
+                  .c_str());
     std::fflush(stdout);
 }
 
 std::string plural(long long count, const char* word)
 {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+constexpr const char* kBypassId = "MasterBypassID";
+constexpr const char* kAutoId = "ASw";
+
+// Every parameter as the render starts, in its unit ("Gain", "+8.0 dB"); the bypass as the host's.
+std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance& instance,
+                                                                 const host::BypassFade& fade)
+{
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const ParameterInfo& parameter : instance.parameterList())
+    {
+        const double value =
+            parameter.id == kBypassId ? (fade.bypassed() ? 1.0 : 0.0) : instance.parameterValue(parameter.id);
+        const host::ParameterUnit* unit = host::findParameterUnit(parameter.id);
+        settings.emplace_back(unit ? std::string(unit->name) : parameter.id,
+                              unit ? unit->formatNormalized(value) : valueText(value));
+    }
+    return settings;
+}
+
+// The first line of a taps file: each column's name and unit, the taps as the plug-in reports
+// them (a gain reduction in dB divided by 32, a level as a linear peak, 1 for 0 dBFS).
+std::string tapsHeader(const EffectDescription& effect, const Controller& controller)
+{
+    std::string header = "# block";
+    for (int tap = 0; tap < controller.meterCount(); ++tap)
+    {
+        const MeterDescription* meter = effect.meter(controller.meterID(tap));
+        const bool gain =
+            meter && findProperty(meter->properties, AAX_eProperty_Meter_Type) == AAX_eMeterType_CLGain;
+        std::string name = meter ? meter->name : fourCCText(controller.meterID(tap));
+        std::replace(name.begin(), name.end(), ' ', '_');
+        header += " " + name + (gain ? "[dB/32]" : "[linear]");
+    }
+    return header + "\n";
+}
+
+// The host bypasses, not the chain: a bypass set before the render (by --set, a preset, a chunk
+// or a paste) starts the render on the delayed dry signal, and the chain's own switch goes back
+// off so that it keeps running. Returns whether the effect has a bypass.
+bool takeOverBypass(Instance& instance, EditorSession* editor, host::BypassFade& fade)
+{
+    const bool hasBypass = instance.parameterInfo(kBypassId).has_value();
+    const bool bypassed = hasBypass && instance.parameterValue(kBypassId) > 0.5;
+    fade.jumpTo(bypassed);
+    if (!bypassed) return hasBypass;
+    instance.automate(kBypassId, 0.0);
+    instance.applyPendingRequests();
+    if (editor) editor->deliverUpdates();
+    return hasBypass;
+}
+
+// After the input's end, silence through the chain brings out what it still holds. Outside the
+// audio timeline: no editor tick or change falls in it, and no taps line or plot point is made of it.
+void flushTail(Instance& instance, long long frames, std::vector<float>& inBuffer,
+               const std::function<void(long long)>& done)
+{
+    const int channels = instance.inputChannels();
+    for (long long start = 0; start < frames;)
+    {
+        const long long call = std::min<long long>(frames - start, instance.maxBlockSize());
+        std::fill_n(inBuffer.begin(), call * channels, 0.0f);
+        for (int c = 0; c < channels; ++c)
+        {
+            std::fill_n(instance.input(c), call, 0.0f);
+            // A key past the input's end is silence too.
+            if (instance.sideChainConnected()) std::fill_n(instance.sideChainInput(c), call, 0.0f);
+        }
+        instance.process(int32_t(call));
+        done(call);
+        start += call;
+    }
+}
+
+// The output's rate: --rate, or the input's, or the nearest a lossy format takes.
+int chooseOutputRate(const std::filesystem::path& out, bool stream, const RenderOptions& options,
+                     const Source& source)
+{
+    // The container and codec, with a rate every format takes.
+    const OutputFormat probe =
+        chooseOutputFormat(out, stream, options.format, source.format, source.channels, 48000, 0);
+    if (!options.rate) return rateTheFormatTakes(probe.container, probe.subtype, source.sampleRate);
+    const int rate = *options.rate;
+    // The rates a file of grolt's may have; the plug-in keeps the input's.
+    constexpr int kMinFileRate = 8000, kMaxFileRate = 384000;
+    if (rate < kMinFileRate || rate > kMaxFileRate)
+        throw BadInput("--rate " + std::to_string(rate) + ": grolt writes 8000 to 384000 Hz");
+    if (const int nearest = rateTheFormatTakes(probe.container, probe.subtype, rate); nearest != rate)
+        throw BadInput("--rate " + std::to_string(rate) + ": " + probe.name + " takes no " +
+                       std::to_string(rate) + " Hz; the nearest it takes is " + std::to_string(nearest) +
+                       " Hz");
+    return rate;
+}
+
+long long convertedFrames(long long frames, int fromRate, int toRate)
+{
+    return (long long)std::ceil(double(frames) * double(toRate) / double(fromRate));
+}
+
+// What the written output lost of the input's metadata, as one warning; empty when nothing.
+std::string lostMetadata(const Metadata& wanted, const OutputPlan& plan, const OutputFormat& format)
+{
+    std::vector<std::string> lost;
+    if (plan.stream)
+        lost = allMetadata(wanted);
+    else if (const std::optional<Metadata> written = readMetadataOf(plan.target.string()))
+        lost = droppedMetadata(wanted, *written);
+    if (lost.empty()) return {};
+    std::string list;
+    for (size_t i = 0; i < lost.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
+    const std::string name = plan.standardOutput ? "standard output" : plan.name.string();
+    if (plan.stream)
+        return name + " is written as a stream, which carries no metadata: " + list + " of the input dropped";
+    return name + ": " + format.name + " cannot hold " + list + " of the input; dropped";
+}
+
+std::string latencyText(const AlignedOutput& aligned, int sampleRate)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%.3f ms), %s", plural(aligned.latency(), "sample").c_str(),
+                  1000.0 * aligned.latency() / sampleRate,
+                  aligned.aligned() ? "taken off the front and the tail flushed through: OUT lines up with IN"
+                                    : "left in OUT (--raw-latency)");
+    return text;
 }
 
 enum class SummaryForm
@@ -581,7 +743,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         changes.push_back(parseTimedChange(text, TimedChange::Kind::Edit));
     const double fps = options.editorFps.value_or(kDefaultEditorFps);
     checkEditorFps(fps);
-    const bool editorDuringRender = options.editorFps || !options.edits.empty();
+    bool editorDuringRender = options.editorFps || !options.edits.empty();
     const PlotSize plotSize = parsePlotSize(options.plotSize);
 
     const std::filesystem::path outPath = options.output  ? *options.output
@@ -636,9 +798,18 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                 throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
                                " ends at " + length + " s");
             }
-    const OutputFormat format =
-        chooseOutputFormat(outPath, outputs.front().second.stream, options.format, source->format, source->channels,
-                           source->sampleRate, knownLength ? source->frames : 0);
+    const int outRate = chooseOutputRate(outPath, outputs.front().second.stream, options, *source);
+    const long long outFrames =
+        knownLength ? convertedFrames(source->frames, source->sampleRate, outRate) : 0;
+    OutputFormat format = chooseOutputFormat(outPath, outputs.front().second.stream, options.format,
+                                             source->format, source->channels, outRate, outFrames);
+    if (!options.rate && outRate != source->sampleRate)
+        format.note = (format.note.empty() ? "" : format.note + "; ") + format.name + " takes no " +
+                      std::to_string(source->sampleRate) + " Hz, so " + std::to_string(outRate) +
+                      " Hz, converted (--rate chooses)";
+    const CodecSettings codec{options.quality, options.bitrate};
+    checkCodecSettings(format, codec, source->channels, outRate);
+    const bool dither = format.bits > 0 && format.bits <= 16 && options.dither != "none";
 
     std::optional<std::vector<std::byte>> chunkRecord;
     if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
@@ -699,6 +870,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     resolveTimedChanges(changes, instance->parameterList());
     // The editor opens on the settings, as on a session that was set up before.
     instance->applyPendingRequests();
+    // The automatic volume is the editor's: with "Auto" on, or switched on later, the render runs
+    // the editor's timer so that it measures and ramps as it would live.
+    const bool hasAuto = instance->parameterInfo(kAutoId).has_value();
+    const auto autoOn = [&] { return hasAuto && instance->parameterValue(kAutoId) > 0.5; };
+    editorDuringRender =
+        editorDuringRender || autoOn() ||
+        std::any_of(changes.begin(), changes.end(),
+                    [](const TimedChange& change) { return change.id == kAutoId && change.value > 0.5; });
 
     std::unique_ptr<EditorSession> editor;
     std::optional<std::string> pasteResult;
@@ -722,8 +901,13 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                                *pasteResult + ")");
         }
         // Opened for the paste alone, the window closes again before the audio starts.
-        if (!editorDuringRender) editor.reset();
+        if (!editorDuringRender && !autoOn()) editor.reset();
+        editorDuringRender = editor != nullptr;
     }
+    AlignedOutput aligned(source->channels, source->sampleRate, kChainLatency, !options.rawLatency);
+    const bool hasBypass = takeOverBypass(*instance, editor.get(), aligned.fade());
+    const std::vector<std::pair<std::string, std::string>> settingsUsed =
+        settingsInUnits(*instance, aligned.fade());
 
     // Outputs, each under a temporary name until the whole run has succeeded.
     OutputFile audioOut(outputs.front().second);
@@ -736,11 +920,25 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         std::optional<OutputFile>& file = what == "--taps" ? tapsOut : what == "--save-chunk" ? chunkOut : plotOut;
         file.emplace(outputs[i].second);
     }
-    AudioWriter out(audioOut, format, source->channels, source->sampleRate, source->tags());
+    // Aligned, every position in the metadata still points at the same audio; with the latency
+    // left in, the audio comes that much later.
+    Metadata inputMetadata = readMetadata(source->tags());
+    if (options.input && !isStandardStream(*options.input) &&
+        (source->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+        addFlacFields(inputMetadata, readFlacComments(*options.input));
+    const double rateRatio = double(outRate) / double(source->sampleRate);
+    const Metadata wantedMetadata =
+        movedMetadata(std::move(inputMetadata), rateRatio,
+                      aligned.aligned() ? 0 : std::lround(aligned.latency() * rateRatio));
+    AudioWriter out(audioOut, format, source->channels, outRate, wantedMetadata);
+    applyCodecSettings(out.file(), format, codec, source->channels, outRate);
+    out.setDither(dither);
+    std::unique_ptr<Resampler> resampler;
+    if (outRate != source->sampleRate)
+        resampler = std::make_unique<Resampler>(source->sampleRate, outRate, source->channels);
 
-
-    Loudness inLoudness = makeLoudness(source->channels, source->sampleRate);
-    Loudness outLoudness = makeLoudness(source->channels, source->sampleRate);
+    LevelMeter inMeter(source->channels, source->sampleRate);
+    LevelMeter outMeter(source->channels, outRate);
 
     Controller& controller = instance->controller();
     const int meterCount = controller.meterCount();
@@ -752,7 +950,7 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             int(reduction.size()) < source->channels)
             reduction.push_back({tap, meter->name});
     }
-    const bool hasBypass = instance->parameterInfo("MasterBypassID").has_value();
+    if (tapsOut) tapsOut->append(tapsHeader(effect, controller));
 
     PlotData plot;
     LevelFollower writtenLevel;
@@ -776,24 +974,58 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     std::chrono::steady_clock::duration processing{};
 
     const bool showProgress =
-        knownLength && (options.progress == 1 ||
-                        (options.progress == -1 && isatty(STDERR_FILENO) &&
-                         double(source->frames) / source->sampleRate > kProgressThresholdSeconds));
+        knownLength && !options.quiet &&
+        (options.progress == 1 || (options.progress == -1 && isatty(STDERR_FILENO) &&
+                                   double(source->frames) / source->sampleRate > kProgressThresholdSeconds));
     Progress progress(showProgress, source->frames, source->sampleRate);
 
     AudioTimeline timeline(*instance, source->sampleRate, block);
     if (editor) timeline.setEditor(editor.get(), fps);
     const long long grid = std::max(1l, std::lround(kMeterGridSeconds * source->sampleRate));
     timeline.setMeterGrid(grid);
+    timeline.setChangeDelay(aligned.tailFrames());
     for (const TimedChange& change : changes)
         timeline.schedule(change);
+    if (hasBypass)
+        timeline.routeAutomation(kBypassId,
+                                 [&aligned](double value) { aligned.fade().setBypassed(value > 0.5); });
 
     std::array<float, 4> blockTaps{};
-    long long bypassedFrames = 0, activeFrames = 0;
+    long long bypassedFrames = 0, activeFrames = 0, written = 0;
+    // The pipeline (Pipeline.h): the source is read ahead on a thread of its own, and the encoder
+    // with the output's meter runs behind the chain on another; `out` and `outMeter` belong to
+    // that thread from the first write until writer.finish(). The chain stays on this thread.
+    ReadAhead ahead([&source](float* interleaved, long long frames)
+                    { return source->read(interleaved, frames); },
+                    source->channels, knownLength ? source->frames : LLONG_MAX);
+    Worker writer;
+    constexpr long long kWriteChunkFrames = 16384;
+    std::vector<float> writerPending;
+    const auto flushWrites = [&]
+    {
+        if (writerPending.empty()) return;
+        auto chunk = std::make_shared<const std::vector<float>>(std::move(writerPending));
+        writerPending = {};
+        writer.submit(
+            [&out, &outMeter, chunk, channels = source->channels]
+            {
+                const long long frames = (long long)(chunk->size()) / channels;
+                out.write(chunk->data(), frames);
+                // What the file holds, after rounding, dither and clipping.
+                outMeter.add(out.written(), frames);
+            });
+    };
+    const auto writeOut = [&](const float* interleaved, long long frames)
+    {
+        if (frames <= 0) return;
+        writerPending.insert(writerPending.end(), interleaved, interleaved + frames * source->channels);
+        written += frames;
+        if ((long long)(writerPending.size()) >= kWriteChunkFrames * source->channels) flushWrites();
+    };
     auto startTime = std::chrono::steady_clock::now();
     const auto read = [&](long long maxFrames) -> long long
     {
-        const long long frames = source->read(inBuffer.data(), maxFrames);
+        const long long frames = ahead.read(inBuffer.data(), maxFrames);
         // A NaN or infinity would stay in the chain's filters and envelopes and spoil all that
         // follows. In its place the channel's last good sample is held and fades out within a
         // millisecond or two: a single bad sample is then hardly a step at all for the chain, a
@@ -811,6 +1043,10 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             held *= holdFade;
             x = held;
         }
+        for (long long i = 0; i < frames * channels; ++i)
+            inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
+        inMeter.add(inBuffer.data(), frames);
+        readPosition += frames;
         for (int c = 0; c < channels; ++c)
         {
             float* input = instance->input(c);
@@ -818,7 +1054,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                 input[i] = inBuffer[size_t(i * channels + c)];
         }
         if (key) key->read(*instance, frames);
-        readPosition += frames;
         startTime = std::chrono::steady_clock::now();
         return frames;
     };
@@ -840,8 +1075,6 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     const auto blockDone = [&](long long startFrame, long long frames, bool blockEnd)
     {
         processing += std::chrono::steady_clock::now() - startTime;
-        for (long long i = 0; i < frames * channels; ++i)
-            inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
         for (int c = 0; c < channels; ++c)
         {
             const float* output = instance->output(c);
@@ -856,17 +1089,27 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                 outBuffer[size_t(i * channels + c)] = y;
             }
         }
-        out.write(outBuffer.data(), frames);
-        ebur128_add_frames_float(inLoudness.get(), inBuffer.data(), size_t(frames));
-        ebur128_add_frames_float(outLoudness.get(), outBuffer.data(), size_t(frames));
+        const long long kept = aligned.take(inBuffer.data(), outBuffer.data(), frames);
+        if (resampler)
+        {
+            const std::vector<float>& converted = resampler->process(outBuffer.data(), kept);
+            writeOut(converted.data(), (long long)(converted.size()) / channels);
+        }
+        else
+            writeOut(outBuffer.data(), kept);
 
         // The taps as the call left them; the meters' own reads are the editor's.
         const std::span<const float> taps = instance->taps();
-        const bool bypassed = hasBypass && instance->parameterValue("MasterBypassID") > 0.5;
-        (bypassed ? bypassedFrames : activeFrames) += frames;
-        if (!bypassed)
+        // What the file holds of this call: aligned, the frames from the latency on, the flushed
+        // tail included.
+        const long long shift = aligned.tailFrames();
+        const long long inputFrames =
+            std::max(0ll, std::min(startFrame + frames, readPosition + shift) - std::max(startFrame, shift));
+        const bool bypassed = aligned.fade().bypassed();
+        (bypassed ? bypassedFrames : activeFrames) += inputFrames;
+        if (!bypassed && inputFrames > 0)
         {
-            stretchActiveFrames += frames;
+            stretchActiveFrames += inputFrames;
             for (GainReductionMeter& meter : reduction)
             {
                 const float tap = taps[size_t(meter.tap)];
@@ -883,23 +1126,39 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             tapsOut->append(line, size_t(std::snprintf(line, sizeof line, "%lld", blockIndex)));
             for (size_t t = 0; t < taps.size(); ++t)
                 tapsOut->append(line, size_t(std::snprintf(line, sizeof line, " %.9g",
-                                                            double(t < 4 ? blockTaps[t] : taps[t]))));
+                                                           double(t < 4 ? blockTaps[t] : taps[t]))));
             tapsOut->append("\n", 1);
         }
         if (options.plot)
         {
-            const float level = writtenLevel.follow(outBuffer.data(), frames, channels);
+            const float level = writtenLevel.follow(outBuffer.data(), kept, channels);
             addPlotPoint(plot, double(startFrame + frames) / source->sampleRate, blockTaps, &level);
         }
         blockTaps.fill(0.0f);
         ++blockIndex;
         progress.update(startFrame + frames);
     };
-    const long long done = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
+    const long long ran = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
+    flushTail(*instance, aligned.tailFrames(), inBuffer,
+              [&](long long frames) { blockDone(ran, frames, false); });
+    if (resampler)
+    {
+        const std::vector<float>& rest = resampler->finish();
+        writeOut(rest.data(), (long long)(rest.size()) / channels);
+    }
+    flushWrites();
+    writer.finish();
+    const long long done = written;
     endStretch();
     progress.clear();
+    // A header that promised audio, or a stream, and nothing came: no 0 s render passes for one.
+    if (readPosition == 0 && (source->promised > 0 || source->standardInput))
+        throw BadInput(
+            source->name + " gave no samples grolt could read" +
+            (source->promised > 0 ? " (its header promises " + std::to_string(source->promised) + ")" : "") +
+            "; nothing was written");
     for (const TimedChange& change : changes)
-        if (frameAt(change.seconds, source->sampleRate) > done)
+        if (frameAt(change.seconds, source->sampleRate) > readPosition)
             throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
                            " ended before it");
 
@@ -938,13 +1197,15 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     summary.input = options.input ? source->name : "the built-in demo";
     summary.output = outputs.front().second.standardOutput ? "standard output" : outPath.string();
     summary.format = format;
-    summary.seconds = double(done) / source->sampleRate;
-    summary.sampleRate = source->sampleRate;
+    summary.seconds = double(done) / outRate;
+    summary.sampleRate = outRate;
     summary.channels = channels;
     summary.inPeak = inPeak;
     summary.outPeak = out.peak();
-    summary.inLoudness = loudnessOf(inLoudness.get());
-    summary.outLoudness = loudnessOf(outLoudness.get());
+    summary.in = inMeter.levels();
+    summary.out = outMeter.levels();
+    const bool lossy = format.container == SF_FORMAT_OGG || format.container == SF_FORMAT_MPEG;
+    summary.measured = lossy ? "the " + format.name + " encoder's input" : "the file as written";
     summary.clipped = out.clipped();
     summary.nonFinite = nonFinite;
     if (nonFinite > 0) summary.firstNonFinite = double(firstNonFinite) / source->sampleRate;
@@ -954,6 +1215,9 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             summary.reduction.push_back({meter.name, meter.largest, meter.weightedSum / double(activeFrames)});
     summary.bypassedSeconds = double(bypassedFrames) / source->sampleRate;
     summary.paste = pasteResult;
+    summary.latency = aligned.latency();
+    summary.settings = settingsUsed;
+    summary.aligned = aligned.aligned();
     const double processingSeconds = std::chrono::duration<double>(processing).count();
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (processingSeconds > 0.0) summary.pluginSpeed = summary.seconds / processingSeconds;
@@ -975,9 +1239,13 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         summary.warnings.push_back(source->name + " ends before its header says (" + source->truncation +
                                    "); what is there was rendered");
     if (!format.note.empty()) summary.warnings.push_back(summary.output + ": " + format.note);
+    if (const std::string lost = lostMetadata(wantedMetadata, outputs.front().second, format); !lost.empty())
+        summary.warnings.push_back(lost);
 
     if (form == SummaryForm::Json)
         writeJson(report, summary);
+    else if (options.quiet)
+        ;
     else if (form == SummaryForm::Line)
         writeLine(summary);
     else
@@ -985,16 +1253,27 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         std::FILE* const o = report;
         std::fprintf(o, "wrote %s\n", summary.output.c_str());
         std::fprintf(o, "  format          %s, %s\n", format.name.c_str(), format.encoding.c_str());
-        std::fprintf(o, "  length          %.3f s at %d Hz, %s\n", summary.seconds, source->sampleRate,
+        std::fprintf(o, "  length          %.3f s at %d Hz%s, %s\n", summary.seconds, outRate,
+                     outRate == source->sampleRate
+                         ? ""
+                         : (" (converted from " + std::to_string(source->sampleRate) + " Hz)").c_str(),
                      channels == 1 ? "mono" : "stereo");
         const char* dualMono = channels == 1 ? " (mono measured as dual mono)" : "";
-        std::fprintf(o, "  input           peak %s dBFS, loudness %s%s\n", decibels(inPeak).c_str(),
-                     loudnessText(summary.inLoudness).c_str(), dualMono);
-        std::fprintf(o, "  output          peak %s dBFS, loudness %s%s%s\n", decibels(summary.outPeak).c_str(),
-                     loudnessText(summary.outLoudness).c_str(), dualMono,
-                     format.bits == 0 && format.container != SF_FORMAT_OGG && format.container != SF_FORMAT_MPEG
-                         ? ""
-                         : format.bits ? ", as written" : ", before encoding");
+        std::fprintf(o, "  input           %s%s\n", levelsText(inPeak, summary.in).c_str(), dualMono);
+        std::fprintf(o, "  output          %s%s, measured on %s\n",
+                     levelsText(summary.outPeak, summary.out).c_str(), dualMono, summary.measured.c_str());
+        std::fprintf(o, "  latency         %s\n", latencyText(aligned, source->sampleRate).c_str());
+        if (format.bits > 0)
+            std::fprintf(o, "  dither          %s\n",
+                         dither              ? "TPDF, before rounding (digital silence stays silent)"
+                         : format.bits <= 16 ? "none (--dither none)"
+                                             : "none (more than 16 bits)");
+        if (const std::string settings = codecSettingsText(codec); !settings.empty())
+            std::fprintf(o, "  encoder         %s\n", settings.c_str());
+        std::string settingsLine;
+        for (const auto& [name, value] : summary.settings)
+            settingsLine += (settingsLine.empty() ? "" : ", ") + name + " " + value;
+        std::fprintf(o, "  settings        %s\n", settingsLine.c_str());
         if (summary.clipped > 0)
             std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),
                          std::to_string(done * channels).c_str());
@@ -1015,10 +1294,11 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             std::fprintf(o, "  gain reduction  none: bypassed\n");
         if (pasteResult) std::fprintf(o, "  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
         for (const TimedChange& change : changes)
-            std::fprintf(o, "  %-15s %.3f s  %s %s\n",
-                         change.kind == TimedChange::Kind::Edit ? "edit" : "automation", change.seconds,
-                         change.id.c_str(),
-                         (change.notches != 0.0 ? change.valueText : valueText(change.value)).c_str());
+            std::fprintf(
+                o, "  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
+                change.seconds, change.id.c_str(),
+                (change.notches != 0.0 ? change.valueText : unitAndValueText(change.id, change.value))
+                    .c_str());
         if (editor) printVolumeRequests(o, volumeRequests, editor->ticks(), fps);
         if (options.plot)
             std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,
@@ -1150,6 +1430,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     std::vector<Job> running(jobs.size());
     size_t started = 0, printed = 0, active = 0;
     int exitCode = kExitOK;
+    size_t failed = 0;
     std::string json;
     if (form == SummaryForm::Json) std::fputs("[\n", stdout);
     flushStandardOutput();
@@ -1245,10 +1526,13 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             std::fputs(readBack(job.err).c_str(), stderr);
             std::fflush(stderr);
             exitCode = std::max(exitCode, job.exitCode);
+            failed += job.exitCode != kExitOK;
         }
     }
     if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
     flushStandardOutput();
+    // The last word on a batch, so a failure among many lines is not missed.
+    if (failed > 0) std::fprintf(stderr, "grolt: %zu of %zu failed\n", failed, jobs.size());
     return exitCode;
 }
 } // namespace

@@ -206,4 +206,16 @@ std::vector<std::pair<std::string, double>> factoryPresetSettings(const std::str
     }
     return preset->values;
 }
+std::string nearestWord(const std::string& word, const std::vector<std::string>& candidates)
+{
+    std::string best;
+    size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
+    for (const std::string& candidate : candidates)
+        if (const size_t d = distance(lower(word), lower(candidate)); d < bestDistance)
+        {
+            bestDistance = d;
+            best = candidate;
+        }
+    return best;
+}
 } // namespace grolt::tool

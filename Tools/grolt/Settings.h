@@ -32,6 +32,9 @@ std::pair<std::string, double> resolveSetting(const std::string& text,
 void applySettings(host::Instance& instance, const std::optional<std::string>& preset,
                    const std::vector<std::string>& settings);
 
+// The candidate closest to a misspelt word (a few edits at most, any case), or empty.
+std::string nearestWord(const std::string& word, const std::vector<std::string>& candidates);
+
 // The settings of a factory preset by its slug or label, case-insensitively; throws BadInput
 // naming the presets there are.
 std::vector<std::pair<std::string, double>> factoryPresetSettings(const std::string& name);

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "OutputFile.h"
+#include "Settings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
     CLI::App app{"Runs the Grolt-S plug-in module through our own host.", "grolt"};
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     app.set_version_flag("--version", std::string("grolt ") + GROLT_VERSION);
     CommonOptions common;
     std::string pluginPath;
@@ -116,6 +117,9 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1, 1024));
     renderCommand->add_flag("--no-clobber", render.noClobber, "Never replace a file that exists");
     renderCommand->add_flag("--json", render.json, "Print the summary as JSON");
+    renderCommand->add_flag(
+        "-q,--quiet", render.quiet,
+        "Print no summary and no progress, only warnings and errors (and --json when asked)");
     renderCommand
         ->add_option("--set", render.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
@@ -156,6 +160,22 @@ int main(int argc, char** argv)
                               "Draw the levels, the gain reduction and the editor's changes into a PNG file");
     renderCommand->add_option("--plot-size", render.plotSize, "WIDTHxHEIGHT of the plot in pixels")
         ->default_val("1200x600");
+    renderCommand->add_flag(
+        "--raw-latency", render.rawLatency,
+        "Leave the plug-in's latency in OUT (default: taken off, so OUT lines up with IN)");
+    int rate = 0, bitrate = 0;
+    double quality = -1.0;
+    renderCommand->add_option(
+        "--rate", rate,
+        "Sample rate of OUT in Hz, converted at very high quality (default: IN's, or the "
+        "nearest one Opus or MP3 takes)");
+    renderCommand->add_option("--quality", quality,
+                              "MP3, Ogg and Opus: encoder quality, 0 to 10 (10 is the best)");
+    renderCommand->add_option("--bitrate", bitrate, "MP3 and Opus: a constant bitrate in kbps");
+    renderCommand
+        ->add_option("--dither", render.dither,
+                     "tpdf or none: dither before rounding to 16 bits or fewer (default tpdf)")
+        ->check(CLI::IsMember({"tpdf", "none"}));
     bool noProgress = false, forceProgress = false;
     renderCommand->add_flag("--no-progress", noProgress, "Never show the progress bar");
     renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");
@@ -222,7 +242,16 @@ int main(int argc, char** argv)
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({}))
             known = known || command->get_name() == word;
-        if (!known) return fail(kExitBadInput, "unknown command '" + word + "' (grolt help lists the commands)");
+        if (!known)
+        {
+            std::vector<std::string> names;
+            for (const CLI::App* command : app.get_subcommands({}))
+                names.push_back(command->get_name());
+            const std::string nearest = nearestWord(word, names);
+            return fail(kExitBadInput, "unknown command '" + word + "' (" +
+                                           (nearest.empty() ? "" : "did you mean " + nearest + "? ") +
+                                           "grolt help lists the commands)");
+        }
         break;
     }
     try
@@ -258,6 +287,13 @@ int main(int argc, char** argv)
     }
 
     common.plugin = pluginPath;
+    // grolt alone: what it does and how to ask it.
+    if (app.get_subcommands().empty())
+    {
+        std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
+        std::printf("\n%s\n", kExitCodes);
+        return finishStandardOutput(kExitOK);
+    }
     if (*helpCommand)
     {
         if (helpTopic.empty())
@@ -268,7 +304,7 @@ int main(int argc, char** argv)
             return finishStandardOutput(kExitOK);
         }
         for (CLI::App* command : app.get_subcommands({}))
-            if (command->get_name() == helpTopic && command != helpCommand)
+            if (command->get_name() == helpTopic)
             {
                 std::fputs(command->help().c_str(), stdout);
                 return finishStandardOutput(kExitOK);
@@ -285,7 +321,8 @@ int main(int argc, char** argv)
                 {
                     render.outputFolder = outputFolder;
                     render.batch.assign(files.begin(), files.end());
-                    if (files.empty()) throw BadInput("-o names the folder for the outputs of inputs; none were given");
+                    if (files.empty())
+                        throw BadInput("-o names the folder for the outputs of inputs; none were given");
                 }
                 else if (files.size() > 2)
                     throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
@@ -304,6 +341,9 @@ int main(int argc, char** argv)
                 if (renderFpsOption->count() > 0) render.editorFps = renderFps;
                 if (!paste.empty()) render.paste = paste;
                 if (!plot.empty()) render.plot = plot;
+                if (renderCommand->count("--rate") > 0) render.rate = rate;
+                if (renderCommand->count("--quality") > 0) render.quality = quality;
+                if (renderCommand->count("--bitrate") > 0) render.bitrate = bitrate;
                 return runRender(common, render);
             }
             if (*editorCommand)

@@ -96,13 +96,22 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         const Audio out = readAudio(mDir / "in-grolt.wav");
         EXPECT_EQ(out.channels, channels);
         EXPECT_EQ(out.sampleRate, 44100);
-        EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        // Float in WAV has the extensible header.
+        EXPECT_EQ(out.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
         ASSERT_EQ(out.frames(), in.frames());
-        // The program and the host library agree sample for sample.
-        EXPECT_EQ(out.samples, renderInProcess(in, 300, {{"Gain", 0.7}, {"Ratio", 1.0}}));
+        // The program and the host library agree sample for sample, once the chain's one frame
+        // of latency is off the front and the tail flushed through with a frame of silence.
+        Audio flushed = in;
+        flushed.samples.resize(in.samples.size() + size_t(channels), 0.0f);
+        std::vector<float> reference = renderInProcess(flushed, 300, {{"Gain", 0.7}, {"Ratio", 1.0}});
+        reference.erase(reference.begin(), reference.begin() + channels);
+        EXPECT_EQ(out.samples, reference);
 
-        // One taps line per block: index, then four taps.
-        const std::vector<std::string> tapLines = lines(grolt::test::readText(mDir / "taps.txt"));
+        // A header naming the columns and their units, then one taps line per block: index, then four taps.
+        std::vector<std::string> tapLines = lines(grolt::test::readText(mDir / "taps.txt"));
+        ASSERT_FALSE(tapLines.empty());
+        EXPECT_EQ(tapLines.front(), "# block GRL[dB/32] GRR[dB/32] InRMS[linear] OutRMS[linear]");
+        tapLines.erase(tapLines.begin());
         ASSERT_EQ(tapLines.size(), size_t((44100 + 299) / 300));
         for (size_t i = 0; i < tapLines.size(); ++i)
         {
@@ -123,9 +132,10 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
         ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
         const std::vector<std::string> values = lines(decoded.out);
         ASSERT_EQ(values.size(), 13u);
-        EXPECT_EQ(values[0], "Gain 0.699999988079071");
-        EXPECT_EQ(values[9], "Ratio 1");
-        EXPECT_EQ(values[8], "Hot 0.07000000029802322");
+        // The stored value, then what it means in the parameter's unit.
+        EXPECT_EQ(values[0], "Gain 0.699999988079071 (+8.0 dB)");
+        EXPECT_EQ(values[9], "Ratio 1 (8 Deep, fast attack)");
+        EXPECT_EQ(values[8], "Hot 0.07000000029802322 (7.0 %)");
 
         // Restored from the chunk, the render is the same bit for bit.
         const RunResult second =
@@ -174,14 +184,15 @@ TEST_F(GroltProgram, ChainVariantFromTheEnvironmentRendersTheSameBits)
 TEST_F(GroltProgram, WritesTheAskedSampleFormat)
 {
     writeAudio(mDir / "in.wav", generate(2, 48000, 0.2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const std::pair<const char*, int> formats[] = {
-        {"float", SF_FORMAT_FLOAT}, {"pcm16", SF_FORMAT_PCM_16}, {"pcm24", SF_FORMAT_PCM_24}};
+    const std::pair<const char*, int> formats[] = {{"float", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+                                                   {"pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                                   {"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24}};
     for (const auto& [name, subtype] : formats)
     {
         const RunResult result = grolt({"render", "in.wav", "out.wav", "--format", name});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const Audio out = readAudio(mDir / "out.wav");
-        EXPECT_EQ(out.format, SF_FORMAT_WAV | subtype) << name;
+        EXPECT_EQ(out.format, subtype) << name;
         EXPECT_EQ(out.frames(), 9600) << name;
     }
 }
@@ -196,7 +207,7 @@ TEST_F(GroltProgram, RendersTheDemoWithoutArguments)
     EXPECT_EQ(demo.channels, 2);
     EXPECT_EQ(demo.sampleRate, 48000);
     EXPECT_EQ(demo.frames(), 480000);
-    EXPECT_EQ(demo.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(demo.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
 }
 
 TEST_F(GroltProgram, InfoReportsTheDescriptionAndTheParameters)
@@ -370,14 +381,16 @@ const ErrorCase kErrorCases[] = {
     {"TapsInMissingFolder", {"render", "in.wav", "keep.wav", "--taps", "no/taps.txt"}, 1, "cannot write"},
     {"ChunkOfAMissingFile", {"chunk", "none.chunk"}, 1, "no such file"},
     {"ChunkOfAForeignFile", {"chunk", "noise.wav"}, 1, "not a chunk file"},
-    {"NoSubcommand", {}, 1, "subcommand"},
     {"UnknownOption", {"render", "--loud"}, 1, "--loud"},
     // Outputs that are an input, or each other, through any path.
     {"OutIsIn", {"render", "in.wav", "in.wav"}, 1, "OUT 'in.wav' is the same file as the input 'in.wav'"},
     {"OutIsInByAnotherPath", {"render", "in.wav", "sub/../in.wav"}, 1, "is the same file as the input"},
     {"OutIsALinkToIn", {"render", "in.wav", "link.wav"}, 1, "is the same file as the input"},
     {"OutIsAHardLinkToIn", {"render", "hard.wav", "in.wav"}, 1, "is the same file as the input"},
-    {"TapsOverTheInput", {"render", "in.wav", "keep.wav", "--taps", "./in.wav"}, 1, "--taps './in.wav' is the same"},
+    {"TapsOverTheInput",
+     {"render", "in.wav", "keep.wav", "--taps", "./in.wav"},
+     1,
+     "--taps './in.wav' is the same"},
     {"ChunkOverTheChunkRead",
      {"render", "in.wav", "keep.wav", "--load-chunk", "zeroed.chunk", "--save-chunk", "zeroed.chunk"},
      1,
@@ -388,50 +401,111 @@ const ErrorCase kErrorCases[] = {
      1,
      "are the same file"},
     {"StandardOutputTwice", {"render", "in.wav", "-", "--taps", "-"}, 1, "are the same file"},
-    {"NoClobber", {"render", "in.wav", "keep.wav", "--no-clobber"}, 1, "'keep.wav' exists; --no-clobber keeps it"},
+    {"NoClobber",
+     {"render", "in.wav", "keep.wav", "--no-clobber"},
+     1,
+     "'keep.wav' exists; --no-clobber keeps it"},
     {"OutputIsAFolder", {"render", "in.wav", "sub"}, 1, "'sub' is a folder"},
     {"BatchIntoTheInputsFolder", {"render", "-o", ".", "in.wav"}, 1, "is the same file as the input"},
     {"BatchIntoNoFolder", {"render", "-o", "nowhere", "in.wav"}, 1, "-o 'nowhere' is not a folder"},
     {"BatchOfOneNameTwice", {"render", "-o", "sub", "in.wav", "./in.wav"}, 1, "are the same file"},
     {"BatchWithTaps", {"render", "-o", "sub", "in.wav", "--taps", "t.txt"}, 1, "cannot take a batch"},
     {"SeveralInputsWithoutFolder", {"render", "in.wav", "a.wav", "b.wav"}, 1, "need -o FOLDER"},
-    {"PatternWithoutAName", {"render", "-o", "sub/out{ext}.wav", "in.wav", "hard.wav"}, 1, "are the same file"},
-    {"PatternWithAnUnknownField", {"render", "-o", "sub/{stem}.wav", "in.wav"}, 1, "knows {name} and {ext} only"},
+    {"PatternWithoutAName",
+     {"render", "-o", "sub/out{ext}.wav", "in.wav", "hard.wav"},
+     1,
+     "are the same file"},
+    {"PatternWithAnUnknownField",
+     {"render", "-o", "sub/{stem}.wav", "in.wav"},
+     1,
+     "knows {name} and {ext} only"},
     // Formats a name or --format asks for that cannot be had.
     {"UnknownExtension", {"render", "in.wav", "out.xyz"}, 1, "not .xyz"},
-    {"FloatIntoFlac", {"render", "in.wav", "out.flac", "--format", "float"}, 1, "FLAC holds pcm16 or pcm24, not float"},
-    {"EncodingOfALossyFormat", {"render", "in.wav", "out.ogg", "--format", "pcm16"}, 1, "has an encoding of its own"},
+    {"FloatIntoFlac",
+     {"render", "in.wav", "out.flac", "--format", "float"},
+     1,
+     "FLAC holds pcm16 or pcm24, not float"},
+    {"EncodingOfALossyFormat",
+     {"render", "in.wav", "out.ogg", "--format", "pcm16"},
+     1,
+     "has an encoding of its own"},
     // Settings that would not be what was asked for.
     {"ZeroedChunkFile",
      {"render", "in.wav", "keep.wav", "--load-chunk", "zeroed.chunk"},
      1,
      "'zeroed.chunk': the chunk data does not start with the marker"},
-    {"EndlessChunkFile", {"render", "in.wav", "keep.wav", "--load-chunk", "/dev/zero"}, 1, "longer than 64 kB"},
+    {"EndlessChunkFile",
+     {"render", "in.wav", "keep.wav", "--load-chunk", "/dev/zero"},
+     1,
+     "longer than 64 kB"},
     {"EndlessPreset", {"render", "in.wav", "keep.wav", "--paste", "/dev/zero"}, 1, "longer than 64 kB"},
     {"HugeEventTime", {"render", "in.wav", "keep.wav", "--automate", "Ratio=1@1e17"}, 1, "ends at 0.100 s"},
-    {"EventTimeBeyondAnyFile", {"render", "in.wav", "keep.wav", "--edit", "Gain=1@1e300"}, 1, "ends at 0.100 s"},
-    {"ZeroedChunkForTheEditor", {"editor", "e.png", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
-    {"ZeroedChunkForACopy", {"preset", "copy", "--load-chunk", "zeroed.chunk"}, 1, "does not start with the marker"},
-    {"UnknownCommand", {"rendr", "in.wav"}, 1, "unknown command 'rendr' (grolt help lists the commands)"},
+    {"EventTimeBeyondAnyFile",
+     {"render", "in.wav", "keep.wav", "--edit", "Gain=1@1e300"},
+     1,
+     "ends at 0.100 s"},
+    {"ZeroedChunkForTheEditor",
+     {"editor", "e.png", "--load-chunk", "zeroed.chunk"},
+     1,
+     "does not start with the marker"},
+    {"ZeroedChunkForACopy",
+     {"preset", "copy", "--load-chunk", "zeroed.chunk"},
+     1,
+     "does not start with the marker"},
+    {"UnknownCommand",
+     {"rendr", "in.wav"},
+     1,
+     "unknown command 'rendr' (did you mean render? grolt help lists the commands)"},
+    {"UnknownWord",
+     {"mastering", "in.wav"},
+     1,
+     "unknown command 'mastering' (grolt help lists the commands)"},
     {"HelpOfAnUnknownCommand", {"help", "mix"}, 1, "unknown command 'mix'"},
     // Parameters as people type them, and what is wrong with them.
-    {"MisspeltName", {"render", "in.wav", "keep.wav", "--set", "Gian=0.5"}, 1, "unknown parameter 'Gian' (did you mean Gain?"},
+    {"MisspeltName",
+     {"render", "in.wav", "keep.wav", "--set", "Gian=0.5"},
+     1,
+     "unknown parameter 'Gian' (did you mean Gain?"},
     {"MisspeltLabel", {"render", "in.wav", "keep.wav", "--set", "atack=10ms"}, 1, "(did you mean Attack?"},
-    {"OutOfRangeInUnits", {"render", "in.wav", "keep.wav", "--set", "Gain=+30dB"}, 1, "Gain runs from -20.0 dB to +20.0 dB"},
-    {"OutOfRangeTime", {"render", "in.wav", "keep.wav", "--set", "Atk=0.1ms"}, 1, "Atk runs from 0.41 ms to 41.7 ms"},
-    {"OutOfRangeNormalized", {"render", "in.wav", "keep.wav", "--set", "Gain=6"}, 1, "a plain number is a normalized value, from 0 to 1"},
+    {"OutOfRangeInUnits",
+     {"render", "in.wav", "keep.wav", "--set", "Gain=+30dB"},
+     1,
+     "Gain runs from -20.0 dB to +20.0 dB"},
+    {"OutOfRangeTime",
+     {"render", "in.wav", "keep.wav", "--set", "Atk=0.1ms"},
+     1,
+     "Atk runs from 0.41 ms to 41.7 ms"},
+    {"OutOfRangeNormalized",
+     {"render", "in.wav", "keep.wav", "--set", "Gain=6"},
+     1,
+     "a plain number is a normalized value, from 0 to 1"},
     {"NoSuchCurve", {"render", "in.wav", "keep.wav", "--set", "Ratio=9"}, 1, "Ratio has the curves 1 to 8"},
-    {"WrongUnit", {"render", "in.wav", "keep.wav", "--set", "Atk=10dB"}, 1, "'10dB' is not a number Atk takes"},
-    {"NoSuchPreset", {"render", "in.wav", "keep.wav", "--preset", "loud"}, 1, "--preset loud: no such factory preset (bus-glue"},
+    {"WrongUnit",
+     {"render", "in.wav", "keep.wav", "--set", "Atk=10dB"},
+     1,
+     "'10dB' is not a number Atk takes"},
+    {"NoSuchPreset",
+     {"render", "in.wav", "keep.wav", "--preset", "loud"},
+     1,
+     "--preset loud: no such factory preset (bus-glue"},
     {"MissingPlugin",
      {"--plugin", "nowhere.aaxplugin", "render", "in.wav", "keep.wav"},
      2,
      "plug-in not found"},
     // An empty value, as an unset variable gives it, is never taken as "not given".
-    {"EmptyOutputFolder", {"render", "-o", "", "in.wav", "keep.wav"}, 1, "-o/--output was given an empty value"},
+    {"EmptyOutputFolder",
+     {"render", "-o", "", "in.wav", "keep.wav"},
+     1,
+     "-o/--output was given an empty value"},
     {"EmptyInput", {"render", "", "keep.wav"}, 1, "'IN [OUT]' was given an empty value"},
-    {"EmptyLoadChunk", {"render", "in.wav", "keep.wav", "--load-chunk", ""}, 1, "--load-chunk was given an empty"},
-    {"EmptySaveChunk", {"render", "in.wav", "keep.wav", "--save-chunk", ""}, 1, "--save-chunk was given an empty"},
+    {"EmptyLoadChunk",
+     {"render", "in.wav", "keep.wav", "--load-chunk", ""},
+     1,
+     "--load-chunk was given an empty"},
+    {"EmptySaveChunk",
+     {"render", "in.wav", "keep.wav", "--save-chunk", ""},
+     1,
+     "--save-chunk was given an empty"},
     {"EmptyTaps", {"render", "in.wav", "keep.wav", "--taps", ""}, 1, "--taps was given an empty"},
     {"EmptyPaste", {"render", "in.wav", "keep.wav", "--paste", ""}, 1, "--paste was given an empty"},
     {"EmptyPlot", {"render", "in.wav", "keep.wav", "--plot", ""}, 1, "--plot was given an empty"},
@@ -445,21 +519,43 @@ const ErrorCase kErrorCases[] = {
     {"EmptyChunkFile", {"chunk", ""}, 1, "'FILE' was given an empty value"},
     {"EmptyPlugin", {"--plugin", "", "info"}, 1, "--plugin was given an empty"},
     // The editor's picture over what it reads, and what it is asked for that cannot be.
-    {"EditorOverItsAudio", {"editor", "in.png", "--audio", "in.wav", "--at", "0.05"}, 1,
+    {"EditorOverItsAudio",
+     {"editor", "in.png", "--audio", "in.wav", "--at", "0.05"},
+     1,
      "OUT 'in.png' is the same file as --audio 'in.wav'"},
-    {"EditorOverItsChunk", {"editor", "zeroed.png", "--load-chunk", "zeroed.png"}, 1,
+    {"EditorOverItsChunk",
+     {"editor", "zeroed.png", "--load-chunk", "zeroed.png"},
+     1,
      "OUT 'zeroed.png' is the same file as --load-chunk"},
     {"EditorPictureNotPng", {"editor", "e4.jpg"}, 1, "writes PNG pictures; give OUT the extension .png"},
-    {"EditorAtNegative", {"editor", "e.png", "--audio", "in.wav", "--at", "-1"}, 1, "within the audio, not -1"},
+    {"EditorAtNegative",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "-1"},
+     1,
+     "within the audio, not -1"},
     {"EditorAtNaN", {"editor", "e.png", "--audio", "in.wav", "--at", "nan"}, 1, "within the audio, not nan"},
-    {"EditorAtInfinity", {"editor", "e.png", "--audio", "in.wav", "--at", "inf"}, 1, "within the audio, not inf"},
-    {"EditorAtHuge", {"editor", "e.png", "--audio", "in.wav", "--at", "1e300"}, 1, "'in.wav' ends at 0.100 s"},
-    {"EditorAtPastTheEnd", {"editor", "e.png", "--audio", "in.wav", "--at", "0.2"}, 1, "--at 0.2: 'in.wav' ends at"},
-    {"EditorAtWithoutAudio", {"editor", "e.png", "--at", "0.05"}, 1, "--at is a time in the audio of --audio"},
+    {"EditorAtInfinity",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "inf"},
+     1,
+     "within the audio, not inf"},
+    {"EditorAtHuge",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "1e300"},
+     1,
+     "'in.wav' ends at 0.100 s"},
+    {"EditorAtPastTheEnd",
+     {"editor", "e.png", "--audio", "in.wav", "--at", "0.2"},
+     1,
+     "--at 0.2: 'in.wav' ends at"},
+    {"EditorAtWithoutAudio",
+     {"editor", "e.png", "--at", "0.05"},
+     1,
+     "--at is a time in the audio of --audio"},
     // Sample rates no sound has, in words rather than libsndfile's "SF_INFO struct incomplete".
     {"RateZero", {"render", "rate0.wav", "keep.wav"}, 1, "'rate0.wav' has an impossible sample rate of 0 Hz"},
     {"RateTwoToThe31", {"render", "rate2g.wav", "keep.wav"}, 1, "impossible sample rate of 2147483648 Hz"},
-    {"RateZeroForTheEditor", {"editor", "e.png", "--audio", "rate0.wav"}, 1, "impossible sample rate of 0 Hz"},
+    {"RateZeroForTheEditor",
+     {"editor", "e.png", "--audio", "rate0.wav"},
+     1,
+     "impossible sample rate of 0 Hz"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GroltProgram, GroltErrors, ::testing::ValuesIn(kErrorCases),

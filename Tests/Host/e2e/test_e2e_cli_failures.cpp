@@ -42,7 +42,8 @@ Audio tones(double seconds)
     const long long frames = std::llround(seconds * audio.sampleRate);
     for (long long n = 0; n < frames; ++n)
         for (int c = 0; c < 2; ++c)
-            audio.samples.push_back(float(0.5 * std::sin(2.0 * M_PI * (220.0 + 110.0 * c) * double(n) / 48000.0)));
+            audio.samples.push_back(
+                float(0.5 * std::sin(2.0 * M_PI * (220.0 + 110.0 * c) * double(n) / 48000.0)));
     return audio;
 }
 
@@ -54,7 +55,7 @@ struct Child
 
     struct Setup
     {
-        int out = -1;           // -1: /dev/null
+        int out = -1;            // -1: /dev/null
         bool ignorePipe = false; // as a parent that ignores SIGPIPE leaves it
         rlim_t fileLimit = RLIM_INFINITY;
         bool ignoreHangUp = false; // as nohup starts it
@@ -197,9 +198,11 @@ TEST_F(GroltFullDisk, EveryKindOfOutputKeepsTheOldFileAndSaysWhy)
 // A folder that cannot be written to: the picture is refused with the system's reason.
 TEST_F(GroltFullDisk, AReadOnlyFolderIsRefusedWithItsReason)
 {
-    ASSERT_EQ(mount(nullptr, mDisk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, mDisk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"editor", "disk/e.png"}, std::vector<std::string>{"render", "-o", "disk", "in.wav"}})
+         {std::vector<std::string>{"editor", "disk/e.png"},
+          std::vector<std::string>{"render", "-o", "disk", "in.wav"}})
     {
         SCOPED_TRACE(arguments.back());
         writeAudio(mDir / "in.wav", tones(0.1));
@@ -315,8 +318,8 @@ TEST(GroltSignals, EachStoppingSignalRemovesTheUnfinishedFiles)
         bool batch;
     };
     std::vector<Case> cases;
-    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGPIPE, SIGVTALRM,
-                       SIGXCPU, SIGRTMIN})
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGPIPE,
+                       SIGVTALRM, SIGXCPU, SIGRTMIN})
         cases.push_back({signal, false});
     // A batch passes the signal to its jobs and ends once they have cleaned up.
     cases.push_back({SIGTERM, true});

@@ -228,12 +228,15 @@ TEST_F(GroltFiles, TheExtensionPicksTheFormatAndTheInputTheEncoding)
     const Case cases[] = {
         {{"pcm16.wav", "a.wav"}, "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, ""},
         {{"pcm24.wav", "a.flac"}, "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, ""},
-        {{"float.wav", "b.flac"}, "b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC holds no float, so pcm24"},
+        {{"float.wav", "b.flac"},
+         "b.flac",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+         "FLAC holds no float, so pcm24"},
         {{"pcm16.wav", "a.AIFF"}, "a.AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, ""},
         {{"float.wav", "a.w64"}, "a.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, ""},
         {{"float.wav", "a.ogg"}, "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, ""},
         {{"float.wav", "a.mp3"}, "a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, ""},
-        {{"pcm16.wav", "c.wav", "--format", "float"}, "c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, ""},
+        {{"pcm16.wav", "c.wav", "--format", "float"}, "c.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, ""},
         {{"float.wav", "d.wav", "--format", "pcm24"}, "d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, ""},
         // Without OUT, the output keeps the input's format.
         {{"in.flac"}, "in-grolt.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, ""},
@@ -258,8 +261,9 @@ TEST_F(GroltFiles, TheExtensionPicksTheFormatAndTheInputTheEncoding)
     }
 }
 
-// Integer samples are the float render rounded to the nearest step and clipped, and the summary
-// says how many clipped and gives the peak of what is in the file.
+// Integer samples are the float render rounded to the nearest step and clipped (here without the
+// dither, which has its own test), and the summary says how many clipped and gives the peak of
+// what is in the file.
 TEST_F(GroltFiles, IntegerOutputsReportTheirClippingAndTheirOwnPeak)
 {
     // About +9.5 dBFS at the top of the bursts, with the output volume raised as well.
@@ -276,7 +280,8 @@ TEST_F(GroltFiles, IntegerOutputsReportTheirClippingAndTheirOwnPeak)
     }
     ASSERT_GT(expectedClips, 1000);
 
-    const RunResult result = grolt({"render", "hot.wav", "int.wav", "--set", "Volume=0.9", "--format", "pcm16", "--json"});
+    const RunResult result = grolt({"render", "hot.wav", "int.wav", "--set", "Volume=0.9", "--format",
+                                    "pcm16", "--dither", "none", "--json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Audio written = readAudio(mDir / "int.wav");
     EXPECT_EQ(written.samples, expected);
@@ -365,7 +370,9 @@ TEST_F(GroltFiles, ANonFiniteSampleIsCountedAndItsDamageStaysNearIt)
         const float difference = std::fabs(first[i] - reference.samples[i]);
         largest = std::max(largest, difference);
         if (i / 2 >= size_t(settled)) largestAfter = std::max(largestAfter, difference);
-        if (i / 2 < size_t(at))
+        // The chain's gain for a sample comes from the detector on the next, so in the aligned
+        // file the damage may start one sample before the bad one.
+        if (i / 2 + 1 < size_t(at))
         {
             ASSERT_EQ(difference, 0.0f) << i;
         }
@@ -409,7 +416,7 @@ TEST_F(GroltFiles, SummaryFiguresComeFromTheAudioWhateverTheBlock)
     // A mono file is measured as if heard on two speakers, and the summary says so.
     writeAudio(mDir / "mono.wav", bursts(1, 0.5));
     const RunResult mono = grolt({"render", "mono.wav", "out.wav"});
-    EXPECT_NE(mono.out.find("LUFS (mono measured as dual mono)"), std::string::npos) << mono.out;
+    EXPECT_NE(mono.out.find(" (mono measured as dual mono)"), std::string::npos) << mono.out;
 }
 
 TEST_F(GroltFiles, ATruncatedInputIsRenderedWithAWarning)
@@ -474,7 +481,8 @@ TEST_F(GroltFiles, BatchesGiveTheSingleRendersBitForBit)
     const RunResult mixed =
         grolt({"render", "-o", "mixed", "in/a.wav", "in/noise.wav", "in/b.wav", "--json", "--set", "Ratio=0.8"});
     EXPECT_EQ(mixed.exitCode, 1);
-    EXPECT_EQ(mixed.err, "grolt: error: in/noise.wav: cannot read 'in/noise.wav': Format not recognised.\n");
+    EXPECT_EQ(mixed.err, "grolt: error: in/noise.wav: cannot read 'in/noise.wav': Format not recognised.\n"
+                         "grolt: 1 of 3 failed\n");
     // A JSON array of the two summaries.
     EXPECT_EQ(mixed.out.front(), '[');
     EXPECT_NE(mixed.out.find("\"output\": \"mixed/a.wav\""), std::string::npos) << mixed.out;
@@ -504,7 +512,7 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
     const Case cases[] = {
         {"gain=+6dB", "Gain=0.65"},
         {"Vol=-3 dB", "Volume=0.425"},
-        {"Attack=10ms", normalized("Atk", 10.0)},
+        {"Attack=0.01s", normalized("Atk", 10.0)},
         {"RLS=120 ms", normalized("Rls", 120.0)},
         {"Mix (dry)=30%", "Mix=0.3"},
         {"hot=25 %", "Hot=0.25"},

@@ -65,23 +65,31 @@ double levelDB(const Audio& audio, double from, double to)
     return 10.0 * std::log10(sum / double(std::max(1ll, last - first)));
 }
 
-// A "volume" line of the render's summary.
-struct VolumeLine
+// An "auto ramp" line of the render's summary: one ramp of the automatic volume.
+struct RampLine
 {
     double seconds = 0.0;
-    double value = 0.0;
-    std::string what;
+    int measurement = 0;
+    double fromDB = 0.0;
+    int steps = 0;
+    double toDB = 0.0;
+    double endSeconds = 0.0;
+    double targetDB = 0.0;
+    double target = 0.0; // normalized
 };
 
-std::vector<VolumeLine> volumeLines(const std::string& summary)
+std::vector<RampLine> rampLines(const std::string& summary)
 {
-    static const std::regex pattern(R"(^  volume +([0-9.]+) s  ([0-9.]+)  (.*)$)");
-    std::vector<VolumeLine> found;
+    static const std::regex pattern(
+        R"(^  auto ramp +([0-9.]+) s  measurement ([0-9]+): from ([-+0-9.]+) dB, ([0-9]+) steps? to ([-+0-9.]+) dB at ([0-9.]+) s, heading for ([-+0-9.]+) dB \(([0-9.]+)\)$)");
+    std::vector<RampLine> found;
     for (const std::string& line : lines(summary))
     {
         std::smatch match;
         if (std::regex_match(line, match, pattern))
-            found.push_back({std::stod(match[1]), std::stod(match[2]), match[3]});
+            found.push_back({std::stod(match[1]), std::stoi(match[2]), std::stod(match[3]),
+                             std::stoi(match[4]), std::stod(match[5]), std::stod(match[6]),
+                             std::stod(match[7]), std::stod(match[8])});
     }
     return found;
 }
@@ -121,63 +129,59 @@ TEST_F(GroltEditorRender, AutomaticVolumeMeasuresFiveTimesAndRampsAfterAnEdit)
     const RunResult result = grolt({"render", "in.wav", "out.wav", "--set", "ASw=1", "--edit",
                                     "Gain=0.75@1.0", "--save-chunk", "end.chunk"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("  edit            1.000 s  Gain 0.7500"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  edit            1.000 s  Gain +10.0 dB (0.7500)\n"), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("  editor          30 ticks a second of audio time, 150 ticks"),
               std::string::npos)
         << result.out;
-
-    const std::vector<VolumeLine> volume = volumeLines(result.out);
-    ASSERT_GE(volume.size(), 2u) << result.out;
     // Raising Gain by 0.25 with "Auto" on lowers Volume from its default 0.5 by as much, at once.
-    EXPECT_DOUBLE_EQ(volume[0].seconds, 1.0);
-    EXPECT_DOUBLE_EQ(volume[0].value, 0.25);
-    EXPECT_EQ(volume[0].what, "compensation for Gain=0.75@1.0 (was 0.5000)");
+    EXPECT_NE(
+        result.out.find("  volume          1.000 s  -10.0 dB (0.2500), compensation for Gain=0.75@1.0 (was "
+                        "0.0 dB)\n"),
+        std::string::npos)
+        << result.out;
 
-    // Then the automatic volume: one value per tick, on consecutive ticks of the 30 Hz timer.
-    std::vector<size_t> measurements;
-    for (size_t i = 1; i < volume.size(); ++i)
+    // Then the automatic volume: five measurements, each starting a ramp on the 30 Hz timer, one
+    // summary line a ramp, every value of the automatic volume in one of them.
+    const std::vector<RampLine> ramps = rampLines(result.out);
+    ASSERT_EQ(ramps.size(), 5u) << result.out;
+    std::smatch values;
+    ASSERT_TRUE(
+        std::regex_search(result.out, values, std::regex("auto volume     5 measurements, ([0-9]+) values")))
+        << result.out;
+    int steps = 0;
+    for (size_t m = 0; m < ramps.size(); ++m)
     {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(volume[i].what.rfind("automatic volume", 0), 0u) << volume[i].what;
-        const double ticks = volume[i].seconds * 30.0;
+        SCOPED_TRACE(m);
+        const RampLine& ramp = ramps[m];
+        EXPECT_EQ(ramp.measurement, int(m + 1));
+        const double ticks = ramp.seconds * 30.0;
         EXPECT_NEAR(ticks, std::round(ticks), 0.02);
-        if (i > 1)
+        steps += ramp.steps;
+        // Up here, as the edit made the output quieter than the input; each from where the last stopped.
+        EXPECT_GT(ramp.toDB, ramp.fromDB);
+        if (m == 0)
         {
-            EXPECT_NEAR(volume[i].seconds - volume[i - 1].seconds, 1.0 / 30.0, 0.0011);
+            EXPECT_EQ(ramp.fromDB, -10.0);
         }
-        if (volume[i].what.find("measurement") != std::string::npos) measurements.push_back(i);
-    }
-    ASSERT_EQ(measurements.size(), 5u) << result.out;
-    EXPECT_EQ(measurements.front(), 1u) << "the first value answers the first measurement";
-    EXPECT_NE(result.out.find("  auto volume     5 measurements"), std::string::npos) << result.out;
-    // Later measurements need a 300 ms window each: nine ticks at 30 Hz.
-    for (size_t m = 1; m < measurements.size(); ++m)
-        EXPECT_EQ(measurements[m] - measurements[m - 1], 9u) << result.out;
-    // Between two measurements Volume moves by a steady step (a ramp), up here, as the edit made
-    // the output quieter than the input. Only the very last step may fall short, at the target.
-    for (size_t m = 0; m < measurements.size(); ++m)
-    {
-        const size_t first = measurements[m];
-        const size_t end = m + 1 < measurements.size() ? measurements[m + 1] : volume.size() - 1;
-        for (size_t i = first + 1; i + 1 < end; ++i)
+        else
         {
-            const double step = volume[i].value - volume[i - 1].value;
-            EXPECT_GT(step, 0.0) << "at " << volume[i].seconds;
-            EXPECT_NEAR(volume[i + 1].value - volume[i].value, step, 2.5e-4) << "at " << volume[i].seconds;
+            EXPECT_EQ(ramp.fromDB, ramps[m - 1].toDB);
+            // Later measurements need a 300 ms window each: nine ticks at 30 Hz.
+            EXPECT_NEAR(ramp.seconds - ramps[m - 1].seconds, 9.0 / 30.0, 0.0011);
         }
     }
+    // Every value belongs to a ramp: the first answers the first measurement.
+    EXPECT_EQ(steps, std::stoi(values[1]));
     // The last ramp runs to its end and lands on the target it named.
-    std::smatch target;
-    ASSERT_TRUE(std::regex_search(volume[measurements.back()].what, target, std::regex("ramp to ([0-9.]+)")));
-    EXPECT_DOUBLE_EQ(volume.back().value, std::stod(target[1]));
-    EXPECT_NEAR(std::stod(savedValues("end.chunk").at("Volume")), volume.back().value, 1e-4);
+    EXPECT_EQ(ramps.back().toDB, ramps.back().targetDB);
+    EXPECT_NEAR(std::stod(savedValues("end.chunk").at("Volume")), ramps.back().target, 1e-4);
 
     // The output follows the input level again, where the compensation alone left it far below.
     const Audio in = readAudio(mDir / "in.wav");
     const Audio out = readAudio(mDir / "out.wav");
     ASSERT_EQ(out.frames(), in.frames());
-    const double afterCompensation =
-        levelDB(out, 1.0, volume[1].seconds) - levelDB(in, 1.0, volume[1].seconds);
+    const double afterCompensation = levelDB(out, 1.0, ramps[0].seconds) - levelDB(in, 1.0, ramps[0].seconds);
     const double afterSeries = levelDB(out, 3.0, 5.0) - levelDB(in, 3.0, 5.0);
     EXPECT_LT(std::fabs(afterSeries), 2.5) << "after the series";
     EXPECT_GT(std::fabs(afterCompensation), 3.0 * std::fabs(afterSeries))
@@ -196,12 +200,15 @@ TEST_F(GroltEditorRender, WheelTurnsAreUserEdits)
     EXPECT_NE(result.out.find("  edit            0.200 s  Gain wheel+2\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  edit            0.500 s  Gain ctrl-wheel-1\n"), std::string::npos)
         << result.out;
-    const std::vector<VolumeLine> volume = volumeLines(result.out);
-    ASSERT_GE(volume.size(), 2u) << result.out;
-    EXPECT_DOUBLE_EQ(volume[0].seconds, 0.2);
-    EXPECT_NEAR(volume[0].value, 0.3, 1e-4);
-    EXPECT_EQ(volume[0].what, "compensation for Gain=wheel+2@0.2 (was 0.5000)");
-    EXPECT_EQ(volume[1].what.rfind("automatic volume, measurement 1", 0), 0u) << volume[1].what;
+    EXPECT_NE(
+        result.out.find("  volume          0.200 s  -8.0 dB (0.3000), compensation for Gain=wheel+2@0.2 (was "
+                        "0.0 dB)\n"),
+        std::string::npos)
+        << result.out;
+    const std::vector<RampLine> ramps = rampLines(result.out);
+    ASSERT_FALSE(ramps.empty()) << result.out;
+    EXPECT_EQ(ramps[0].measurement, 1);
+    EXPECT_GT(ramps[0].seconds, 0.2);
     EXPECT_NEAR(std::stod(savedValues("end.chunk").at("Gain")), 0.69, 1e-6);
 }
 
@@ -216,7 +223,9 @@ TEST_F(GroltEditorRender, TheEditorOpenWithoutGesturesChangesNoSample)
     EXPECT_NE(open.out.find("  editor          47.5 ticks a second of audio time, 48 ticks"),
               std::string::npos)
         << open.out;
-    EXPECT_NE(open.out.find("  auto volume     no changes"), std::string::npos) << open.out;
+    EXPECT_NE(open.out.find("  auto volume     no changes (it answers the user's edits: --edit)\n"),
+              std::string::npos)
+        << open.out;
     EXPECT_EQ(readAudio(mDir / "open.wav").samples, readAudio(mDir / "plain.wav").samples);
 }
 
@@ -235,7 +244,8 @@ TEST_F(GroltEditorRender, AutomationChangesTheOutputFromItsTimeOn)
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const RunResult result = grolt(arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_NE(result.out.find("  automation      0.500 s  Gain 0.8000"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("  automation      0.500 s  Gain +12.0 dB (0.8000)"), std::string::npos)
+            << result.out;
         const std::vector<float> automated = readAudio(mDir / "auto.wav").samples;
         ASSERT_EQ(automated.size(), plain.size());
         const auto firstDifference =

@@ -261,12 +261,13 @@ TEST_F(Units, DisplayAndTypedText)
         const char* text;
         std::optional<double> value;
     };
-    for (const Typed& t : {Typed{gain, "-3 dB", -3.0}, Typed{gain, "+2.5dB", 2.5}, Typed{gain, " 4 ", 4.0},
-                           Typed{gain, "3 ms", std::nullopt}, Typed{gain, "loud", std::nullopt},
-                           Typed{gain, "nan", std::nullopt}, Typed{gain, "", std::nullopt},
-                           Typed{attack, "10ms", 10.0}, Typed{mix, "50 %", 50.0}, Typed{link, "on", 1.0},
-                           Typed{link, "OFF", 0.0}, Typed{ratio, "8 deep, fast attack", 8.0},
-                           Typed{ratio, "Early, even", 2.0}, Typed{ratio, "3", 3.0}})
+    for (const Typed& t :
+         {Typed{gain, "-3 dB", -3.0}, Typed{gain, "+2.5dB", 2.5}, Typed{gain, " 4 ", 4.0},
+          Typed{gain, "3 ms", std::nullopt}, Typed{gain, "loud", std::nullopt},
+          Typed{gain, "nan", std::nullopt}, Typed{gain, "", std::nullopt}, Typed{attack, "10ms", 10.0},
+          Typed{attack, "0.25 s", 250.0}, Typed{release, "1.5S", 1500.0}, Typed{gain, "2 s", std::nullopt},
+          Typed{mix, "50 %", 50.0}, Typed{link, "on", 1.0}, Typed{link, "OFF", 0.0},
+          Typed{ratio, "8 deep, fast attack", 8.0}, Typed{ratio, "Early, even", 2.0}, Typed{ratio, "3", 3.0}})
         EXPECT_EQ(t.unit.parse(t.text), t.value) << t.unit.id << " '" << t.text << "'";
 }
 } // namespace

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// The host's bypass (the lv2:enabled port) as a cross-fade between the processed signal and the
-// dry input delayed by the chain's latency, so switching it neither clicks nor shifts the audio.
-// The chain itself never sees the bypass: it keeps processing (as it does under its own bypass)
-// and stays bit-exact; only the output is faded. Owned by the audio thread.
+// A host's bypass (the LV2 build's lv2:enabled port, grolt render's Bypass) as a cross-fade between the
+// processed signal and the dry input delayed by the chain's latency, so switching it neither clicks nor
+// shifts the audio. The chain itself never sees the bypass: it keeps processing (as it does under its own
+// bypass) and stays bit-exact; only the output is faded. Owned by the audio thread.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace grolt::lv2
+namespace grolt::host
 {
 class BypassFade
 {
@@ -59,4 +59,4 @@ private:
     float mRamp = 1.0f; // 1: processed only, 0: dry only
     bool mBypassed = false;
 };
-} // namespace grolt::lv2
+} // namespace grolt::host
