@@ -78,15 +78,9 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
         throw BadInput("--at must be a time in seconds within the audio, not " + secondsText(*options.at, "%g"));
 
     // OUT may be none of the files read; the picture waits under a temporary name beside it.
-    std::vector<std::pair<std::string, FileIdentity>> inputs;
-    const auto addInput = [&](const char* what, const std::optional<std::filesystem::path>& path)
-    {
-        if (!path) return;
-        if (const std::optional<FileIdentity> identity = inputIdentity(*path))
-            inputs.emplace_back(std::string(what) + " '" + path->string() + "'", *identity);
-    };
-    addInput("--audio", options.audio);
-    addInput("--load-chunk", options.loadChunk);
+    NamedInputs inputs;
+    addInput(inputs, "--audio", options.audio);
+    addInput(inputs, "--load-chunk", options.loadChunk);
     const std::vector<std::pair<std::string, OutputPlan>> outputs = {{"OUT", planOutput(options.output, false)}};
     checkNoClashes(inputs, outputs);
     const OutputPlan& plan = outputs.front().second;

@@ -173,6 +173,13 @@ std::optional<FileIdentity> inputIdentity(const std::filesystem::path& path)
     return identityOf(status);
 }
 
+void addInput(NamedInputs& inputs, const char* what, const std::optional<std::filesystem::path>& path)
+{
+    if (!path) return;
+    if (const std::optional<FileIdentity> identity = inputIdentity(*path))
+        inputs.emplace_back(std::string(what) + " '" + path->string() + "'", *identity);
+}
+
 OutputPlan planOutput(const std::filesystem::path& name, bool noClobber)
 {
     OutputPlan plan;
@@ -225,7 +232,7 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber)
     return plan;
 }
 
-void checkNoClashes(const std::vector<std::pair<std::string, FileIdentity>>& inputs,
+void checkNoClashes(const NamedInputs& inputs,
                     const std::vector<std::pair<std::string, OutputPlan>>& outputs)
 {
     for (size_t i = 0; i < outputs.size(); ++i)

@@ -35,6 +35,12 @@ inline bool isStandardStream(const std::filesystem::path& path)
 // The identity of an existing input; none when there is no such file.
 std::optional<FileIdentity> inputIdentity(const std::filesystem::path& path);
 
+// The inputs of a command, each as the messages name it ("--audio 'in.wav'").
+using NamedInputs = std::vector<std::pair<std::string, FileIdentity>>;
+
+// Adds the file an option names, if one was given and exists, to the inputs outputs must not be.
+void addInput(NamedInputs& inputs, const char* what, const std::optional<std::filesystem::path>& path);
+
 // What writing to a path will do, found out before anything is made.
 struct OutputPlan
 {
@@ -56,7 +62,7 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber);
 // described as the message names them ("input 'in.wav'"), outputs by their option ("OUT",
 // "--taps"). Standard output named twice is a clash; a character device such as /dev/null may
 // take several outputs.
-void checkNoClashes(const std::vector<std::pair<std::string, FileIdentity>>& inputs,
+void checkNoClashes(const NamedInputs& inputs,
                     const std::vector<std::pair<std::string, OutputPlan>>& outputs);
 
 // Why a write failed, in the system's words: ProcessingFailure, or BrokenPipe for a reader

@@ -750,17 +750,11 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                                           : options.input ? defaultOutputFor(*options.input)
                                                           : std::filesystem::path("grolt-demo.wav");
     // Where each output goes, and that none of them is an input or another output.
-    std::vector<std::pair<std::string, FileIdentity>> inputs;
-    const auto addInput = [&](const char* what, const std::optional<std::filesystem::path>& path)
-    {
-        if (!path) return;
-        if (const std::optional<FileIdentity> identity = inputIdentity(*path))
-            inputs.emplace_back(std::string(what) + " '" + path->string() + "'", *identity);
-    };
-    addInput("the input", options.input);
-    addInput("--load-chunk", options.loadChunk);
-    addInput("--sidechain", options.sidechain);
-    addInput("--paste", options.paste);
+    NamedInputs inputs;
+    addInput(inputs, "the input", options.input);
+    addInput(inputs, "--load-chunk", options.loadChunk);
+    addInput(inputs, "--sidechain", options.sidechain);
+    addInput(inputs, "--paste", options.paste);
     std::vector<std::pair<std::string, OutputPlan>> outputs;
     outputs.emplace_back("OUT", planOutput(outPath, options.noClobber));
     if (options.taps) outputs.emplace_back("--taps", planOutput(*options.taps, options.noClobber));
@@ -1394,7 +1388,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
 
     // Every output is planned and checked against every input before any file is rendered.
     std::vector<RenderOptions> jobs;
-    std::vector<std::pair<std::string, FileIdentity>> inputs;
+    NamedInputs inputs;
     std::vector<std::pair<std::string, OutputPlan>> outputs;
     for (const std::filesystem::path& input : options.batch)
     {
@@ -1410,15 +1404,9 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         outputs.emplace_back("the output", planOutput(*job.output, options.noClobber));
         jobs.push_back(std::move(job));
     }
-    if (options.loadChunk)
-        if (const std::optional<FileIdentity> identity = inputIdentity(*options.loadChunk))
-            inputs.emplace_back("--load-chunk '" + options.loadChunk->string() + "'", *identity);
-    if (options.sidechain)
-        if (const std::optional<FileIdentity> identity = inputIdentity(*options.sidechain))
-            inputs.emplace_back("--sidechain '" + options.sidechain->string() + "'", *identity);
-    if (options.paste)
-        if (const std::optional<FileIdentity> identity = inputIdentity(*options.paste))
-            inputs.emplace_back("--paste '" + options.paste->string() + "'", *identity);
+    addInput(inputs, "--load-chunk", options.loadChunk);
+    addInput(inputs, "--sidechain", options.sidechain);
+    addInput(inputs, "--paste", options.paste);
     checkNoClashes(inputs, outputs);
     for (const auto& [what, plan] : outputs)
         if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
