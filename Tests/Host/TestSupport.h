@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <regex>
 #include <iterator>
 #include <spawn.h>
 #include <sstream>
@@ -89,6 +91,15 @@ inline std::vector<std::string> lines(const std::string& text)
     for (std::string line; std::getline(stream, line);)
         out.push_back(line);
     return out;
+}
+
+// A number of grolt's JSON summary by its key (NaN when it is null or missing).
+inline double jsonNumber(const std::string& json, const std::string& key)
+{
+    const std::regex pattern("\"" + key + "\": (-?[0-9.eE+-]+)");
+    std::smatch match;
+    if (!std::regex_search(json, match, pattern)) return NAN;
+    return std::stod(match[1]);
 }
 
 inline void writeText(const std::filesystem::path& path, const std::string& text)

@@ -37,6 +37,7 @@ using grolt::test::lines;
 using grolt::test::readAudio;
 using grolt::test::readText;
 using grolt::test::RunResult;
+using grolt::test::jsonNumber;
 using grolt::test::ScratchDir;
 using grolt::test::writeAudio;
 namespace fs = std::filesystem;
@@ -67,15 +68,6 @@ Audio decode(const std::string& bytes, const fs::path& scratch)
     Audio audio = readAudio(scratch);
     fs::remove(scratch);
     return audio;
-}
-
-// A JSON number of the summary by its key ("nan" when it is null or missing).
-double jsonNumber(const std::string& json, const std::string& key)
-{
-    const std::regex pattern("\"" + key + "\": (-?[0-9.eE+-]+)");
-    std::smatch match;
-    if (!std::regex_search(json, match, pattern)) return NAN;
-    return std::stod(match[1]);
 }
 
 class GroltFiles : public ::testing::Test

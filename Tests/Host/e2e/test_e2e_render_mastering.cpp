@@ -24,6 +24,7 @@ namespace
 using grolt::test::Audio;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
+using grolt::test::jsonNumber;
 using grolt::test::ScratchDir;
 using grolt::test::writeAudio;
 namespace fs = std::filesystem;
@@ -74,15 +75,6 @@ double measuredLoudness(const Audio& audio)
     ebur128_loudness_global(state, &lufs);
     ebur128_destroy(&state);
     return lufs;
-}
-
-// A JSON number of the summary by its key ("nan" when it is null or missing).
-double jsonNumber(const std::string& json, const std::string& key)
-{
-    const std::regex pattern("\"" + key + "\": (-?[0-9.eE+-]+)");
-    std::smatch match;
-    if (!std::regex_search(json, match, pattern)) return NAN;
-    return std::stod(match[1]);
 }
 
 class GroltMastering : public ::testing::Test

@@ -20,6 +20,7 @@ using namespace grolt::host;
 using grolt::test::Audio;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
+using grolt::test::jsonNumber;
 using grolt::test::ScratchDir;
 using grolt::test::writeAudio;
 namespace fs = std::filesystem;
@@ -157,12 +158,6 @@ protected:
     {
         arguments.insert(arguments.begin(), {"--plugin", GROLT_BUNDLE_DIR});
         return grolt::test::run(GROLT_EXE, arguments, mDir.path(), "/dev/null");
-    }
-    static double jsonNumber(const std::string& json, const std::string& key)
-    {
-        std::smatch match;
-        if (!std::regex_search(json, match, std::regex("\"" + key + "\": (-?[0-9.eE+-]+)"))) return NAN;
-        return std::stod(match[1]);
     }
     // The summary's largest reduction of the render.
     double largest(std::vector<std::string> arguments)
