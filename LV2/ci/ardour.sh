@@ -61,6 +61,20 @@ cp "$HERE/ardour/grolt-float.preset" "$XDG_CONFIG_HOME/ardour7/export/"
 session="$WORK/session"
 name=grolt
 
+# With a sidechain in the session, Ardour 7.3 corrupts its heap during the export in about
+# one run of three on a loaded machine, and aborts ("free(): invalid size" in
+# ~PortExportChannel) when the export object is freed: seen with Ardour's own sidechain
+# compressor in our plug-in's place as well, and clean under valgrind, which serialises the
+# threads. session.lua frees that object right after the export, between the lines "exported"
+# and "export released". An abort by glibc's heap checks there, in the sidechain step only,
+# counts as a finished step: the export is written by then and checked sample for sample
+# below, and an abort anywhere else (the plug-in's teardown when the session closes included)
+# still fails the step.
+export_object_abort() { # LOG
+  grep -qx exported "$1" && ! grep -qx 'export released' "$1" &&
+    grep -qE '^(free\(\)|munmap_chunk\(\)|double free|corrupted |malloc\(\)|realloc\(\))' "$1"
+}
+
 ardour_step() { # LOG_NAME STEP SETTINGS
   local log="$WORK/ardour-$1.log" status attempt
   # Ardour 7.3 now and then aborts on a corrupted heap around an export (seen about once in
@@ -72,6 +86,12 @@ ardour_step() { # LOG_NAME STEP SETTINGS
     GROLT_SESSION_DIR=$session GROLT_SESSION_NAME=$name GROLT_URI=$uri \
       GROLT_SETTINGS="$(port_settings "$uri" "$3")" GROLT_FRAMES=$FRAMES GROLT_EXPORT_PRESET=$EXPORT_PRESET \
       bounded_host 30 ardour7-lua "$HERE/ardour/session.lua" "$2" >"$log" 2>&1 || status=$?
+    if [ "$2" = sidechain ] && [ "$status" = 134 ] && export_object_abort "$log"; then
+      echo "note: ardour7-lua aborted on its corrupted heap freeing its export object, after the export:"
+      grep -v '^param ' "$log" | tail -n 3 | sed 's/^/     /'
+      status=0
+      break
+    fi
     [ "$status" = 134 ] || [ "$status" = 139 ] || break
     echo "note: ardour7-lua died in step $2 (status $status), running it once more:"
     grep -v '^param ' "$log" | tail -n 5 | sed 's/^/     /'

@@ -94,6 +94,28 @@ local function save(session, snapshot)
 	assert(session:save_state(snapshot, false, false, false, false, false) == 0, "save failed")
 end
 
+-- Exports the master bus from frame 0, then frees Ardour's export object at once, between
+-- the lines "exported" and "export released" (flushed, so they outlive an abort). Ardour 7.3
+-- corrupts its heap during an export now and then, most often with a sidechain in the session
+-- and with Ardour's own sidechain compressor in our plug-in's place too: freeing the export
+-- object then aborts ("free(): invalid size" in ~PortExportChannel). Left to the collector,
+-- that abort came somewhere inside the session's teardown; here it comes at this one place,
+-- after the export has finished and before the session, with the plug-in, closes.
+local function export_master(session)
+	local export = session:simple_export()
+	assert(export:set_preset(assert(os.getenv("GROLT_EXPORT_PRESET"))), "no export preset")
+	export:set_folder(dir .. "/export")
+	export:set_name("grolt")
+	export:set_range(0, assert(tonumber(os.getenv("GROLT_FRAMES")), "GROLT_FRAMES"))
+	assert(export:run_export(), "the export failed")
+	print("exported")
+	io.stdout:flush()
+	export = nil
+	collectgarbage()
+	print("export released")
+	io.stdout:flush()
+end
+
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no dummy backend")
 
 if step == "create" then
@@ -150,23 +172,13 @@ elseif step == "sidechain" then
 	apply_settings(proc, insert)
 	print_params(proc, insert)
 	let_the_plugin_run()
-	local export = session:simple_export()
-	assert(export:set_preset(assert(os.getenv("GROLT_EXPORT_PRESET"))), "no export preset")
-	export:set_folder(dir .. "/export")
-	export:set_name("grolt")
-	export:set_range(0, assert(tonumber(os.getenv("GROLT_FRAMES")), "GROLT_FRAMES"))
-	assert(export:run_export(), "the export failed")
+	export_master(session)
 elseif step == "export" then
 	local session = assert(load_session(dir, name), "cannot load the session")
 	local proc, insert = find_insert(session)
 	print_params(proc, insert)
 	if not proc:active() then proc:activate() end
-	local export = session:simple_export()
-	assert(export:set_preset(assert(os.getenv("GROLT_EXPORT_PRESET"))), "no export preset")
-	export:set_folder(dir .. "/export")
-	export:set_name("grolt")
-	export:set_range(0, assert(tonumber(os.getenv("GROLT_FRAMES")), "GROLT_FRAMES"))
-	assert(export:run_export(), "the export failed")
+	export_master(session)
 else
 	error("unknown step " .. tostring(step))
 end
