@@ -633,7 +633,10 @@ private:
     InlineDisplay mDisplay;
 
 public:
-    InlineDisplay& display() { return mDisplay; }
+    InlineDisplay& display()
+    {
+        return mDisplay;
+    }
 };
 
 Plugin* plugin(LV2_Handle handle)

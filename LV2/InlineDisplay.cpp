@@ -46,8 +46,8 @@ constexpr Colour kLevelHigh = rgb(0.95, 0.80, 0.20);
 void fill(pixman_image_t* image, Colour colour, double x, double y, double width, double height)
 {
     const pixman_color_t c{colour.r, colour.g, colour.b, 0xFFFF};
-    const pixman_box32_t box{int32_t(std::lround(x)), int32_t(std::lround(y)), int32_t(std::lround(x + width)),
-                             int32_t(std::lround(y + height))};
+    const pixman_box32_t box{int32_t(std::lround(x)), int32_t(std::lround(y)),
+                             int32_t(std::lround(x + width)), int32_t(std::lround(y + height))};
     if (box.x2 > box.x1 && box.y2 > box.y1) pixman_image_fill_boxes(PIXMAN_OP_SRC, image, &c, 1, &box);
 }
 
@@ -85,7 +85,8 @@ struct Rows
 Rows rowsFor(int reductionRows, int height)
 {
     const int all = reductionRows + 2;
-    const auto needed = [](int rows, int margin, int row, int gap) { return 2 * margin + rows * row + (rows - 1) * gap; };
+    const auto needed = [](int rows, int margin, int row, int gap)
+    { return 2 * margin + rows * row + (rows - 1) * gap; };
     Rows layout{3, 8, 3, all};
     if (needed(all, 3, 8, 3) <= height) return layout;
     for (const int rows : {all, reductionRows})
@@ -103,7 +104,8 @@ Rows rowsFor(int reductionRows, int height)
 } // namespace
 
 InlineDisplay::InlineDisplay(int channels, double sampleRate, const LV2_Inline_Display* queueDraw)
-    : mChannels(std::clamp(channels, 1, 2)), mQueueDraw(queueDraw && queueDraw->queue_draw ? queueDraw : nullptr)
+    : mChannels(std::clamp(channels, 1, 2)),
+      mQueueDraw(queueDraw && queueDraw->queue_draw ? queueDraw : nullptr)
 {
     const double frames = std::ceil(sampleRate / kMaxRequestsPerSecond);
     mMinFramesBetweenRequests = frames >= 1.0 && frames < 1e12 ? uint64_t(frames) : 1;
@@ -131,8 +133,8 @@ InlineDisplay::Picture InlineDisplay::quantize(const float* reductionTaps, int r
 
 uint32_t InlineDisplay::pack(const Picture& picture)
 {
-    return uint32_t(picture.reduction[0]) | uint32_t(picture.reduction[1]) << 8 | uint32_t(picture.input) << 16 |
-           uint32_t(picture.output) << 24;
+    return uint32_t(picture.reduction[0]) | uint32_t(picture.reduction[1]) << 8 |
+           uint32_t(picture.input) << 16 | uint32_t(picture.output) << 24;
 }
 
 InlineDisplay::Picture InlineDisplay::unpack(uint32_t bits)
@@ -182,12 +184,13 @@ LV2_Inline_Display_Image_Surface* InlineDisplay::render(uint32_t width, uint32_t
     {
         const double y = layout.margin + row * (layout.rowHeight + layout.gap);
         if (row < mChannels)
-            drawRow(image, layout.margin, y, inner, layout.rowHeight, picture.reduction[row], kReductionLeds, true,
-                    kReduction);
+            drawRow(image, layout.margin, y, inner, layout.rowHeight, picture.reduction[row], kReductionLeds,
+                    true, kReduction);
         else
             // The last two LEDs (-6 to 0 dBFS) warn.
             drawRow(image, layout.margin, y, inner, layout.rowHeight,
-                    row == mChannels ? picture.input : picture.output, kLevelLeds, false, kLevel, kLevelLeds - 2);
+                    row == mChannels ? picture.input : picture.output, kLevelLeds, false, kLevel,
+                    kLevelLeds - 2);
     }
     pixman_image_unref(image);
 

@@ -50,7 +50,8 @@ public:
     // reduction of each channel in dB over the taps' full scale; the input and output level,
     // linear). Asks for a redraw when the picture changed and the last request is far enough
     // behind. No allocation, no lock, no system call.
-    void publish(const float* reductionTaps, int reductions, float inputTap, float outputTap, uint32_t frames);
+    void publish(const float* reductionTaps, int reductions, float inputTap, float outputTap,
+                 uint32_t frames);
 
     // Display thread: the picture at this width and at most this height, in memory this
     // object owns until the next render or its destruction. Null when either is 0.

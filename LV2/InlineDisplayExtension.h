@@ -16,30 +16,31 @@
 // Feature: the host's queue_draw below.
 #define GROLT_INLINEDISPLAY__queue_draw GROLT_INLINEDISPLAY_URI "#queue_draw"
 
-extern "C" {
-// A picture the plug-in owns: ARGB32, premultiplied, native byte order (cairo's image format),
-// `stride` bytes a row. The memory stays valid from the first render until cleanup.
-typedef struct
+extern "C"
 {
-    unsigned char* data;
-    int width;
-    int height;
-    int stride;
-} LV2_Inline_Display_Image_Surface;
+    // A picture the plug-in owns: ARGB32, premultiplied, native byte order (cairo's image format),
+    // `stride` bytes a row. The memory stays valid from the first render until cleanup.
+    typedef struct
+    {
+        unsigned char* data;
+        int width;
+        int height;
+        int stride;
+    } LV2_Inline_Display_Image_Surface;
 
-typedef void* LV2_Inline_Display_Handle;
+    typedef void* LV2_Inline_Display_Handle;
 
-// The feature's data: called from run() to ask the host to call render later.
-typedef struct
-{
-    LV2_Inline_Display_Handle handle;
-    void (*queue_draw)(LV2_Inline_Display_Handle handle);
-} LV2_Inline_Display;
+    // The feature's data: called from run() to ask the host to call render later.
+    typedef struct
+    {
+        LV2_Inline_Display_Handle handle;
+        void (*queue_draw)(LV2_Inline_Display_Handle handle);
+    } LV2_Inline_Display;
 
-// The extension data. `w` is the width the host has, `h` the most height it gives; the
-// picture returned is `w` wide and at most `h` high, or NULL for no picture.
-typedef struct
-{
-    LV2_Inline_Display_Image_Surface* (*render)(LV2_Handle instance, uint32_t w, uint32_t h);
-} LV2_Inline_Display_Interface;
+    // The extension data. `w` is the width the host has, `h` the most height it gives; the
+    // picture returned is `w` wide and at most `h` high, or NULL for no picture.
+    typedef struct
+    {
+        LV2_Inline_Display_Image_Surface* (*render)(LV2_Handle instance, uint32_t w, uint32_t h);
+    } LV2_Inline_Display_Interface;
 }

@@ -183,7 +183,8 @@ void writePort(std::ostream& out, const Port& port, const Variant& variant)
         out << " ;\n        lv2:default " << number(port.defaultValue) << " ;\n";
         out << "        lv2:designation lv2:enabled ;\n";
         out << "        lv2:portProperty lv2:toggled ;\n";
-        out << "        rdfs:comment \"1 processes, 0 bypasses with the latency kept; switching cross-fades, so it does not click.\"";
+        out << "        rdfs:comment \"1 processes, 0 bypasses with the latency kept; switching cross-fades, "
+               "so it does not click.\"";
         break;
     case PortKind::Parameter:
     {
@@ -210,8 +211,8 @@ void writePort(std::ostream& out, const Port& port, const Variant& variant)
         // A host's meter field is narrow: one decimal for the reduction, none for the levels.
         const bool reduction = port.scale == MeterScale::GainReduction;
         out << " ;\n        units:unit [\n            a units:Unit ;\n            rdfs:label \"decibels\" ;\n"
-            << "            units:symbol \"dB\" ;\n            units:render " << quoted(reduction ? "%.1f dB" : "%.0f dB")
-            << "\n        ] ;\n";
+            << "            units:symbol \"dB\" ;\n            units:render "
+            << quoted(reduction ? "%.1f dB" : "%.0f dB") << "\n        ] ;\n";
         out << "        rdfs:comment "
             << quoted(reduction ? "Gain reduction of the block's peak, in dB."
                                 : "Mean absolute level, in dBFS.");
@@ -305,7 +306,8 @@ const UiFeature kUiFeatures[] = {
 void writeUi(std::ostream& out, const std::vector<Variant>& variants)
 {
     out << uri(uiUri()) << "\n    a ui:X11UI ;\n";
-    out << "    rdfs:comment \"The plug-in's own editor: knobs, switches, gain-reduction meters, automatic volume "
+    out << "    rdfs:comment \"The plug-in's own editor: knobs, switches, gain-reduction meters, automatic "
+           "volume "
            "and preset copy and paste. Fixed size.\" ;\n";
     for (const UiFeature& feature : kUiFeatures)
         out << "    " << feature.property << " " << feature.value << " ;\n";
@@ -422,8 +424,8 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
     plugins << uri(project) << "\n    a doap:Project ;\n    doap:name \"Grolt-S\" ;\n";
     // The project keeps itself: no mail address or home page that nobody reads.
     plugins << "    doap:license <" GROLT_LICENSE_URI "> ;\n";
-    plugins << "    doap:maintainer [\n        a foaf:Organization ;\n        foaf:name " << quoted(kMaintainer)
-            << "\n    ] .\n\n";
+    plugins << "    doap:maintainer [\n        a foaf:Organization ;\n        foaf:name "
+            << quoted(kMaintainer) << "\n    ] .\n\n";
     plugins << uri(chunkKeyUri()) << "\n    a rdf:Property ;\n    rdfs:label \"Grolt-S settings\" ;\n"
             << "    rdfs:comment \"The plug-in's saved settings: its 'elck' chunk as a chunk file.\" .\n\n";
     // The mixer-strip display extension ships no schema: its two terms, typed as LV2 expects.
@@ -483,7 +485,8 @@ int convert(const std::filesystem::path& modulePath, int32_t channels, const std
         const double value = std::stod(setting.substr(equals + 1));
         const Port* port = layout.find(symbol);
         if (!port || (port->kind != PortKind::Parameter && port->kind != PortKind::Enabled)) continue;
-        const float portValue = port->kind == PortKind::Enabled ? float(value) : normalizedToPort(*port, value);
+        const float portValue =
+            port->kind == PortKind::Enabled ? float(value) : normalizedToPort(*port, value);
         given[symbol] = portValue;
         ports += (ports.empty() ? "" : " ") + symbol + "=" + number(portValue);
         const double before = instance.parameterValue(port->parameterID);
@@ -500,8 +503,12 @@ int convert(const std::filesystem::path& modulePath, int32_t channels, const std
         {
             if (port.kind != PortKind::Parameter && port.kind != PortKind::Enabled) continue;
             const auto it = given.find(port.symbol);
-            std::cout << port.symbol << ' ' << number(it != given.end() ? it->second : port.defaultValue) << ' '
-                      << (port.toggled ? 1 : port.integer ? 2 : 0) << '\n';
+            std::cout << port.symbol << ' ' << number(it != given.end() ? it->second : port.defaultValue)
+                      << ' '
+                      << (port.toggled   ? 1
+                          : port.integer ? 2
+                                         : 0)
+                      << '\n';
         }
     return 0;
 }
@@ -522,7 +529,8 @@ int main(int argc, char** argv)
     std::string print = "ports";
     app.add_option("--convert", settings,
                    "A case of normalized SYMBOL=VALUE settings to print as a host of the variant sees it");
-    app.add_option("--channels", channels, "The variant --convert is for: 1 or 2")->check(CLI::IsMember({1, 2}));
+    app.add_option("--channels", channels, "The variant --convert is for: 1 or 2")
+        ->check(CLI::IsMember({1, 2}));
     app.add_option("--print", print, "What --convert prints: ports, controls or grolt")
         ->check(CLI::IsMember({"ports", "controls", "grolt"}));
     CLI11_PARSE(app, argc, argv);

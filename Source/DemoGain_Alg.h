@@ -765,9 +765,10 @@ inline void DemoGain_ProcessReferenceMonoBlockFor(SDemoGain_Alg_Context& ioConte
     {
         const float x = DemoGain_ContainedInput(in[i], ch.m_fPrevIn, block.m_fHoldFade);
         // A key is contained the same way, held from the detector's own previous input.
-        const float d = keyed ? DemoGain_ContainedInput(key[i], ch.m_fDet[eDetSection_HighPass][eSectionHist_X1],
-                                                        block.m_fHoldFade)
-                              : x;
+        const float d =
+            keyed ? DemoGain_ContainedInput(key[i], ch.m_fDet[eDetSection_HighPass][eSectionHist_X1],
+                                            block.m_fHoldFade)
+                  : x;
         DemoGain_DetectorStep(block, ch, d);
 
         float G;
@@ -818,12 +819,14 @@ inline void DemoGain_ProcessReferenceStereoBlockFor(SDemoGain_Alg_Context& ioCon
     {
         const float xL = DemoGain_ContainedInput(inL[i], chL.m_fPrevIn, block.m_fHoldFade);
         const float xR = DemoGain_ContainedInput(inR[i], chR.m_fPrevIn, block.m_fHoldFade);
-        const float dL = keyed ? DemoGain_ContainedInput(keyL[i], chL.m_fDet[eDetSection_HighPass][eSectionHist_X1],
-                                                         block.m_fHoldFade)
-                               : xL;
-        const float dR = keyed ? DemoGain_ContainedInput(keyR[i], chR.m_fDet[eDetSection_HighPass][eSectionHist_X1],
-                                                         block.m_fHoldFade)
-                               : xR;
+        const float dL =
+            keyed ? DemoGain_ContainedInput(keyL[i], chL.m_fDet[eDetSection_HighPass][eSectionHist_X1],
+                                            block.m_fHoldFade)
+                  : xL;
+        const float dR =
+            keyed ? DemoGain_ContainedInput(keyR[i], chR.m_fDet[eDetSection_HighPass][eSectionHist_X1],
+                                            block.m_fHoldFade)
+                  : xR;
         DemoGain_DetectorStep(block, chL, dL);
         DemoGain_DetectorStep(block, chR, dR);
 

@@ -11,7 +11,6 @@
 #include "DemoGain_Alg.h"
 #include "DemoGain_Coefficients.h"
 
-
 const SDemoGain_ParameterInfo kDemoGain_Parameters[kDemoGain_NumParameters] = {
     {cDemoGain_BypassID, "Master Bypass", true, 0.0f, 2},
     {cDemoGain_GainID, "Gain", false, 0.5f, 131},

@@ -5,8 +5,9 @@
 // drive it), our host's whole block cycle (Instance::process: pending automation, coefficient
 // generation, packet delivery, the taps, the process function), with the plug-in module loaded as the
 // host loads it, and the LV2 binary's run() (its controls, bypass fade, block cycle and meter ports),
-// loaded through its descriptor as an LV2 host loads it, every control port at its default. Each figure is the median over many calls of the best of several passes; the machine
-// is shared, so read the fit, not single rows. Instruction counts of the chain alone: block-cost.sh.
+// loaded through its descriptor as an LV2 host loads it, every control port at its default. Each figure is
+// the median over many calls of the best of several passes; the machine is shared, so read the fit, not
+// single rows. Instruction counts of the chain alone: block-cost.sh.
 #include "ChainInstance.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
@@ -214,16 +215,18 @@ int main(int argc, char** argv)
             const grolt::lv2::Layout layout = grolt::lv2::makeLayout(hostInstance);
             Lv2Instance plugin(lv2Library, lv2Bundle, channels, layout, material, n);
             lv2.push_back(NsPerCall([&plugin, n] { plugin.run(static_cast<uint32_t>(n)); }, n, passes));
-            std::printf("| %d | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f |\n", n, chain.back(), chain.back() / n,
-                        host.back(), host.back() / n, lv2.back(), lv2.back() / n);
+            std::printf("| %d | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f |\n", n, chain.back(),
+                        chain.back() / n, host.back(), host.back() / n, lv2.back(), lv2.back() / n);
         }
         if (blocks.size() < 2) continue;
-        const Fit c = LeastSquares(blocks, chain), h = LeastSquares(blocks, host), l = LeastSquares(blocks, lv2);
-        std::printf("\nfitted: chain %.0f ns per call + %.2f ns per frame; host cycle %.0f ns per call + %.2f ns "
-                    "per frame (the cycle's own part: %.0f ns per call); LV2 run() %.0f ns per call + %.2f ns per "
-                    "frame (its own part beyond the cycle: %.0f ns per call)\n",
-                    c.fixed, c.perFrame, h.fixed, h.perFrame, h.fixed - c.fixed, l.fixed, l.perFrame,
-                    l.fixed - h.fixed);
+        const Fit c = LeastSquares(blocks, chain), h = LeastSquares(blocks, host),
+                  l = LeastSquares(blocks, lv2);
+        std::printf(
+            "\nfitted: chain %.0f ns per call + %.2f ns per frame; host cycle %.0f ns per call + %.2f ns "
+            "per frame (the cycle's own part: %.0f ns per call); LV2 run() %.0f ns per call + %.2f ns per "
+            "frame (its own part beyond the cycle: %.0f ns per call)\n",
+            c.fixed, c.perFrame, h.fixed, h.perFrame, h.fixed - c.fixed, l.fixed, l.perFrame,
+            l.fixed - h.fixed);
     }
 
     // Several instances in one process, as a host runs the tracks of one session: each in turn gets its
@@ -232,18 +235,20 @@ int main(int argc, char** argv)
     const int kInstances = instances;
     if (kInstances > 0)
         std::printf("\n%d LV2 instances in turn, one block each, against one instance alone (ns per block of "
-                "one instance)\n\n| channels | frames per call | one alone | each of %d | ratio |\n"
-                "|---|---|---|---|---|\n",
-                kInstances, kInstances);
+                    "one instance)\n\n| channels | frames per call | one alone | each of %d | ratio |\n"
+                    "|---|---|---|---|---|\n",
+                    kInstances, kInstances);
     for (int channels : kInstances > 0 ? channelCounts : std::vector<int>{})
         for (int n : {16, 32, 64, 256})
         {
-            grolt::host::Instance layoutSource(module.effect(), grolt::host::chooseComponent(module.effect(), channels),
+            grolt::host::Instance layoutSource(module.effect(),
+                                               grolt::host::chooseComponent(module.effect(), channels),
                                                48000.0f, 4096, module.keepAlive());
             const grolt::lv2::Layout layout = grolt::lv2::makeLayout(layoutSource);
             std::vector<std::unique_ptr<Lv2Instance>> plugins;
             for (int i = 0; i < kInstances; ++i)
-                plugins.push_back(std::make_unique<Lv2Instance>(lv2Library, lv2Bundle, channels, layout, material, n));
+                plugins.push_back(
+                    std::make_unique<Lv2Instance>(lv2Library, lv2Bundle, channels, layout, material, n));
             const auto frames = static_cast<uint32_t>(n);
             const auto [one, all] = NsPerCallSideBySide([&plugins, frames] { plugins[0]->run(frames); }, n,
                                                         [&plugins, frames]

@@ -35,29 +35,33 @@ static double urand(int ch) /* [0,1) xorshift64* */
     return (double)((x * 2685821657736338717ULL) >> 11) * (1.0 / 9007199254740992.0);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    if (argc != 5) {
+    if (argc != 5)
+    {
         fprintf(stderr, "usage: %s music|burst CHANNELS SECONDS RATE > out.f32\n", argv[0]);
         return 2;
     }
     const int burst_mode = strcmp(argv[1], "burst") == 0;
-    if (!burst_mode && strcmp(argv[1], "music") != 0) {
+    if (!burst_mode && strcmp(argv[1], "music") != 0)
+    {
         fprintf(stderr, "mode must be music or burst\n");
         return 2;
     }
     const int nch = atoi(argv[2]);
     const double seconds = atof(argv[3]);
     const int rate = atoi(argv[4]);
-    if (nch < 1 || nch > 8 || seconds <= 0 || rate < 8000) {
+    if (nch < 1 || nch > 8 || seconds <= 0 || rate < 8000)
+    {
         fprintf(stderr, "bad arguments\n");
         return 2;
     }
     const long nframes = (long)(seconds * rate + 0.5);
     const long loud_frames = burst_mode ? (long)(5.0 * rate) : nframes;
 
-    float *buf = malloc(sizeof(float) * (size_t)nframes * (size_t)nch);
-    if (!buf) {
+    float* buf = malloc(sizeof(float) * (size_t)nframes * (size_t)nch);
+    if (!buf)
+    {
         perror("malloc");
         return 1;
     }
@@ -67,7 +71,8 @@ int main(int argc, char **argv)
     static const double bass_hz[2] = {55.0, 82.41};
     static const double mid_hz[2] = {440.0, 554.37};
 
-    for (int c = 0; c < nch; ++c) {
+    for (int c = 0; c < nch; ++c)
+    {
         rng_state[c] = 0x9E3779B97F4A7C15ULL * (uint64_t)(c + 1) ^ 0xD1B54A32D192ED03ULL;
         const int p = c & 1;
         double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0; /* Kellet pink filter */
@@ -75,8 +80,10 @@ int main(int argc, char **argv)
         long since_burst = 0;
         const double decay = exp(-1.0 / (0.09 * rate)); /* 90 ms decay */
         const double attack_frames = 0.004 * rate;      /* 4 ms attack */
-        for (long i = 0; i < loud_frames; ++i) {
-            if (i >= (long)next_burst) {
+        for (long i = 0; i < loud_frames; ++i)
+        {
+            if (i >= (long)next_burst)
+            {
                 height = 0.35 + 0.65 * urand(c);
                 next_burst += burst_period[p] * rate * (0.9 + 0.2 * urand(c));
                 since_burst = 0;
@@ -98,8 +105,8 @@ int main(int argc, char **argv)
             const double t = (double)i / rate;
             const double gain = 0.01 + env; /* -40 dB noise floor between bursts */
             const double bass = 0.45 * env * sin(2.0 * M_PI * bass_hz[p] * t);
-            const double mid = 0.04 * (1.0 + 0.5 * sin(2.0 * M_PI * 0.3 * t + p)) *
-                               sin(2.0 * M_PI * mid_hz[p] * t);
+            const double mid =
+                0.04 * (1.0 + 0.5 * sin(2.0 * M_PI * 0.3 * t + p)) * sin(2.0 * M_PI * mid_hz[p] * t);
             buf[(size_t)i * nch + c] = (float)(pink * gain + bass + mid);
         }
         for (long i = loud_frames; i < nframes; ++i)
@@ -108,13 +115,13 @@ int main(int argc, char **argv)
 
     double peak = 0.0;
     for (size_t k = 0; k < (size_t)nframes * nch; ++k)
-        if (fabs(buf[k]) > peak)
-            peak = fabs(buf[k]);
+        if (fabs(buf[k]) > peak) peak = fabs(buf[k]);
     const double scale = peak > 0 ? pow(10.0, -3.0 / 20.0) / peak : 1.0;
     for (size_t k = 0; k < (size_t)nframes * nch; ++k)
         buf[k] = (float)(buf[k] * scale); /* 0.0f stays exactly 0.0f */
 
-    if (fwrite(buf, sizeof(float) * nch, (size_t)nframes, stdout) != (size_t)nframes) {
+    if (fwrite(buf, sizeof(float) * nch, (size_t)nframes, stdout) != (size_t)nframes)
+    {
         perror("fwrite");
         return 1;
     }

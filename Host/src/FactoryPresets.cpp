@@ -88,9 +88,11 @@ const PresetDefinition* findPreset(std::string_view name)
     const auto same = [name](const std::string& text)
     {
         return text.size() == name.size() &&
-               std::equal(text.begin(), text.end(), name.begin(), [](char a, char b)
-                          { return std::tolower(static_cast<unsigned char>(a)) ==
-                                   std::tolower(static_cast<unsigned char>(b)); });
+               std::equal(text.begin(), text.end(), name.begin(),
+                          [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
     };
     for (const PresetDefinition& preset : presetDefinitions())
         if (same(preset.slug) || same(preset.label)) return &preset;

@@ -8,7 +8,8 @@
 
 namespace grolt::lv2
 {
-ClipboardBridge::ClipboardBridge(const host::Module& module, Display* display, std::chrono::milliseconds pasteLimit)
+ClipboardBridge::ClipboardBridge(const host::Module& module, Display* display,
+                                 std::chrono::milliseconds pasteLimit)
     : mClipboard(display), mPasteLimit(pasteLimit),
       mCopyString(reinterpret_cast<CopyString>(module.symbol("ACFPasteboardCopyString"))),
       mSetString(reinterpret_cast<SetString>(module.symbol("ACFPasteboardSetString"))),

@@ -36,8 +36,7 @@ EditorBridge::EditorBridge(std::shared_ptr<host::Module> module, int32_t channel
     mLayout = makeLayout(*mInstance);
     for (const Port& port : mLayout.ports)
     {
-        if (port.kind == PortKind::Enabled || port.kind == PortKind::Parameter)
-            mControls.push_back({&port});
+        if (port.kind == PortKind::Enabled || port.kind == PortKind::Parameter) mControls.push_back({&port});
     }
     mTaps.assign(size_t(mInstance->controller().meterCount()), 0.0f);
 
@@ -47,9 +46,11 @@ EditorBridge::EditorBridge(std::shared_ptr<host::Module> module, int32_t channel
     mGui.reset(create());
     if (!mGui) throw std::runtime_error("the plug-in's editor factory returned nothing");
 
-    mInstance->automation().setListener([this](std::string_view id, double value) {
-        if (!mApplyingHostValue) mApplied.emplace_back(std::string(id), value);
-    });
+    mInstance->automation().setListener(
+        [this](std::string_view id, double value)
+        {
+            if (!mApplyingHostValue) mApplied.emplace_back(std::string(id), value);
+        });
     // The editor keeps its own clock (the system's), so the host's idle rate is all it needs.
     mWindow = std::make_unique<host::EditorWindow>(*mGui, mInstance->parameters());
     if (mWindow->open() != AAX_SUCCESS) throw std::runtime_error("the plug-in's editor did not open");

@@ -315,7 +315,8 @@ public:
     }
     void touchPort(uint32_t index, bool grabbed) override
     {
-        if (mFeatures.touch && mFeatures.touch->touch) mFeatures.touch->touch(mFeatures.touch->handle, index, grabbed);
+        if (mFeatures.touch && mFeatures.touch->touch)
+            mFeatures.touch->touch(mFeatures.touch->handle, index, grabbed);
     }
     bool hasTouch() const override { return mFeatures.touch && mFeatures.touch->touch; }
 
@@ -434,9 +435,9 @@ private:
     void makeTarget(const XWindowAttributes& window)
     {
         const Visual* visual = window.visual;
-        const bool direct = visual && visual->c_class == TrueColor && (window.depth == 24 || window.depth == 32) &&
-                            visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-                            visual->blue_mask == 0xFF;
+        const bool direct = visual && visual->c_class == TrueColor &&
+                            (window.depth == 24 || window.depth == 32) && visual->red_mask == 0xFF0000 &&
+                            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
         if (direct)
         {
             cairo_surface_flush(mBacking);
@@ -446,7 +447,8 @@ private:
                                   cairo_image_surface_get_stride(mBacking));
             if (mImage)
             {
-                // cairo's pixels are 32-bit words in this machine's order; Xlib swaps if the server's differs.
+                // cairo's pixels are 32-bit words in this machine's order; Xlib swaps if the server's
+                // differs.
                 const uint32_t probe = 1;
                 mImage->byte_order = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
                 mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
@@ -495,7 +497,8 @@ private:
         // The desktop clipboard leaves the module's pasteboard while both the module and the
         // display are still there.
         mClipboard.reset();
-        // The editor goes first: it draws into nothing of X's, but its view must not outlive the window's use.
+        // The editor goes first: it draws into nothing of X's, but its view must not outlive the window's
+        // use.
         mBridge.reset();
         if (mTarget)
         {

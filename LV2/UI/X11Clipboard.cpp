@@ -33,7 +33,11 @@ std::string utf8ToLatin1(const std::string& text)
     for (size_t i = 0; i < text.size();)
     {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
         if (length == 0 || i + size_t(length) > text.size())
         {
             out += '?';
@@ -102,16 +106,18 @@ Bool isOwnSelectionEvent(Display*, XEvent* event, XPointer arg)
 
 X11Clipboard::X11Clipboard(Display* display) : mDisplay(display)
 {
-    const char* names[] = {"CLIPBOARD", "TARGETS",  "UTF8_STRING", "STRING", "TEXT", "text/plain;charset=utf-8",
-                           "text/plain", "TIMESTAMP", "INCR",        "GROLT_S_CLIPBOARD"};
+    const char* names[] = {
+        "CLIPBOARD",  "TARGETS",   "UTF8_STRING", "STRING",           "TEXT", "text/plain;charset=utf-8",
+        "text/plain", "TIMESTAMP", "INCR",        "GROLT_S_CLIPBOARD"};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(mDisplay, const_cast<char**>(names), int(std::size(names)), False, atoms);
-    mAtoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
+    mAtoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
+              atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
 
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
-    mWindow = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                            CopyFromParent, CWEventMask, &attributes);
+    mWindow = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), -10, -10, 1, 1, 0, CopyFromParent,
+                            InputOnly, CopyFromParent, CWEventMask, &attributes);
 
     mCodes = XAddExtension(mDisplay);
     if (mCodes) XESetError(mDisplay, mCodes->extension, &trapError);
@@ -228,8 +234,8 @@ void X11Clipboard::answer(const XSelectionRequestEvent& request)
     reply.selection = request.selection;
     reply.target = request.target;
     reply.time = request.time;
-    reply.property = request.selection == mAtoms.clipboard && mOwned && answerTarget(request, property) ? property
-                                                                                                       : None;
+    reply.property =
+        request.selection == mAtoms.clipboard && mOwned && answerTarget(request, property) ? property : None;
     XSendEvent(mDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     // The requestor may have gone meanwhile: its errors come back within this round trip.
     XSync(mDisplay, False);
@@ -329,7 +335,8 @@ X11Clipboard::Fetched X11Clipboard::fetch(std::chrono::milliseconds limit)
         std::lock_guard lock(gRegistryMutex);
         const std::string server = DisplayString(mDisplay);
         for (const X11Clipboard* clipboard : gRegistry)
-            if (clipboard->mWindow == owner && clipboard->mOwned && DisplayString(clipboard->mDisplay) == server)
+            if (clipboard->mWindow == owner && clipboard->mOwned &&
+                DisplayString(clipboard->mDisplay) == server)
                 return {Fetched::Outcome::Text, clipboard->mText};
     }
 

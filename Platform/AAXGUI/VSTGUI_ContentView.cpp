@@ -35,7 +35,8 @@ VSTGUI_ContentView::~VSTGUI_ContentView()
 void VSTGUI_ContentView::invalidRect(const VSTGUI::CRect& inRect)
 {
     VSTGUI::CFrame::invalidRect(inRect);
-    if (NSView* view = nativeView()) view->SetNeedsDisplayInRect(inRect.left, inRect.top, inRect.right, inRect.bottom);
+    if (NSView* view = nativeView())
+        view->SetNeedsDisplayInRect(inRect.left, inRect.top, inRect.right, inRect.bottom);
 }
 
 int32_t VSTGUI_ContentView::NativeEvents::NSViewMouseDown(double inX, double inY, int32_t inButtons)

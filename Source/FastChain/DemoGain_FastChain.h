@@ -99,7 +99,8 @@ template <class TIsa, int32_t kChannels, class TRing>
             TIsa::Abs(v, magnitude);
             if (TIsa::AnyNotAtMost(magnitude, FLT_MAX)) [[unlikely]]
                 for (int32_t i = 0; i < W; ++i)
-                    key[at + i] = DemoGain_ContainedInput(key[at + i], key[at + i - kChannels], inBlock.m_fHoldFade);
+                    key[at + i] =
+                        DemoGain_ContainedInput(key[at + i], key[at + i - kChannels], inBlock.m_fHoldFade);
         }
         return;
     }
@@ -279,23 +280,22 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
 // Blocks of at most this many vectors take the short schedule (each stage over the whole block in
 // turn, the last three recursions in one loop) instead of the pipeline: up to 32 frames, and no more
 // than the ring holds. Up to 32 frames it beats the pipeline; above, the pipeline wins even against
-// the short schedule's fused recursions: the filters, the envelopes and the vector stages between them still run one after another, where the
-// pipeline's full step overlaps them.
+// the short schedule's fused recursions: the filters, the envelopes and the vector stages between them still
+// run one after another, where the pipeline's full step overlaps them.
 constexpr int32_t kDemoGain_ShortBlockFrames = 32;
 template <int32_t kWidth, int32_t kChannels>
-constexpr int32_t kDemoGain_ShortBlockVectors =
-    kDemoGain_ShortBlockFrames / (kWidth / kChannels) < kDemoGain_RingVectors
-        ? kDemoGain_ShortBlockFrames / (kWidth / kChannels)
-        : kDemoGain_RingVectors;
+constexpr int32_t
+    kDemoGain_ShortBlockVectors = kDemoGain_ShortBlockFrames / (kWidth / kChannels) < kDemoGain_RingVectors
+                                      ? kDemoGain_ShortBlockFrames / (kWidth / kChannels)
+                                      : kDemoGain_RingVectors;
 
 // The running state back into the state record and the taps, from the pipeline's registers and the
 // block's last input frames in the ring.
 template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
-[[gnu::always_inline]] inline void DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing,
-                                                            int32_t inFrames,
-                                                            SDemoGain_ChannelState (&ioChannels)[kChannels],
-                                                            SDemoGain_Meters& ioMeters,
-                                                            SDemoGain_Alg_State& outState, float* outTaps)
+[[gnu::always_inline]] inline void
+DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing, int32_t inFrames,
+                         SDemoGain_ChannelState (&ioChannels)[kChannels], SDemoGain_Meters& ioMeters,
+                         SDemoGain_Alg_State& outState, float* outTaps)
 {
     constexpr int32_t W = TIsa::kWidth;
     float last[2][kChannels];
@@ -545,7 +545,8 @@ template <class TIsa, int32_t kChannels, bool kKeyed>
 // detector listens to a sidechain take functions of their own in each instruction set's unit, each
 // flattened on its own: the keyed variants beside the plain ones in one flattened function made GCC
 // allocate the plain ones' registers differently (more instructions a frame), and a call to the keyed
-// function from inside the plain one gave that one a longer prologue. So the choice is made before either, in the unit's entry point.
+// function from inside the plain one gave that one a longer prologue. So the choice is made before either, in
+// the unit's entry point.
 template <int32_t kChannels>
 [[gnu::always_inline]] inline bool DemoGain_HasKey(const SDemoGain_Alg_Context& ioContext)
 {

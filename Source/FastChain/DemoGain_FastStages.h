@@ -67,11 +67,11 @@ inline const SDemoGain_PairTable kdBToLinPairs = DemoGain_BuildPairTable(kdBToLi
 // gaps the recursions leave. A vector stage that read what the serial loop had just stored, frame by frame,
 // in the same step (the pipeline one vector deep, as it was) waited, as far as a machine without hardware
 // counters shows, for those narrow stores to reach the cache before its wide load could run; one step later
-// they have. So the deeper pipeline is the faster one on long blocks, although its longer filling and draining
-// take more instructions on shorter ones (the shortest take other schedules). Only the first and the last
-// eight steps of a block run with some stages idle. In stereo the two channels share the lanes of the serial
-// stages, and the vector stages see both channels' samples as one array (frames interleaved).
-// Nothing is allocated: the vectors in flight live in a small ring on the stack.
+// they have. So the deeper pipeline is the faster one on long blocks, although its longer filling and
+// draining take more instructions on shorter ones (the shortest take other schedules). Only the first and the
+// last eight steps of a block run with some stages idle. In stereo the two channels share the lanes of the
+// serial stages, and the vector stages see both channels' samples as one array (frames interleaved). Nothing
+// is allocated: the vectors in flight live in a small ring on the stack.
 //
 // Every lane does the reference's operations in the reference's order on the same values, so the result
 // is the same bits: selections replace the branches, and a lane that takes another branch computes on a
@@ -226,8 +226,9 @@ struct SDemoGain_PipeConsts
 // exactly "a > b ? a : b" and "a < b ? a : b" (the second operand for NaN or equal values), one
 // instruction each where the same selection written out takes a compare and a blend; Abs, fabsf on every
 // lane; SignedOne, copysignf(1, v) on every lane (on AVX2 one blend on the sign bits, where the bit
-// operations on integer constants had GCC rebuild three constants inside the loop). Vectors go by reference, never by value, so no function signature depends on the vector ABI of an
-// instruction set the caller was not built for.
+// operations on integer constants had GCC rebuild three constants inside the loop). Vectors go by reference,
+// never by value, so no function signature depends on the vector ABI of an instruction set the caller was not
+// built for.
 
 // Table reads for every lane: each lane's pair comes in one 8-byte read (a gather of 64-bit elements, so
 // half as many elements as two gathers of the value and the next entry), then the pairs are split into

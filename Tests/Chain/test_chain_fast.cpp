@@ -244,7 +244,8 @@ TEST_P(FastChain, EveryBlockLengthFromOneToSeventyAndLongBlocks)
         for (bool hot : {false, true})
         {
             SCOPED_TRACE(std::string(channels == 1 ? "mono" : "stereo") + (hot ? ", hot" : ", defaults"));
-            ChainPair pair(GetParam(), channels, hot ? EveryBranchSettings(0.5f, 1.0f) : Settings{}, 48000.0f);
+            ChainPair pair(GetParam(), channels, hot ? EveryBranchSettings(0.5f, 1.0f) : Settings{},
+                           48000.0f);
             // 1 + 2 + ... + 70 = 2485 frames, then long blocks, one longer than any chunk pipeline
             const std::vector<float> left = MakeSignal(Signal::Music, 2485, 3u);
             const std::vector<float> right = MakeSignal(Signal::Music, 2485, 8u);
@@ -395,7 +396,8 @@ TEST_P(FastChain, UnusualStateRecords)
         for (int channels : {1, 2})
         {
             SCOPED_TRACE(std::string(poke.name) + (channels == 1 ? ", mono" : ", stereo"));
-            ChainPair pair(GetParam(), channels, EveryBranchSettings(0.5f, channels == 2 ? 1.0f : 0.0f), 48000.0f);
+            ChainPair pair(GetParam(), channels, EveryBranchSettings(0.5f, channels == 2 ? 1.0f : 0.0f),
+                           48000.0f);
             pair.Reference().State().*poke.member = poke.value;
             pair.Fast().State().*poke.member = poke.value;
             pair.Run(signal, signal, {100, 1, 31, 568});

@@ -118,7 +118,9 @@ private:
 struct UridMap
 {
     std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature{this, [](LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID {
+    LV2_URID_Map feature{this,
+                         [](LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
+                         {
                              auto& ids = static_cast<UridMap*>(handle)->ids;
                              const auto found = ids.find(uri);
                              if (found != ids.end()) return found->second;
@@ -137,7 +139,8 @@ public:
     static constexpr uint32_t kMeters = 4;
     static constexpr uint32_t kPorts = 23;
 
-    Plugin(const LV2_Descriptor* descriptor, const std::string& bundle, UridMap& map) : mDescriptor(descriptor)
+    Plugin(const LV2_Descriptor* descriptor, const std::string& bundle, UridMap& map)
+        : mDescriptor(descriptor)
     {
         LV2_Feature mapFeature{LV2_URID__map, &map.feature};
         const LV2_Feature* features[] = {&mapFeature, nullptr};
@@ -145,7 +148,8 @@ public:
         if (!mHandle) throw std::runtime_error("the plug-in did not instantiate");
         // "enabled" first, then the parameters' defaults in their units, in parameter order.
         const auto units = grolt::host::parameterUnits();
-        if (units.size() != kControls) throw std::runtime_error("the parameter table does not match the stereo ports");
+        if (units.size() != kControls)
+            throw std::runtime_error("the parameter table does not match the stereo ports");
         values[0] = 1.0f;
         for (uint32_t i = 1; i < kControls; ++i)
             values[i] = float(units[i].defaultValue());
@@ -180,7 +184,8 @@ public:
         // A 220 Hz tone at -6 dBFS, enough for the meters to show reduction.
         for (uint32_t i = 0; i < kBlock; ++i)
         {
-            const float sample = 0.5f * std::sin(float(mPhase++) * 2.0f * 3.14159265f * 220.0f / float(kRate));
+            const float sample =
+                0.5f * std::sin(float(mPhase++) * 2.0f * 3.14159265f * 220.0f / float(kRate));
             mAudio[0][i] = sample;
             mAudio[1][i] = sample;
         }
@@ -209,17 +214,20 @@ public:
         XMapWindow(display, mParent);
         XSync(display, False);
 
-        mResize = {this, [](LV2UI_Feature_Handle handle, int width, int height) {
+        mResize = {this, [](LV2UI_Feature_Handle handle, int width, int height)
+                   {
                        static_cast<UiWindow*>(handle)->width = width;
                        static_cast<UiWindow*>(handle)->height = height;
                        return 0;
                    }};
-        mTouch = {this, [](LV2UI_Feature_Handle handle, uint32_t, bool grabbed) {
-                      static_cast<UiWindow*>(handle)->touches += grabbed ? 1 : 0;
-                  }};
+        mTouch = {this, [](LV2UI_Feature_Handle handle, uint32_t, bool grabbed)
+                  { static_cast<UiWindow*>(handle)->touches += grabbed ? 1 : 0; }};
         mScale = scale;
-        mOptions[0] = {LV2_OPTIONS_INSTANCE, 0, map.feature.map(map.feature.handle, LV2_UI__scaleFactor),
-                       sizeof(float), map.feature.map(map.feature.handle, "http://lv2plug.in/ns/ext/atom#Float"),
+        mOptions[0] = {LV2_OPTIONS_INSTANCE,
+                       0,
+                       map.feature.map(map.feature.handle, LV2_UI__scaleFactor),
+                       sizeof(float),
+                       map.feature.map(map.feature.handle, "http://lv2plug.in/ns/ext/atom#Float"),
                        &mScale};
         mOptions[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
         LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(mParent))};
@@ -232,8 +240,8 @@ public:
         if (scale > 0.0f) features.push_back(&options);
         features.push_back(nullptr);
         LV2UI_Widget widget = nullptr;
-        mHandle = descriptor->instantiate(descriptor, kStereoUri, bundle.c_str(), &UiWindow::write, this, &widget,
-                                          features.data());
+        mHandle = descriptor->instantiate(descriptor, kStereoUri, bundle.c_str(), &UiWindow::write, this,
+                                          &widget, features.data());
         if (!mHandle) throw std::runtime_error("the UI did not instantiate");
         mIdle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         if (!mIdle) throw std::runtime_error("the UI offers no idle interface");
@@ -317,7 +325,8 @@ struct Options
 
 const LV2_Descriptor* pluginDescriptor(const Library& library)
 {
-    const auto entry = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(library.symbol("lv2_descriptor"));
+    const auto entry =
+        reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(library.symbol("lv2_descriptor"));
     for (uint32_t i = 0; entry && entry(i); ++i)
         if (std::strcmp(entry(i)->URI, kStereoUri) == 0) return entry(i);
     throw std::runtime_error("grolt-s.so has no stereo plug-in");
@@ -325,7 +334,8 @@ const LV2_Descriptor* pluginDescriptor(const Library& library)
 
 const LV2UI_Descriptor* uiDescriptor(const Library& library)
 {
-    const auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(library.symbol("lv2ui_descriptor"));
+    const auto entry =
+        reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(library.symbol("lv2ui_descriptor"));
     for (uint32_t i = 0; entry && entry(i); ++i)
         if (std::strcmp(entry(i)->URI, kUiUri) == 0) return entry(i);
     throw std::runtime_error("grolt-s-ui.so has no UI " + std::string(kUiUri));
@@ -408,15 +418,16 @@ int cycle(const Options& options)
     // A parent that is no window: the UI declines, and no X error reaches the host.
     bool refused = false;
     {
-        const Window none = XCreateSimpleWindow(session.display, DefaultRootWindow(session.display), 0, 0, 1, 1, 0, 0, 0);
+        const Window none =
+            XCreateSimpleWindow(session.display, DefaultRootWindow(session.display), 0, 0, 1, 1, 0, 0, 0);
         XDestroyWindow(session.display, none);
         XSync(session.display, False);
         LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(none))};
         const LV2_Feature* features[] = {&parent, nullptr};
         LV2UI_Widget widget = nullptr;
-        LV2UI_Handle handle = ui->instantiate(ui, kStereoUri, options.bundle.c_str(),
-                                              [](LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
-                                              nullptr, &widget, features);
+        LV2UI_Handle handle = ui->instantiate(
+            ui, kStereoUri, options.bundle.c_str(),
+            [](LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr, &widget, features);
         refused = handle == nullptr;
         if (handle) ui->cleanup(handle);
     }
@@ -427,8 +438,9 @@ int cycle(const Options& options)
     std::printf("UI size %dx%d; resident memory: one UI at a time %ld KiB after %d opens, %ld KiB after %d; "
                 "two at once %ld KiB after %d pairs, %ld KiB after %d pairs and a quit with the UI open; "
                 "threads %ld before, %ld after; X errors %d\n",
-                size[0], size[1], rssEarly, options.count / 10 + 1, rssAfterSingle, options.count, rssPairsEarly,
-                options.count / 20 + 1, rssEnd, options.count / 2, threadsBefore, threadsAfter, gXErrors);
+                size[0], size[1], rssEarly, options.count / 10 + 1, rssAfterSingle, options.count,
+                rssPairsEarly, options.count / 20 + 1, rssEnd, options.count / 2, threadsBefore, threadsAfter,
+                gXErrors);
     int failures = 0;
     if (!refused) ++failures, std::fprintf(stderr, "FAIL: the UI opened in a window that does not exist\n");
     if (gXErrors != 0) ++failures, std::fprintf(stderr, "FAIL: X errors reached the host\n");
@@ -449,8 +461,8 @@ int show(const Options& options)
 {
     Session session(options);
     Plugin plugin(pluginDescriptor(session.dsp), options.bundle, session.map);
-    auto window =
-        std::make_unique<UiWindow>(uiDescriptor(session.uiLibrary), options.bundle, session.display, plugin, session.map, options.scale);
+    auto window = std::make_unique<UiWindow>(uiDescriptor(session.uiLibrary), options.bundle, session.display,
+                                             plugin, session.map, options.scale);
     std::printf("%dx%d\n", window->width, window->height);
     std::fflush(stdout);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
@@ -485,19 +497,22 @@ int serverLoss(const Options& options)
     // it is joined; the UI gets no meter values and writes nothing back at the defaults.
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
-    std::thread audio([&] {
-        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(kBlock / kRate));
-        for (auto next = std::chrono::steady_clock::now(); !stop; next += period)
+    std::thread audio(
+        [&]
         {
-            plugin.run();
-            ++blocks;
-            std::this_thread::sleep_until(next);
-        }
-    });
+            const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kBlock / kRate));
+            for (auto next = std::chrono::steady_clock::now(); !stop; next += period)
+            {
+                plugin.run();
+                ++blocks;
+                std::this_thread::sleep_until(next);
+            }
+        });
     const auto idlePeriod = std::chrono::duration<double>(1.0 / options.rate);
     // Waits, at the host's idle rate, until the condition holds or the time is up.
-    const auto within = [&](const auto& condition) {
+    const auto within = [&](const auto& condition)
+    {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
         while (!condition())
         {
@@ -524,17 +539,21 @@ int serverLoss(const Options& options)
         {
             // The host finds the server gone on its own connection and frees the UI without
             // idling it again: the UI meets the loss in its cleanup.
-            if (!within([&] {
-                    XSync(session.display, False);
-                    return gHostConnectionLost.load();
-                }))
+            if (!within(
+                    [&]
+                    {
+                        XSync(session.display, False);
+                        return gHostConnectionLost.load();
+                    }))
                 ++failures, std::fprintf(stderr, "FAIL: the host did not see its X server go within %.0f s\n",
                                          options.seconds);
         }
-        else if (!within([&] {
-                     ++idlesAfterOpen;
-                     return window.idleOnly() != 0;
-                 }))
+        else if (!within(
+                     [&]
+                     {
+                         ++idlesAfterOpen;
+                         return window.idleOnly() != 0;
+                     }))
             ++failures, std::fprintf(stderr, "FAIL: the UI's idle did not report it closed within %.0f s\n",
                                      options.seconds);
         blocksAtClose = blocks;
@@ -580,7 +599,8 @@ int idle(const Options& options)
         long idles = 0;
         double wall = 0.0;
     };
-    const auto paced = [&](UiWindow* window) {
+    const auto paced = [&](UiWindow* window)
+    {
         Run run;
         const auto start = std::chrono::steady_clock::now();
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -605,8 +625,8 @@ int idle(const Options& options)
         return run;
     };
     const Run alone = paced(nullptr);
-    auto window =
-        std::make_unique<UiWindow>(uiDescriptor(session.uiLibrary), options.bundle, session.display, plugin, session.map, options.scale);
+    auto window = std::make_unique<UiWindow>(uiDescriptor(session.uiLibrary), options.bundle, session.display,
+                                             plugin, session.map, options.scale);
     const Run with = paced(window.get());
 
     std::printf("audio: %.1f s at 48 kHz in %u-frame blocks, run in real time\n", audioSeconds, kBlock);
@@ -614,9 +634,10 @@ int idle(const Options& options)
                 100.0 * alone.dsp / audioSeconds);
     std::printf("plug-in with the UI open: %.3f s CPU (%.2f %% of real time)\n", with.dsp,
                 100.0 * with.dsp / audioSeconds);
-    std::printf("UI idle at %.0f Hz: %ld calls, %.3f s CPU over %.1f s (%.2f %% of one core, %.0f us a call)\n",
-                options.rate, with.idles, with.ui, with.wall, 100.0 * with.ui / with.wall,
-                1e6 * with.ui / double(with.idles));
+    std::printf(
+        "UI idle at %.0f Hz: %ld calls, %.3f s CPU over %.1f s (%.2f %% of one core, %.0f us a call)\n",
+        options.rate, with.idles, with.ui, with.wall, 100.0 * with.ui / with.wall,
+        1e6 * with.ui / double(with.idles));
     return gXErrors ? 1 : 0;
 }
 } // namespace
@@ -629,18 +650,27 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        const auto value = [&]() -> std::string {
+        const auto value = [&]() -> std::string
+        {
             if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
             return argv[++i];
         };
-        if (arg == "--count") options.count = std::stoi(value());
-        else if (arg == "--scale") options.scale = std::stof(value());
-        else if (arg == "--seconds") options.seconds = std::stod(value()), secondsGiven = true;
-        else if (arg == "--rate") options.rate = std::stod(value());
-        else if (arg == "--max-growth") options.maxGrowthKiB = std::stol(value());
-        else if (arg == "--bundle") bundle = argv[++i];
-        else if (arg == "--cleanup-first") options.cleanupFirst = true;
-        else if (options.mode.empty()) options.mode = arg;
+        if (arg == "--count")
+            options.count = std::stoi(value());
+        else if (arg == "--scale")
+            options.scale = std::stof(value());
+        else if (arg == "--seconds")
+            options.seconds = std::stod(value()), secondsGiven = true;
+        else if (arg == "--rate")
+            options.rate = std::stod(value());
+        else if (arg == "--max-growth")
+            options.maxGrowthKiB = std::stol(value());
+        else if (arg == "--bundle")
+            bundle = argv[++i];
+        else if (arg == "--cleanup-first")
+            options.cleanupFirst = true;
+        else if (options.mode.empty())
+            options.mode = arg;
         else
         {
             std::fprintf(stderr, "lv2-ui-host: unknown argument %s\n", arg.c_str());

@@ -17,9 +17,17 @@ constexpr size_t kFrames = 24000;
 // A setting that moves every switch and pushes the clipper, so every path of the chain runs.
 void hardSettings(Runner& runner)
 {
-    for (const auto& [symbol, value] : {std::pair<const char*, double>{"Gain", 0.8}, {"Hot", 0.4}, {"HSw", 1.0},
-                                        {"HP", 1.0}, {"Band", 1.0}, {"UK", 1.0}, {"Ratio", 1.0}, {"Atk", 0.2},
-                                        {"Rls", 0.3}, {"Mix", 0.1}, {"LinkSw", 1.0}})
+    for (const auto& [symbol, value] : {std::pair<const char*, double>{"Gain", 0.8},
+                                        {"Hot", 0.4},
+                                        {"HSw", 1.0},
+                                        {"HP", 1.0},
+                                        {"Band", 1.0},
+                                        {"UK", 1.0},
+                                        {"Ratio", 1.0},
+                                        {"Atk", 0.2},
+                                        {"Rls", 0.3},
+                                        {"Mix", 0.1},
+                                        {"LinkSw", 1.0}})
         runner.setNormalized(symbol, value);
 }
 
@@ -113,22 +121,24 @@ TEST_P(Lv2Audio, SwitchingBypassFadesWithoutShiftingTheSignal)
         const char* name;
         std::vector<uint32_t> blocks;
     };
-    for (const Case& blocks : {Case{"500", {500}}, Case{"ones", {1}}, Case{"37", {37}}, Case{"mixed", {4096, 3, 700}}})
+    for (const Case& blocks :
+         {Case{"500", {500}}, Case{"ones", {1}}, Case{"37", {37}}, Case{"mixed", {4096, 3, 700}}})
     {
         SCOPED_TRACE(blocks.name);
         Runner switching(channels);
         hardSettings(switching);
         std::vector<size_t> switches;
         const size_t wanted[] = {5000, 12000, 18000, 18100};
-        const Channels out = switching.run(input, blocks.blocks, false,
-                                           [&](size_t frame)
-                                           {
-                                               while (switches.size() < 4 && frame >= wanted[switches.size()])
-                                               {
-                                                   switches.push_back(frame);
-                                                   switching.set("enabled", switches.size() % 2 ? 0.0f : 1.0f);
-                                               }
-                                           });
+        const Channels out =
+            switching.run(input, blocks.blocks, false,
+                          [&](size_t frame)
+                          {
+                              while (switches.size() < 4 && frame >= wanted[switches.size()])
+                              {
+                                  switches.push_back(frame);
+                                  switching.set("enabled", switches.size() % 2 ? 0.0f : 1.0f);
+                              }
+                          });
         ASSERT_EQ(switches.size(), 4u);
         for (int c = 0; c < channels; ++c)
             for (size_t n = 0; n < kFrames; ++n)
@@ -215,11 +225,14 @@ struct ClampCase
 };
 
 const ClampCase kClampCases[] = {
-    {"Gain", 50.0f, Inside::Maximum},     {"Gain", -30.0f, Inside::Minimum},    {"Volume", 1e30f, Inside::Maximum},
-    {"Ratio", 12.0f, Inside::Maximum},    {"Ratio", -3.0f, Inside::Minimum},    {"Mix", -1.0f, Inside::Minimum},
-    {"Hot", INFINITY, Inside::Maximum},   {"Hot", NAN, Inside::Default},        {"Atk", -INFINITY, Inside::Minimum},
-    {"Atk", 0.0f, Inside::Minimum},       {"Rls", 1e6f, Inside::Maximum},       {"enabled", 7.0f, Inside::Maximum},
-    {"enabled", -1.0f, Inside::Minimum},  {"enabled", NAN, Inside::Default},    {"HSw", 3.0f, Inside::Maximum},
+    {"Gain", 50.0f, Inside::Maximum},    {"Gain", -30.0f, Inside::Minimum},
+    {"Volume", 1e30f, Inside::Maximum},  {"Ratio", 12.0f, Inside::Maximum},
+    {"Ratio", -3.0f, Inside::Minimum},   {"Mix", -1.0f, Inside::Minimum},
+    {"Hot", INFINITY, Inside::Maximum},  {"Hot", NAN, Inside::Default},
+    {"Atk", -INFINITY, Inside::Minimum}, {"Atk", 0.0f, Inside::Minimum},
+    {"Rls", 1e6f, Inside::Maximum},      {"enabled", 7.0f, Inside::Maximum},
+    {"enabled", -1.0f, Inside::Minimum}, {"enabled", NAN, Inside::Default},
+    {"HSw", 3.0f, Inside::Maximum},
 };
 
 TEST_P(Lv2Audio, OutOfRangeControlsActAsTheClampedValue)

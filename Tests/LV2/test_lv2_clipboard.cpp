@@ -37,8 +37,9 @@ struct Setting
 };
 // The thirteen parameters of the preset text, each away from its default.
 const Setting kSettings[] = {
-    {"Gain", 0.8}, {"Volume", 0.25}, {"HP", 1.0}, {"Band", 1.0}, {"Atk", 0.123}, {"Rls", 0.9},   {"UK", 1.0},
-    {"Hot", 0.6},  {"Ratio", 3.0 / 7.0}, {"Mix", 0.35}, {"ASw", 1.0}, {"HSw", 1.0}, {"LinkSw", 1.0},
+    {"Gain", 0.8}, {"Volume", 0.25}, {"HP", 1.0},     {"Band", 1.0},        {"Atk", 0.123},
+    {"Rls", 0.9},  {"UK", 1.0},      {"Hot", 0.6},    {"Ratio", 3.0 / 7.0}, {"Mix", 0.35},
+    {"ASw", 1.0},  {"HSw", 1.0},     {"LinkSw", 1.0},
 };
 // Exactly the value, for grolt's --set.
 std::string Exact(double value)

@@ -23,8 +23,9 @@ const float kHotGain = float(host::findParameterUnit("Gain")->toUnit(0.9));
 // The host's side of the extension: counts requests and when in audio time they came.
 struct DisplayHost
 {
-    LV2_Inline_Display feature{this, [](LV2_Inline_Display_Handle handle)
-                               { static_cast<DisplayHost*>(handle)->requests.push_back(static_cast<DisplayHost*>(handle)->now); }};
+    LV2_Inline_Display feature{
+        this, [](LV2_Inline_Display_Handle handle)
+        { static_cast<DisplayHost*>(handle)->requests.push_back(static_cast<DisplayHost*>(handle)->now); }};
     LV2_Feature lv2Feature{GROLT_INLINEDISPLAY__queue_draw, &feature};
     std::vector<size_t> requests;
     size_t now = 0;
@@ -131,8 +132,8 @@ TEST_P(InlineDisplay, EverySizeGivesAnOpaquePictureWithinIt)
     {
         uint32_t width, maxHeight;
     };
-    for (const Size size : {Size{120, 80}, Size{12, 80}, Size{60, 600}, Size{900, 40}, Size{40, 6}, Size{3, 2},
-                            Size{1, 1}})
+    for (const Size size :
+         {Size{120, 80}, Size{12, 80}, Size{60, 600}, Size{900, 40}, Size{40, 6}, Size{3, 2}, Size{1, 1}})
     {
         const Picture picture = render(size.width, size.maxHeight);
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.maxHeight));
@@ -156,5 +157,6 @@ TEST_P(InlineDisplay, EverySizeGivesAnOpaquePictureWithinIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, InlineDisplay, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Mono" : "Stereo"; });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return info.param == 1 ? "Mono" : "Stereo"; });
 } // namespace grolt::lv2test

@@ -27,9 +27,9 @@ struct ExpectedControl
 // is the contract (the mono plug-in has no link switch and one gain-reduction meter). The
 // defaults are the parameter set's, the bypass as "enabled" = 1.
 const ExpectedControl kControls[] = {
-    {"enabled", 0.0, nullptr, true}, {"Gain", 0.5, "db", false},   {"HP", 0.0, nullptr, true},
-    {"Band", 0.0, nullptr, true},    {"Atk", 0.5, "ms", false},    {"Rls", 0.5, "ms", false},
-    {"ASw", 0.0, nullptr, true},     {"UK", 0.0, nullptr, true},   {"Volume", 0.5, "db", false},
+    {"enabled", 0.0, nullptr, true}, {"Gain", 0.5, "db", false},     {"HP", 0.0, nullptr, true},
+    {"Band", 0.0, nullptr, true},    {"Atk", 0.5, "ms", false},      {"Rls", 0.5, "ms", false},
+    {"ASw", 0.0, nullptr, true},     {"UK", 0.0, nullptr, true},     {"Volume", 0.5, "db", false},
     {"Hot", 0.07, "pc", false},      {"Ratio", 0.5, nullptr, false}, {"Mix", 0.0, "pc", false},
     {"HSw", 0.0, nullptr, true},     {"LinkSw", 0.0, nullptr, true},
 };
@@ -206,7 +206,8 @@ TEST_P(Lv2Metadata, RatioIsAnIntegerEnumerationOfItsEightCurvesThatListsTheDefau
         EXPECT_EQ(value, expected++);
         EXPECT_GT(label.size(), 4u) << label;
     }
-    EXPECT_EQ(labels.count(Runner::portValue("Ratio", 0.5)), 1u) << "the default is not one of the listed points";
+    EXPECT_EQ(labels.count(Runner::portValue("Ratio", 0.5)), 1u)
+        << "the default is not one of the listed points";
 }
 
 TEST_P(Lv2Metadata, ReportsLatencyAndMetersInDecibelsOnOutputs)
@@ -228,7 +229,8 @@ TEST_P(Lv2Metadata, ReportsLatencyAndMetersInDecibelsOnOutputs)
         // A unit of their own: decibels rendered short enough for a host's meter field.
         LilvNode* unit = lilv_port_get(plugin, p, world.uri(std::string(kUnits) + "unit"));
         ASSERT_NE(unit, nullptr) << meter;
-        LilvNode* render = lilv_world_get(world.get(), unit, world.uri(std::string(kUnits) + "render"), nullptr);
+        LilvNode* render =
+            lilv_world_get(world.get(), unit, world.uri(std::string(kUnits) + "render"), nullptr);
         ASSERT_NE(render, nullptr) << meter;
         // The widest value the meter shows is its most negative one.
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;

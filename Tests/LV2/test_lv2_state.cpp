@@ -298,7 +298,8 @@ TEST_P(Lv2State, ChunkToPortsToChunkKeepsEveryValueExactly)
 {
     host::Module module(std::string(GROLT_LV2_BUNDLE_DIR) + "/" + GROLT_LV2_MODULE_BUNDLE);
     const host::EffectDescription& effect = module.effect();
-    host::Instance instance(effect, host::chooseComponent(effect, channels), 48000.0f, 64, module.keepAlive());
+    host::Instance instance(effect, host::chooseComponent(effect, channels), 48000.0f, 64,
+                            module.keepAlive());
     Runner runner(channels);
     const Channels block = testSignal(channels, 64, 5);
     std::mt19937 random(14);

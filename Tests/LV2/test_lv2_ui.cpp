@@ -84,8 +84,8 @@ TEST(Lv2UiInput, DoubleClicksNeedTheSameButtonSoonAndClose)
         {"too slow", {{1, 1000, 10, 10, false}, {1, 1401, 10, 10, false}}},
         {"too far", {{1, 1000, 10, 10, false}, {1, 1100, 15, 10, false}}},
         {"other button", {{1, 1000, 10, 10, false}, {3, 1100, 10, 10, false}}},
-        {"a third press starts afresh", {{1, 0, 5, 5, false}, {1, 100, 5, 5, true}, {1, 200, 5, 5, false},
-                                         {1, 300, 5, 5, true}}},
+        {"a third press starts afresh",
+         {{1, 0, 5, 5, false}, {1, 100, 5, 5, true}, {1, 200, 5, 5, false}, {1, 300, 5, 5, true}}},
         {"across the X clock's wrap", {{1, 0xFFFFFF00u, 5, 5, false}, {1, 0x40u, 5, 5, true}}},
     };
     for (const Case& c : cases)
@@ -265,7 +265,10 @@ public:
         float value;
     };
     void writePort(uint32_t index, float value) override { events.push_back({'w', index, value}); }
-    void touchPort(uint32_t index, bool grabbed) override { events.push_back({'t', index, grabbed ? 1.0f : 0.0f}); }
+    void touchPort(uint32_t index, bool grabbed) override
+    {
+        events.push_back({'t', index, grabbed ? 1.0f : 0.0f});
+    }
     bool hasTouch() const override { return touch; }
 
     std::vector<Event> writesTo(uint32_t index) const
@@ -603,7 +606,8 @@ TEST_F(Lv2UiBridge, MeterNotificationsLightTheLedsAndOnlyTheirPartIsDrawn)
     }
     cairo_surface_flush(kept);
     std::vector<unsigned char> dark(cairo_image_surface_get_data(kept),
-                                    cairo_image_surface_get_data(kept) + size_t(height) * size_t(cairo_image_surface_get_stride(kept)));
+                                    cairo_image_surface_get_data(kept) +
+                                        size_t(height) * size_t(cairo_image_surface_get_stride(kept)));
 
     bridge->portEvent(port("GRL").index, 12.0f);
     bridge->portEvent(port("GRR").index, 6.0f);
@@ -631,9 +635,11 @@ TEST_F(Lv2UiBridge, MeterNotificationsLightTheLedsAndOnlyTheirPartIsDrawn)
     cairo_surface_flush(whole.get());
     int differing = 0;
     for (int row = 0; row < height; ++row)
-        differing += std::memcmp(cairo_image_surface_get_data(kept) + row * cairo_image_surface_get_stride(kept),
-                                 cairo_image_surface_get_data(whole.get()) + row * cairo_image_surface_get_stride(whole.get()),
-                                 size_t(width) * 4) != 0;
+        differing +=
+            std::memcmp(cairo_image_surface_get_data(kept) + row * cairo_image_surface_get_stride(kept),
+                        cairo_image_surface_get_data(whole.get()) +
+                            row * cairo_image_surface_get_stride(whole.get()),
+                        size_t(width) * 4) != 0;
     EXPECT_EQ(differing, 0) << "rows differ after drawing " << moved.x << "," << moved.y << " " << moved.width
                             << "x" << moved.height;
     cairo_surface_destroy(kept);
@@ -661,7 +667,8 @@ TEST_F(Lv2UiBridge, AutoVolumeWritesVolumeLikeAUserEdit)
     // Level notifications as audio would send them (input louder than output): the measurement
     // series ramps Volume up over the following ticks.
     // The editor's clock steps 50 ms a tick here, so the test does not wait for real time.
-    const auto setTickSource = reinterpret_cast<ACFSetTickSourceProc>(testModule()->symbol("ACFSetTickSource"));
+    const auto setTickSource =
+        reinterpret_cast<ACFSetTickSourceProc>(testModule()->symbol("ACFSetTickSource"));
     ASSERT_NE(setTickSource, nullptr);
     static uint32_t clock = 0;
     setTickSource([](void*) { return clock; }, nullptr);
@@ -700,7 +707,8 @@ TEST(Lv2UiMonoMeters, NotificationsReachTheirOwnTaps)
     EditorBridge bridge(testModule(), 1, sink);
     const Layout& layout = bridge.layout();
     ASSERT_EQ(layout.find("GRR"), nullptr);
-    const auto notify = [&](const char* symbol, float value) {
+    const auto notify = [&](const char* symbol, float value)
+    {
         const Port* port = layout.find(symbol);
         ASSERT_NE(port, nullptr) << symbol;
         bridge.portEvent(port->index, value);
@@ -708,7 +716,8 @@ TEST(Lv2UiMonoMeters, NotificationsReachTheirOwnTaps)
     notify("GRL", 8.0f);
     notify("InRMS", -6.0f);
     notify("OutRMS", -18.0f);
-    const auto meter = [&](AAX_CTypeID id) {
+    const auto meter = [&](AAX_CTypeID id)
+    {
         float value = -1.0f;
         EXPECT_EQ(bridge.instance().controller().GetCurrentMeterValue(id, &value), AAX_SUCCESS);
         return value;

@@ -264,8 +264,8 @@ struct StoredState
     std::vector<uint8_t> bytes;
 };
 
-LV2_State_Status storeState(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
-                            uint32_t)
+LV2_State_Status storeState(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                            uint32_t type, uint32_t)
 {
     auto& stored = *static_cast<StoredState*>(handle);
     stored.key = key;
@@ -274,7 +274,8 @@ LV2_State_Status storeState(LV2_State_Handle handle, uint32_t key, const void* v
     return LV2_STATE_SUCCESS;
 }
 
-const void* retrieveState(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+const void* retrieveState(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                          uint32_t* flags)
 {
     auto& stored = *static_cast<StoredState*>(handle);
     if (key != stored.key || stored.bytes.empty()) return nullptr;

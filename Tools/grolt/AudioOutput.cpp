@@ -133,8 +133,10 @@ const Container& containerFor(const std::filesystem::path& out, bool stream)
                 " goes back to its header at the end; stream .wav, .ogg or .opus, or write a regular file");
         return container;
     }
-    throw BadInput("'" + out.string() + "': grolt writes .wav, .flac, .ogg, .opus, .mp3, .aiff, .w64, .rf64, .caf "
-                   "and .au files, not ." + extension);
+    throw BadInput("'" + out.string() +
+                   "': grolt writes .wav, .flac, .ogg, .opus, .mp3, .aiff, .w64, .rf64, .caf "
+                   "and .au files, not ." +
+                   extension);
 }
 
 void put16(std::vector<unsigned char>& bytes, uint32_t value)
@@ -258,8 +260,9 @@ void writeAll(int descriptor, const std::vector<unsigned char>& bytes, const std
 }
 } // namespace
 
-OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, const std::optional<std::string>& encoding,
-                                int inputFormat, int channels, int sampleRate, long long frames)
+OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream,
+                                const std::optional<std::string>& encoding, int inputFormat, int channels,
+                                int sampleRate, long long frames)
 {
     const Container& container = containerFor(out, stream);
     OutputFormat format;
@@ -289,7 +292,9 @@ OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, c
     // and is written as plain WAV when it stays small.
     if (format.container == SF_FORMAT_WAV && !stream)
     {
-        const long long sampleBytes = format.bits ? format.bits / 8 : format.subtype == SF_FORMAT_DOUBLE ? 8 : 4;
+        const long long sampleBytes = format.bits                          ? format.bits / 8
+                                      : format.subtype == SF_FORMAT_DOUBLE ? 8
+                                                                           : 4;
         constexpr long long kWavLimit = 0xFFFFFFFFll - (1ll << 20);
         const bool unknownLength = frames <= 0 || frames == SF_COUNT_MAX;
         if (unknownLength || frames > kWavLimit / (sampleBytes * channels)) format.container = SF_FORMAT_RF64;
@@ -328,7 +333,8 @@ AudioWriter::AudioWriter(OutputFile& file, const OutputFormat& format, int chann
     static SF_VIRTUAL_IO calls = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
     mFile.reset(sf_open_virtual(&calls, SFM_WRITE, &info, mSink.get()));
     if (!mFile) fail(sf_strerror(nullptr));
-    if (format.container == SF_FORMAT_RF64) sf_command(mFile.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    if (format.container == SF_FORMAT_RF64)
+        sf_command(mFile.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // The PEAK chunk carries the time of writing: two runs on the same input would differ.
     sf_command(mFile.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     if (!file.stream()) writeMetadata(mFile.get(), metadata, std::string("grolt ") + GROLT_VERSION);

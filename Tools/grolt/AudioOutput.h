@@ -36,8 +36,9 @@ struct OutputFormat
 // format, 0 for generated sound), fitted to what the container holds. Throws BadInput for an
 // unknown extension or encoding, or one the container cannot hold, or one this libsndfile
 // cannot write.
-OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream, const std::optional<std::string>& encoding,
-                                int inputFormat, int channels, int sampleRate, long long frames);
+OutputFormat chooseOutputFormat(const std::filesystem::path& out, bool stream,
+                                const std::optional<std::string>& encoding, int inputFormat, int channels,
+                                int sampleRate, long long frames);
 
 struct SndFileCloser
 {

@@ -70,7 +70,8 @@ TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind)
     return change;
 }
 
-void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<host::ParameterInfo>& parameters)
+void resolveTimedChanges(std::vector<TimedChange>& changes,
+                         const std::vector<host::ParameterInfo>& parameters)
 {
     for (TimedChange& change : changes)
     {
@@ -109,7 +110,8 @@ void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<ho
             // Say which change, with its time.
             std::string message = error.what();
             const std::string written = std::string(option) + " " + setting;
-            if (message.rfind(written, 0) == 0) message.replace(0, written.size(), std::string(option) + " " + change.text);
+            if (message.rfind(written, 0) == 0)
+                message.replace(0, written.size(), std::string(option) + " " + change.text);
             throw BadInput(message);
         }
     }

@@ -26,7 +26,7 @@ struct TimedChange
         Automation
     };
     Kind kind = Kind::Automation;
-    std::string id;    // as written until resolveTimedChanges, then the parameter's identifier
+    std::string id;     // as written until resolveTimedChanges, then the parameter's identifier
     double value = 0.0; // normalized, from resolveTimedChanges
     std::string valueText;
     double seconds = 0.0;
@@ -45,7 +45,8 @@ const char* optionName(TimedChange::Kind kind);
 TimedChange parseTimedChange(const std::string& text, TimedChange::Kind kind);
 // Each change's parameter identifier and normalized value, as --set takes them (Settings.h). An
 // edit of a name that is no parameter is left for the editor to refuse as no control of its own.
-void resolveTimedChanges(std::vector<TimedChange>& changes, const std::vector<host::ParameterInfo>& parameters);
+void resolveTimedChanges(std::vector<TimedChange>& changes,
+                         const std::vector<host::ParameterInfo>& parameters);
 
 // The first frame at or after this time; times past any file's end give LLONG_MAX.
 long long frameAt(double seconds, int sampleRate);

@@ -29,10 +29,10 @@ struct RenderOptions
     std::optional<std::filesystem::path> outputFolder;
     int jobs = 0; // files rendered at once in a batch; 0: one per processor
     bool noClobber = false;
-    bool json = false; // the summary as JSON on standard output
-    bool quiet = false;                          // no summary, no progress: warnings and errors only
-    std::vector<std::string> settings;           // "NAME=VALUE" (Settings.h)
-    std::optional<std::string> preset;           // a factory preset, applied before the settings
+    bool json = false;                 // the summary as JSON on standard output
+    bool quiet = false;                // no summary, no progress: warnings and errors only
+    std::vector<std::string> settings; // "NAME=VALUE" (Settings.h)
+    std::optional<std::string> preset; // a factory preset, applied before the settings
     long long blockSize = 512;
     std::optional<std::filesystem::path> loadChunk;
     // A key for the detector: a sound file at the input's rate (shorter ones end in silence).

@@ -50,7 +50,8 @@ void checkPictureName(const std::filesystem::path& out)
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     if (extension != ".png")
-        throw BadInput("'" + out.string() + "': grolt editor writes PNG pictures; give OUT the extension .png");
+        throw BadInput("'" + out.string() +
+                       "': grolt editor writes PNG pictures; give OUT the extension .png");
 }
 
 std::vector<unsigned char> encodePNG(cairo_surface_t* surface)
@@ -73,19 +74,23 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     if (!(options.scale >= 1.0 && options.scale <= 4.0)) throw BadInput("--scale must be between 1 and 4");
     checkEditorFps(options.editorFps);
     checkPictureName(options.output);
-    if (options.at && !options.audio) throw BadInput("--at is a time in the audio of --audio, which was not given");
+    if (options.at && !options.audio)
+        throw BadInput("--at is a time in the audio of --audio, which was not given");
     if (options.at && !(std::isfinite(*options.at) && *options.at >= 0.0))
-        throw BadInput("--at must be a time in seconds within the audio, not " + secondsText(*options.at, "%g"));
+        throw BadInput("--at must be a time in seconds within the audio, not " +
+                       secondsText(*options.at, "%g"));
 
     // OUT may be none of the files read; the picture waits under a temporary name beside it.
     NamedInputs inputs;
     addInput(inputs, "--audio", options.audio);
     addInput(inputs, "--load-chunk", options.loadChunk);
-    const std::vector<std::pair<std::string, OutputPlan>> outputs = {{"OUT", planOutput(options.output, false)}};
+    const std::vector<std::pair<std::string, OutputPlan>> outputs = {
+        {"OUT", planOutput(options.output, false)}};
     checkNoClashes(inputs, outputs);
     const OutputPlan& plan = outputs.front().second;
     if (plan.standardOutput && isatty(STDOUT_FILENO))
-        throw BadInput("standard output is a terminal, not a place for a picture; send it to a file or a program");
+        throw BadInput(
+            "standard output is a terminal, not a place for a picture; send it to a file or a program");
     std::optional<std::vector<std::byte>> chunkRecord;
     if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
 
@@ -106,8 +111,8 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
         channels = info.channels;
         sampleRate = float(info.samplerate);
         if (options.at && *options.at * double(info.samplerate) > double(info.frames))
-            throw BadInput("--at " + secondsText(*options.at, "%g") + ": '" + options.audio->string() + "' ends at " +
-                           secondsText(double(info.frames) / info.samplerate) + " s");
+            throw BadInput("--at " + secondsText(*options.at, "%g") + ": '" + options.audio->string() +
+                           "' ends at " + secondsText(double(info.frames) / info.samplerate) + " s");
     }
     OutputFile out(plan);
 
@@ -154,13 +159,15 @@ int runEditor(const CommonOptions& common, const EditorOptions& options)
     }
 
     const host::CairoSurface picture = editor.window().render(options.scale);
-    if (cairo_image_surface_get_width(picture.get()) == 0 || cairo_image_surface_get_height(picture.get()) == 0)
+    if (cairo_image_surface_get_width(picture.get()) == 0 ||
+        cairo_image_surface_get_height(picture.get()) == 0)
         throw ProcessingFailure("the editor window shows no view to draw");
     const std::vector<unsigned char> png = encodePNG(picture.get());
     out.writeAllAndClose(png.data(), png.size());
     out.commit();
-    std::fprintf(plan.standardOutput ? stderr : stdout, "wrote %s (%.0f x %.0f)\n", options.output.string().c_str(),
-                editor.window().width() * options.scale, editor.window().height() * options.scale);
+    std::fprintf(plan.standardOutput ? stderr : stdout, "wrote %s (%.0f x %.0f)\n",
+                 options.output.string().c_str(), editor.window().width() * options.scale,
+                 editor.window().height() * options.scale);
     reportPluginMessages(module, &instance, common.verbose);
     return 0;
 }

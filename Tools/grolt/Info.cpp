@@ -146,7 +146,8 @@ void printParameterTable(const EffectDescription& effect, const std::vector<Para
 {
     std::printf("%s: %zu parameters, set with --set NAME=VALUE in the unit or as a normalized 0 to 1\n\n",
                 effect.names.empty() ? "plug-in" : effect.names.front().c_str(), parameters.size());
-    std::printf("  %-15s %-10s %-5s %-22s %-14s %s\n", "id", "name", "unit", "range", "default", "what it does");
+    std::printf("  %-15s %-10s %-5s %-22s %-14s %s\n", "id", "name", "unit", "range", "default",
+                "what it does");
     const ParameterUnit* curves = nullptr;
     for (const ParameterInfo& parameter : parameters)
     {
@@ -158,9 +159,10 @@ void printParameterTable(const EffectDescription& effect, const std::vector<Para
             continue;
         }
         if (unit->kind == UnitKind::Enumeration) curves = unit;
-        std::printf("  %-15s %-10s %-5s %-22s %-14s %s\n", parameter.id.c_str(), std::string(unit->name).c_str(),
-                    unit->unit.empty() ? "-" : std::string(unit->unit).c_str(), rangeText(*unit).c_str(),
-                    unit->formatNormalized(parameter.defaultValue).c_str(), std::string(unit->description).c_str());
+        std::printf(
+            "  %-15s %-10s %-5s %-22s %-14s %s\n", parameter.id.c_str(), std::string(unit->name).c_str(),
+            unit->unit.empty() ? "-" : std::string(unit->unit).c_str(), rangeText(*unit).c_str(),
+            unit->formatNormalized(parameter.defaultValue).c_str(), std::string(unit->description).c_str());
     }
     if (curves)
     {
@@ -171,8 +173,9 @@ void printParameterTable(const EffectDescription& effect, const std::vector<Para
     }
     std::printf("\n  latency: %d sample%s, which grolt render takes off (--raw-latency leaves it in)\n",
                 host::kChainLatency, host::kChainLatency == 1 ? "" : "s");
-    std::printf("\nNames and identifiers go in any case; grolt info --internals shows what the host learnt from the "
-                "plug-in's description.\n");
+    std::printf(
+        "\nNames and identifiers go in any case; grolt info --internals shows what the host learnt from the "
+        "plug-in's description.\n");
 }
 
 void printText(const Module& module, const std::vector<ParameterInfo>& parameters)

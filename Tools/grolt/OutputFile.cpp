@@ -41,7 +41,9 @@ std::filesystem::path followLinks(std::filesystem::path path)
 {
     for (int hops = 0; hops < 40; ++hops)
     {
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
         std::error_code error;
         const std::filesystem::path link = std::filesystem::read_symlink(path, error);
@@ -99,8 +101,8 @@ const std::vector<int>& terminatingSignals()
     // faulted is in no state to trust, and its core and the sanitizers' reports matter more.
     static const std::vector<int> signals = []
     {
-        std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM, SIGXFSZ,
-                                 SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
+        std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGXFSZ,
+                                 SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
         for (int realtime = SIGRTMIN; realtime <= SIGRTMAX; ++realtime)
             list.push_back(realtime);
         return list;
@@ -110,7 +112,9 @@ const std::vector<int>& terminatingSignals()
 
 void dieOfSignal(int signal)
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
@@ -127,7 +131,9 @@ void installOnTerminatingSignals(void (*handler)(int))
     // Handlers grolt installed, which a later one of grolt's replaces.
     static std::vector<void (*)(int)> ours;
     ours.push_back(handler);
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int signal : terminatingSignals())
@@ -137,7 +143,9 @@ void installOnTerminatingSignals(void (*handler)(int))
         // A signal ignored by whoever started grolt stays ignored (nohup's hang-up; a broken pipe
         // then shows as the write's error, and ends grolt as quietly), and one with a handler of
         // someone else's (a profiler's SIGPROF) keeps it.
-        struct sigaction current{};
+        struct sigaction current
+        {
+        };
         if (sigaction(signal, nullptr, &current) != 0) continue;
         const bool mine = std::find(ours.begin(), ours.end(), current.sa_handler) != ours.end();
         if (current.sa_handler != SIG_DFL && !mine) continue;
@@ -167,7 +175,9 @@ void throwWriteError(const std::string& name, int error)
 
 std::optional<FileIdentity> inputIdentity(const std::filesystem::path& path)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (isStandardStream(path) ? fstat(STDIN_FILENO, &status) != 0 : stat(path.c_str(), &status) != 0)
         return std::nullopt;
     return identityOf(status);
@@ -185,7 +195,9 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber)
     OutputPlan plan;
     plan.name = name;
     plan.noClobber = noClobber;
-    struct stat standardOut{};
+    struct stat standardOut
+    {
+    };
     const bool haveStandardOut = fstat(STDOUT_FILENO, &standardOut) == 0;
     if (isStandardStream(name))
     {
@@ -196,7 +208,9 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber)
     }
     if (name.filename().empty()) throw BadInput(quoted(name) + " names a folder, not a file");
 
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (stat(name.c_str(), &status) == 0)
     {
         plan.exists = true;
@@ -219,12 +233,15 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber)
         plan.mode = status.st_mode & 07777;
         return plan;
     }
-    if (errno == ELOOP) throw BadInput("cannot write " + quoted(name) + ": too many levels of symbolic links");
+    if (errno == ELOOP)
+        throw BadInput("cannot write " + quoted(name) + ": too many levels of symbolic links");
     // Not there yet, or a symlink to a file to be made.
     plan.target = followLinks(name);
     std::filesystem::path folder = plan.target.parent_path();
     if (folder.empty()) folder = ".";
-    struct stat folderStatus{};
+    struct stat folderStatus
+    {
+    };
     if (stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
         throw BadInput("cannot write " + quoted(name) + ": no folder " + quoted(folder));
     plan.identity = identityOf(folderStatus);
@@ -232,8 +249,7 @@ OutputPlan planOutput(const std::filesystem::path& name, bool noClobber)
     return plan;
 }
 
-void checkNoClashes(const NamedInputs& inputs,
-                    const std::vector<std::pair<std::string, OutputPlan>>& outputs)
+void checkNoClashes(const NamedInputs& inputs, const std::vector<std::pair<std::string, OutputPlan>>& outputs)
 {
     for (size_t i = 0; i < outputs.size(); ++i)
     {
@@ -245,12 +261,14 @@ void checkNoClashes(const NamedInputs& inputs,
         for (size_t j = 0; j < i; ++j)
         {
             const auto& [otherWhat, other] = outputs[j];
-            struct stat status{};
-            const bool device = !plan.standardOutput && plan.stream && stat(plan.target.c_str(), &status) == 0 &&
-                                S_ISCHR(status.st_mode);
+            struct stat status
+            {
+            };
+            const bool device = !plan.standardOutput && plan.stream &&
+                                stat(plan.target.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
             if (plan.identity == other.identity && !device)
-                throw BadInput(what + " " + quoted(plan.name) + " and " + otherWhat + " " + quoted(other.name) +
-                               " are the same file; nothing was written");
+                throw BadInput(what + " " + quoted(plan.name) + " and " + otherWhat + " " +
+                               quoted(other.name) + " are the same file; nothing was written");
         }
     }
 }
@@ -260,7 +278,8 @@ OutputFile::OutputFile(OutputPlan plan) : mPlan(std::move(plan))
     if (mPlan.standardOutput)
     {
         mDescriptor = dup(STDOUT_FILENO);
-        if (mDescriptor < 0) throw BadInput("cannot write to standard output: " + std::string(std::strerror(errno)));
+        if (mDescriptor < 0)
+            throw BadInput("cannot write to standard output: " + std::string(std::strerror(errno)));
         return;
     }
     if (mPlan.stream)
@@ -268,7 +287,8 @@ OutputFile::OutputFile(OutputPlan plan) : mPlan(std::move(plan))
         do
             mDescriptor = open(mPlan.target.c_str(), O_WRONLY | O_CLOEXEC);
         while (mDescriptor < 0 && errno == EINTR);
-        if (mDescriptor < 0) throw BadInput("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
+        if (mDescriptor < 0)
+            throw BadInput("cannot write " + quoted(mPlan.name) + ": " + std::strerror(errno));
         return;
     }
     // A short name of our own, whatever the length of the target's: the target's name may

@@ -3,7 +3,8 @@
 // Where grolt writes, for every file it writes. A regular file is written under a temporary name
 // in its own folder, every write and the close checked, flushed to the disk and renamed at the
 // end, so a failed run never leaves a truncated file or damages an older one, and says why in the
-// system's words; a symlink is written through to the file it names. A FIFO, a character device, standard output
+// system's words; a symlink is written through to the file it names. A FIFO, a character device, standard
+// output
 // ("-") or whatever standard output already is, is streamed to as it goes: those cannot be
 // renamed over, and replacing them would break whoever reads them.
 #pragma once

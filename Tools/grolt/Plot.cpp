@@ -52,7 +52,8 @@ void addPlotPoint(PlotData& data, double time, const std::array<float, 4>& taps,
         data.times[i] = data.times[b];
         for (size_t t = 0; t < taps.size(); ++t)
             data.taps[i][t] = std::max(data.taps[a][t], data.taps[b][t]);
-        if (b < data.writtenLevel.size()) data.writtenLevel[i] = std::max(data.writtenLevel[a], data.writtenLevel[b]);
+        if (b < data.writtenLevel.size())
+            data.writtenLevel[i] = std::max(data.writtenLevel[a], data.writtenLevel[b]);
     }
     data.times.resize(halved);
     data.taps.resize(halved);

@@ -100,7 +100,8 @@ public:
         {
             name = "standard input";
             standardInput = true;
-            if (isatty(STDIN_FILENO)) throw BadInput("standard input is a terminal; send grolt a file or a program's output");
+            if (isatty(STDIN_FILENO))
+                throw BadInput("standard input is a terminal; send grolt a file or a program's output");
             const StandardInput input = prepareStandardInput();
             mFile.reset(sf_open_fd(input.descriptor, SFM_READ, &info, input.spooled ? SF_TRUE : SF_FALSE));
             if (!mFile)
@@ -116,7 +117,8 @@ public:
         {
             name = path.string();
             std::error_code error;
-            if (!std::filesystem::exists(path, error)) throw BadInput("no such file: '" + path.string() + "'");
+            if (!std::filesystem::exists(path, error))
+                throw BadInput("no such file: '" + path.string() + "'");
             if (std::filesystem::is_directory(path, error))
                 throw BadInput("'" + path.string() + "' is a folder, not a sound file");
             mFile.reset(sf_open(path.c_str(), SFM_READ, &info));
@@ -391,10 +393,11 @@ constexpr const char* kVolumeId = "Volume";
 
 // The editor's volume changes: each compensation for an edit on a line, and each ramp of the
 // automatic volume as one line from where it started to where it heads, not one a step.
-void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& requests, long long ticks, double fps)
+void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& requests, long long ticks,
+                         double fps)
 {
     std::fprintf(out, "  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
-                ticks == 1 ? "" : "s");
+                 ticks == 1 ? "" : "s");
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     size_t nextRamp = 0;
     size_t automatic = 0;
@@ -539,7 +542,14 @@ void writeJson(std::FILE* out, const Summary& s)
     number(s.nonFinite > 0 ? std::optional<double>(s.firstNonFinite) : std::nullopt);
     json.key("gainReduction").beginArray();
     for (const Summary::Reduction& r : s.reduction)
-        json.beginObject().key("meter").value(r.name).key("largestDB").value(r.largest).key("averageDB").value(r.average).endObject();
+        json.beginObject()
+            .key("meter")
+            .value(r.name)
+            .key("largestDB")
+            .value(r.largest)
+            .key("averageDB")
+            .value(r.average)
+            .endObject();
     json.endArray();
     json.key("bypassedSeconds").value(s.bypassedSeconds);
     json.key("settings").beginObject();
@@ -571,7 +581,8 @@ void writeLine(const Summary& s)
             largest = std::max(largest, r.largest);
             average = std::max(average, r.average);
         }
-        std::snprintf(reduction, sizeof reduction, "reduction largest %.1f dB, average %.1f dB", largest, average);
+        std::snprintf(reduction, sizeof reduction, "reduction largest %.1f dB, average %.1f dB", largest,
+                      average);
     }
     else if (s.bypassedSeconds > 0.0)
         std::snprintf(reduction, sizeof reduction, "bypassed");
@@ -758,11 +769,13 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     std::vector<std::pair<std::string, OutputPlan>> outputs;
     outputs.emplace_back("OUT", planOutput(outPath, options.noClobber));
     if (options.taps) outputs.emplace_back("--taps", planOutput(*options.taps, options.noClobber));
-    if (options.saveChunk) outputs.emplace_back("--save-chunk", planOutput(*options.saveChunk, options.noClobber));
+    if (options.saveChunk)
+        outputs.emplace_back("--save-chunk", planOutput(*options.saveChunk, options.noClobber));
     if (options.plot) outputs.emplace_back("--plot", planOutput(*options.plot, options.noClobber));
     checkNoClashes(inputs, outputs);
     if (outputs.front().second.standardOutput && isatty(STDOUT_FILENO))
-        throw BadInput("standard output is a terminal, not a place for audio; send it to a file or a program");
+        throw BadInput(
+            "standard output is a terminal, not a place for audio; send it to a file or a program");
     // With the audio on standard output, the summary goes to standard error.
     std::FILE* const report = outputs.front().second.standardOutput ? stderr : stdout;
     for (size_t i = 1; i < outputs.size(); ++i)
@@ -789,8 +802,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             {
                 char length[32];
                 std::snprintf(length, sizeof length, "%.3f", double(source->frames) / source->sampleRate);
-                throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
-                               " ends at " + length + " s");
+                throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " +
+                               source->name + " ends at " + length + " s");
             }
     const int outRate = chooseOutputRate(outPath, outputs.front().second.stream, options, *source);
     const long long outFrames =
@@ -891,8 +904,8 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
             pasteResult = pasteAnswer(*editor);
             // A render on the default settings is not what was asked for.
             if (*pasteResult != "Preset From Clipboard")
-                throw BadInput("the editor did not take the preset text of '" + options.paste->string() + "' (" +
-                               *pasteResult + ")");
+                throw BadInput("the editor did not take the preset text of '" + options.paste->string() +
+                               "' (" + *pasteResult + ")");
         }
         // Opened for the paste alone, the window closes again before the audio starts.
         if (!editorDuringRender && !autoOn()) editor.reset();
@@ -911,7 +924,9 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     for (size_t i = 1; i < outputs.size(); ++i)
     {
         const std::string& what = outputs[i].first;
-        std::optional<OutputFile>& file = what == "--taps" ? tapsOut : what == "--save-chunk" ? chunkOut : plotOut;
+        std::optional<OutputFile>& file = what == "--taps"         ? tapsOut
+                                          : what == "--save-chunk" ? chunkOut
+                                                                   : plotOut;
         file.emplace(outputs[i].second);
     }
     // Aligned, every position in the metadata still points at the same audio; with the latency
@@ -1206,14 +1221,16 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     summary.outNonFinite = outNonFinite;
     if (activeFrames > 0)
         for (const GainReductionMeter& meter : reduction)
-            summary.reduction.push_back({meter.name, meter.largest, meter.weightedSum / double(activeFrames)});
+            summary.reduction.push_back(
+                {meter.name, meter.largest, meter.weightedSum / double(activeFrames)});
     summary.bypassedSeconds = double(bypassedFrames) / source->sampleRate;
     summary.paste = pasteResult;
     summary.latency = aligned.latency();
     summary.settings = settingsUsed;
     summary.aligned = aligned.aligned();
     const double processingSeconds = std::chrono::duration<double>(processing).count();
-    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (processingSeconds > 0.0) summary.pluginSpeed = summary.seconds / processingSeconds;
     if (wallSeconds > 0.0) summary.wallSpeed = summary.seconds / wallSeconds;
 
@@ -1221,11 +1238,12 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
         summary.warnings.push_back(
             format.bits ? plural(summary.clipped, "sample") + " clipped at full scale in " + summary.output +
                               " (the plug-in's output reached a level " + format.encoding + " cannot hold)"
-                        : plural(summary.clipped, "sample") + " above full scale went into the " + format.name +
-                              " encoder; players will clip them");
+                        : plural(summary.clipped, "sample") + " above full scale went into the " +
+                              format.name + " encoder; players will clip them");
     if (nonFinite > 0)
-        summary.warnings.push_back(source->name + " holds " + plural(nonFinite, "sample") +
-                                   " that are not numbers or infinite; the plug-in got silence in their place");
+        summary.warnings.push_back(
+            source->name + " holds " + plural(nonFinite, "sample") +
+            " that are not numbers or infinite; the plug-in got silence in their place");
     if (outNonFinite > 0)
         summary.warnings.push_back("the plug-in put out " + plural(outNonFinite, "non-finite sample") +
                                    "; written as silence");
@@ -1281,12 +1299,14 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
                 std::fprintf(o, "%s %s largest %.1f dB, average %.1f dB", i ? ";" : "",
                              summary.reduction[i].name.c_str(), summary.reduction[i].largest,
                              summary.reduction[i].average);
-            if (summary.bypassedSeconds > 0.0) std::fprintf(o, " (%.3f s bypassed not counted)", summary.bypassedSeconds);
+            if (summary.bypassedSeconds > 0.0)
+                std::fprintf(o, " (%.3f s bypassed not counted)", summary.bypassedSeconds);
             std::fprintf(o, "\n");
         }
         else if (!reduction.empty() && done > 0)
             std::fprintf(o, "  gain reduction  none: bypassed\n");
-        if (pasteResult) std::fprintf(o, "  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
+        if (pasteResult)
+            std::fprintf(o, "  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
         for (const TimedChange& change : changes)
             std::fprintf(
                 o, "  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
@@ -1413,8 +1433,9 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
 
     const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
     installOnTerminatingSignals(stopJobs);
-    const size_t parallel = std::max<size_t>(
-        1, options.jobs > 0 ? size_t(options.jobs) : size_t(std::max(1u, std::thread::hardware_concurrency())));
+    const size_t parallel =
+        std::max<size_t>(1, options.jobs > 0 ? size_t(options.jobs)
+                                             : size_t(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<Job> running(jobs.size());
     size_t started = 0, printed = 0, active = 0;
     int exitCode = kExitOK;
@@ -1430,7 +1451,8 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             Job& job = running[started];
             job.out = memfd_create("grolt-out", MFD_CLOEXEC);
             job.err = memfd_create("grolt-err", MFD_CLOEXEC);
-            if (job.out < 0 || job.err < 0) throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+            if (job.out < 0 || job.err < 0)
+                throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
             // Signals wait until the job is listed and has its own handler.
             sigset_t held, before;
             sigemptyset(&held);
@@ -1529,7 +1551,8 @@ int runRender(const CommonOptions& common, const RenderOptions& options)
 {
     if (options.outputFolder || !options.batch.empty())
     {
-        if (!options.outputFolder) throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
+        if (!options.outputFolder)
+            throw BadInput("several inputs need -o FOLDER (or -o PATTERN) for their outputs");
         RenderOptions batch = options;
         if (batch.batch.empty() && options.input) batch.batch.push_back(*options.input);
         return runBatch(common, batch);

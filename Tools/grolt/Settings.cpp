@@ -51,11 +51,13 @@ size_t distance(std::string_view a, std::string_view b)
 std::vector<std::string> namesOf(const host::ParameterInfo& parameter)
 {
     std::vector<std::string> names = {parameter.id, parameter.name};
-    if (const host::ParameterUnit* unit = host::findParameterUnit(parameter.id)) names.emplace_back(unit->name);
+    if (const host::ParameterUnit* unit = host::findParameterUnit(parameter.id))
+        names.emplace_back(unit->name);
     return names;
 }
 
-const host::ParameterInfo* findParameter(const std::string& name, const std::vector<host::ParameterInfo>& parameters)
+const host::ParameterInfo* findParameter(const std::string& name,
+                                         const std::vector<host::ParameterInfo>& parameters)
 {
     const std::string wanted = lower(name);
     for (const host::ParameterInfo& parameter : parameters)
@@ -89,7 +91,8 @@ bool plainNumber(std::string_view text, double& value)
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
-double enumerationValue(const host::ParameterUnit& unit, double choice, const std::string& prefix, const std::string& id)
+double enumerationValue(const host::ParameterUnit& unit, double choice, const std::string& prefix,
+                        const std::string& id)
 {
     if (choice < unit.minimum() || choice > unit.maximum())
         throw BadInput(prefix + id + " has the curves 1 to " + std::to_string(unit.labels.size()));
@@ -111,7 +114,8 @@ std::string formsOf(const std::string& id, const host::ParameterUnit* unit)
         break;
     }
     return "a value from " + unit->format(unit->minimum()) + " to " + unit->format(unit->maximum()) +
-           " written with its unit (" + id + "=" + unit->format(unit->defaultValue()) + "), or a normalized value from 0 to 1";
+           " written with its unit (" + id + "=" + unit->format(unit->defaultValue()) +
+           "), or a normalized value from 0 to 1";
 }
 } // namespace
 
@@ -134,8 +138,9 @@ std::pair<std::string, double> resolveSetting(const std::string& text,
     {
         const std::string nearest = nearestName(name, parameters);
         throw BadInput(prefix + "unknown parameter '" + name + "'" +
-                       (nearest.empty() ? std::string(" (grolt info lists the parameters)")
-                                        : " (did you mean " + nearest + "? grolt info lists the parameters)"));
+                       (nearest.empty()
+                            ? std::string(" (grolt info lists the parameters)")
+                            : " (did you mean " + nearest + "? grolt info lists the parameters)"));
     }
     const std::string& id = parameter->id;
     const host::ParameterUnit* unit = host::findParameterUnit(id);
@@ -159,22 +164,25 @@ std::pair<std::string, double> resolveSetting(const std::string& text,
         throw BadInput(prefix + "the value must be a finite number, not '" + valueText + "'");
     // A plain number from 0 to 1 is the normalized value, as it always was, for every parameter
     // (scripts write them). Past 1, a whole number can only mean a curve by its number.
-    const bool curveNumber = enumeration && plain && number == std::floor(number) && (markedChoice || number > 1.0);
+    const bool curveNumber =
+        enumeration && plain && number == std::floor(number) && (markedChoice || number > 1.0);
     if (plain && !curveNumber)
     {
         if (number < 0.0 || number > 1.0 || markedChoice)
-            throw BadInput(prefix + "a plain number is a normalized value, from 0 to 1; " + id + " also takes " +
-                           formsOf(id, unit));
+            throw BadInput(prefix + "a plain number is a normalized value, from 0 to 1; " + id +
+                           " also takes " + formsOf(id, unit));
         if (enumeration && number == 1.0)
-            std::fprintf(stderr,
-                         "grolt: warning: %s=1 is the normalized 1, curve %zu; the first curve is %s=curve1 or %s=0\n",
-                         id.c_str(), unit->labels.size(), id.c_str(), id.c_str());
+            std::fprintf(
+                stderr,
+                "grolt: warning: %s=1 is the normalized 1, curve %zu; the first curve is %s=curve1 or %s=0\n",
+                id.c_str(), unit->labels.size(), id.c_str(), id.c_str());
         return {id, number};
     }
     if (curveNumber) return {id, enumerationValue(*unit, number, prefix, id)};
     const std::optional<double> value = unit ? unit->parse(valueText) : std::nullopt;
     if (!value || !std::isfinite(*value))
-        throw BadInput(prefix + "'" + valueText + "' is not a number " + id + " takes; it takes " + formsOf(id, unit));
+        throw BadInput(prefix + "'" + valueText + "' is not a number " + id + " takes; it takes " +
+                       formsOf(id, unit));
     if (enumeration) return {id, enumerationValue(*unit, *value, prefix, id)};
     if (*value < unit->minimum() || *value > unit->maximum())
         throw BadInput(prefix + id + " runs from " + unit->format(unit->minimum()) + " to " +
@@ -202,7 +210,8 @@ std::vector<std::pair<std::string, double>> factoryPresetSettings(const std::str
         std::string known;
         for (const host::PresetDefinition& definition : host::presetDefinitions())
             known += (known.empty() ? "" : ", ") + definition.slug;
-        throw BadInput("--preset " + name + ": no such factory preset (" + known + "; grolt preset list describes them)");
+        throw BadInput("--preset " + name + ": no such factory preset (" + known +
+                       "; grolt preset list describes them)");
     }
     return preset->values;
 }

@@ -13,8 +13,8 @@
 
 namespace grolt::tool
 {
-// The message for a file ("-": standard input) sf_open just refused, libsndfile's reason kept where it is clear. Call
-// it right after the failed sf_open, before any other libsndfile call.
+// The message for a file ("-": standard input) sf_open just refused, libsndfile's reason kept where it is
+// clear. Call it right after the failed sf_open, before any other libsndfile call.
 std::string soundOpenFailure(const std::filesystem::path& path);
 
 // The sample rate a RIFF, RF64 or BW64 wave file's format chunk states; none for other bytes.

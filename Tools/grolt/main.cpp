@@ -113,7 +113,8 @@ int main(int argc, char** argv)
     renderCommand->add_option("-o,--output", outputFolder,
                               "Render every IN into this folder under its own name, or to the names of a "
                               "pattern with {name} and {ext}: -o 'out/{name}-grolt.flac'");
-    renderCommand->add_option("-j,--jobs", render.jobs, "Files rendered at once with -o (default: one per processor)")
+    renderCommand
+        ->add_option("-j,--jobs", render.jobs, "Files rendered at once with -o (default: one per processor)")
         ->check(CLI::Range(1, 1024));
     renderCommand->add_flag("--no-clobber", render.noClobber, "Never replace a file that exists");
     renderCommand->add_flag("--json", render.json, "Print the summary as JSON");
@@ -121,7 +122,9 @@ int main(int argc, char** argv)
         "-q,--quiet", render.quiet,
         "Print no summary and no progress, only warnings and errors (and --json when asked)");
     renderCommand
-        ->add_option("--set", render.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
+        ->add_option("--set", render.settings,
+                     "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, "
+                     "Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
     renderCommand->add_option("--block", render.blockSize, "Samples per process call (1 to 65536)")
@@ -181,9 +184,11 @@ int main(int argc, char** argv)
     renderCommand->add_flag("--progress", forceProgress, "Show the progress bar even when not on a terminal");
 
     bool json = false, internals = false;
-    CLI::App* infoCommand = app.add_subcommand("info", "The plug-in's parameters: names, units, ranges, defaults");
+    CLI::App* infoCommand =
+        app.add_subcommand("info", "The plug-in's parameters: names, units, ranges, defaults");
     infoCommand->add_flag("--json", json, "Print it as JSON");
-    infoCommand->add_flag("--internals", internals, "Also everything the host learnt from the plug-in's description");
+    infoCommand->add_flag("--internals", internals,
+                          "Also everything the host learnt from the plug-in's description");
 
     std::string chunkFile;
     CLI::App* chunkCommand =
@@ -197,7 +202,10 @@ int main(int argc, char** argv)
     CLI::App* editorCommand =
         app.add_subcommand("editor", "Open the plug-in's editor on a fresh instance and write a PNG of it");
     editorCommand->add_option("OUT", editorOut, "PNG file to write")->required();
-    editorCommand->add_option("--set", editor.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
+    editorCommand
+        ->add_option("--set", editor.settings,
+                     "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, "
+                     "Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
     editorCommand->add_option("--preset", editorPreset, "Start from a factory preset (grolt preset list)");
@@ -220,7 +228,10 @@ int main(int argc, char** argv)
     std::string presetChunk;
     CLI::App* presetCopyCommand = presetCommand->add_subcommand(
         "copy", "Print the preset text the editor's Copy button puts on the clipboard");
-    presetCopyCommand->add_option("--set", presetCopy.settings, "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
+    presetCopyCommand
+        ->add_option("--set", presetCopy.settings,
+                     "NAME=VALUE: a parameter by identifier or name, in its unit (Gain=+6dB, Atk=10ms, "
+                     "Mix=30%, HSw=on, Ratio=3) or normalized 0 to 1")
         ->allow_extra_args(false)
         ->take_all();
     presetCopyCommand->add_option("--preset", copyPreset, "Start from a factory preset (grolt preset list)");
@@ -299,7 +310,8 @@ int main(int argc, char** argv)
         if (helpTopic.empty())
         {
             // Not app.help(): after a parse it explains the command parsed, here "help" itself.
-            std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(), stdout);
+            std::fputs(app.get_formatter()->make_help(&app, "grolt", CLI::AppFormatMode::Normal).c_str(),
+                       stdout);
             std::printf("\n%s\n", kExitCodes);
             return finishStandardOutput(kExitOK);
         }

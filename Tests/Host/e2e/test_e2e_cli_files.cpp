@@ -33,11 +33,11 @@
 namespace
 {
 using grolt::test::Audio;
+using grolt::test::jsonNumber;
 using grolt::test::lines;
 using grolt::test::readAudio;
 using grolt::test::readText;
 using grolt::test::RunResult;
-using grolt::test::jsonNumber;
 using grolt::test::ScratchDir;
 using grolt::test::writeAudio;
 namespace fs = std::filesystem;
@@ -178,7 +178,9 @@ TEST_F(GroltFiles, CharacterDevicesAreWrittenToNotReplaced)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         for (const char* device : {"null", "full"})
         {
-            struct stat status{};
+            struct stat status
+            {
+            };
             ASSERT_EQ(stat((mDir / device).c_str(), &status), 0);
             EXPECT_TRUE(S_ISCHR(status.st_mode)) << device;
         }
@@ -337,18 +339,21 @@ TEST_F(GroltFiles, ANonFiniteSampleIsCountedAndItsDamageStaysNearIt)
     damaged.samples[size_t(at * 2 + 1)] = INFINITY;
     writeAudio(mDir / "nan.wav", damaged);
 
-    const Audio reference = render({"render", "clean.wav", "clean-out.wav", "--format", "pcm16"}, "clean-out.wav");
+    const Audio reference =
+        render({"render", "clean.wav", "clean-out.wav", "--format", "pcm16"}, "clean-out.wav");
     std::vector<float> first;
     for (const char* block : {"512", "65536", "7"})
     {
         SCOPED_TRACE(block);
-        const RunResult result = grolt({"render", "nan.wav", "out.wav", "--format", "pcm16", "--block", block});
+        const RunResult result =
+            grolt({"render", "nan.wav", "out.wav", "--format", "pcm16", "--block", block});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("  not a number    2 samples of the input (the first at 0.257 s)"),
                   std::string::npos)
             << result.out;
         EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
-        EXPECT_NE(result.err.find("nan.wav holds 2 samples that are not numbers or infinite"), std::string::npos);
+        EXPECT_NE(result.err.find("nan.wav holds 2 samples that are not numbers or infinite"),
+                  std::string::npos);
         const Audio out = readAudio(mDir / "out.wav");
         ASSERT_EQ(out.frames(), clean.frames());
         if (first.empty()) first = out.samples;
@@ -401,7 +406,8 @@ TEST_F(GroltFiles, SummaryFiguresComeFromTheAudioWhateverTheBlock)
     EXPECT_NE(bypassed.out.find("  gain reduction  none: bypassed\n"), std::string::npos) << bypassed.out;
     EXPECT_NE(bypassed.out.find("  speed           "), std::string::npos);
     // Bypassed for the second half: only the first half counts.
-    const RunResult half = grolt({"render", "in.wav", "out.wav", "--automate", "MasterBypassID=1@0.5", "--json"});
+    const RunResult half =
+        grolt({"render", "in.wav", "out.wav", "--automate", "MasterBypassID=1@0.5", "--json"});
     ASSERT_EQ(half.exitCode, 0) << half.err;
     EXPECT_EQ(jsonNumber(half.out, "bypassedSeconds"), 0.5);
 
@@ -417,9 +423,10 @@ TEST_F(GroltFiles, ATruncatedInputIsRenderedWithAWarning)
     fs::resize_file(mDir / "in.wav", 44 + 2 * 12000);
     const RunResult result = grolt({"render", "in.wav", "out.wav"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err,
-              "grolt: warning: in.wav ends before its header says (48000 bytes of samples in its header, 24000 in "
-              "the file); what is there was rendered\n");
+    EXPECT_EQ(
+        result.err,
+        "grolt: warning: in.wav ends before its header says (48000 bytes of samples in its header, 24000 in "
+        "the file); what is there was rendered\n");
     EXPECT_EQ(readAudio(mDir / "out.wav").frames(), 12000);
 }
 
@@ -462,7 +469,8 @@ TEST_F(GroltFiles, BatchesGiveTheSingleRendersBitForBit)
     }
 
     // A pattern of names: the extension picks the format as for one file.
-    const RunResult named = grolt({"render", "-o", "{name}-{ext}.flac", "in/c.flac", "in/d.wav", "--set", "Ratio=0.8"});
+    const RunResult named =
+        grolt({"render", "-o", "{name}-{ext}.flac", "in/c.flac", "in/d.wav", "--set", "Ratio=0.8"});
     ASSERT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(readAudio(mDir / "c-flac.flac").samples, readAudio(mDir / "single-c.flac").samples);
     EXPECT_EQ(readAudio(mDir / "d-wav.flac").format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
@@ -470,8 +478,8 @@ TEST_F(GroltFiles, BatchesGiveTheSingleRendersBitForBit)
 
     grolt::test::writeText(mDir / "in/noise.wav", "not a sound file");
     fs::create_directory(mDir / "mixed");
-    const RunResult mixed =
-        grolt({"render", "-o", "mixed", "in/a.wav", "in/noise.wav", "in/b.wav", "--json", "--set", "Ratio=0.8"});
+    const RunResult mixed = grolt(
+        {"render", "-o", "mixed", "in/a.wav", "in/noise.wav", "in/b.wav", "--json", "--set", "Ratio=0.8"});
     EXPECT_EQ(mixed.exitCode, 1);
     EXPECT_EQ(mixed.err, "grolt: error: in/noise.wav: cannot read 'in/noise.wav': Format not recognised.\n"
                          "grolt: 1 of 3 failed\n");
@@ -534,7 +542,9 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
               render({"render", "in.wav", "three.wav", "--set", "Ratio=#3"}, "three.wav").samples);
     // Plain numbers from 0 to 1 stay normalized, as scripts write them: Ratio=1 is the last curve.
     const RunResult one = grolt({"render", "in.wav", "one.wav", "--set", "Ratio=1"});
-    EXPECT_EQ(one.err, "grolt: warning: Ratio=1 is the normalized 1, curve 8; the first curve is Ratio=curve1 or Ratio=0\n");
+    EXPECT_EQ(
+        one.err,
+        "grolt: warning: Ratio=1 is the normalized 1, curve 8; the first curve is Ratio=curve1 or Ratio=0\n");
     EXPECT_EQ(readAudio(mDir / "one.wav").samples,
               render({"render", "in.wav", "eight.wav", "--set", "Ratio=8"}, "eight.wav").samples);
     std::vector<std::string> presetValues = {"render", "in.wav", "values.wav"};
@@ -612,7 +622,8 @@ TEST(GroltPlot, PointsStayBoundedAndKeepTheLargestLevels)
     EXPECT_EQ(plot.writtenLevel.size(), plot.times.size());
     EXPECT_EQ(plot.times.back(), double(calls));
     EXPECT_TRUE(std::is_sorted(plot.times.begin(), plot.times.end()));
-    EXPECT_EQ(std::count_if(plot.taps.begin(), plot.taps.end(), [](const auto& t) { return t[0] == 0.9f; }), 1);
+    EXPECT_EQ(std::count_if(plot.taps.begin(), plot.taps.end(), [](const auto& t) { return t[0] == 0.9f; }),
+              1);
     EXPECT_EQ(*std::max_element(plot.writtenLevel.begin(), plot.writtenLevel.end()), 0.45f);
 }
 } // namespace

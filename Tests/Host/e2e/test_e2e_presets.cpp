@@ -21,7 +21,8 @@ using namespace grolt;
 
 double integratedLoudness(const std::vector<float>& interleaved, int channels, int sampleRate)
 {
-    ebur128_state* state = ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate), EBUR128_MODE_I);
+    ebur128_state* state =
+        ebur128_init(unsigned(channels), static_cast<unsigned long>(sampleRate), EBUR128_MODE_I);
     ebur128_add_frames_float(state, interleaved.data(), interleaved.size() / size_t(channels));
     double lufs = 0.0;
     ebur128_loudness_global(state, &lufs);

@@ -22,9 +22,9 @@
 namespace
 {
 using grolt::test::Audio;
+using grolt::test::jsonNumber;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
-using grolt::test::jsonNumber;
 using grolt::test::ScratchDir;
 using grolt::test::writeAudio;
 namespace fs = std::filesystem;

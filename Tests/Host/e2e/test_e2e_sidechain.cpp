@@ -18,9 +18,9 @@ namespace
 {
 using namespace grolt::host;
 using grolt::test::Audio;
+using grolt::test::jsonNumber;
 using grolt::test::readAudio;
 using grolt::test::RunResult;
-using grolt::test::jsonNumber;
 using grolt::test::ScratchDir;
 using grolt::test::writeAudio;
 namespace fs = std::filesystem;
@@ -226,9 +226,12 @@ TEST_F(GroltSidechain, TheCurveThroughTheKeyIsTheCurveThroughTheInput)
         SCOPED_TRACE(std::to_string(dB) + " dB");
         const float amplitude = std::pow(10.0f, dB / 20.0f);
         writeAudio(mDir / "tone.wav",
-                   makeAudio(1, kRate, [amplitude](long long n, int)
-                             { return amplitude * std::sin(6.2831853f * 1000.0f * float(n) / float(kRate)); }));
-        const RunResult keyed = grolt({"render", "pad.wav", "keyed.wav", "--sidechain", "tone.wav", "--json"});
+                   makeAudio(1, kRate,
+                             [amplitude](long long n, int) {
+                                 return amplitude * std::sin(6.2831853f * 1000.0f * float(n) / float(kRate));
+                             }));
+        const RunResult keyed =
+            grolt({"render", "pad.wav", "keyed.wav", "--sidechain", "tone.wav", "--json"});
         const RunResult alone = grolt({"render", "tone.wav", "alone.wav", "--json"});
         ASSERT_EQ(keyed.exitCode, 0) << keyed.err;
         ASSERT_EQ(alone.exitCode, 0) << alone.err;

@@ -28,8 +28,8 @@ constexpr int kSampleRate = 48000;
 TEST(HostThreads, AudioEditorAutomationAndChunkThreadsShareAnInstance)
 {
     host::Module module(GROLT_BUNDLE_DIR);
-    host::Instance instance(module.effect(), host::chooseComponent(module.effect(), 2), float(kSampleRate), kBlock,
-                            module.keepAlive());
+    host::Instance instance(module.effect(), host::chooseComponent(module.effect(), 2), float(kSampleRate),
+                            kBlock, module.keepAlive());
     // The editor thread is this one: the editor is made, ticked and closed here.
     tool::EditorSession editor(module, instance);
     instance.automate("ASw", 1.0); // the automatic volume measures and sets Volume from the ticks
@@ -50,8 +50,8 @@ TEST(HostThreads, AudioEditorAutomationAndChunkThreadsShareAnInstance)
             {
                 for (int c = 0; c < instance.inputChannels(); ++c)
                     for (int32_t i = 0; i < kBlock; ++i)
-                        instance.input(c)[i] =
-                            0.4f * std::sin(0.05f * float(frame + i) * float(c + 1)) * ((frame / 9600) % 2 ? 1.0f : 0.2f);
+                        instance.input(c)[i] = 0.4f * std::sin(0.05f * float(frame + i) * float(c + 1)) *
+                                               ((frame / 9600) % 2 ? 1.0f : 0.2f);
                 instance.process(kBlock, host::Instance::Changes::Skip);
                 for (int c = 0; c < instance.outputChannels(); ++c)
                     if (!std::isfinite(instance.output(c)[kBlock - 1])) finite.store(false);

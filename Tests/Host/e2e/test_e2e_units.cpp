@@ -102,8 +102,8 @@ TEST_F(Units, LinearValuesAreWhatTheModulePosts)
         AAX_CFieldIndex field;
         float scale; // posted value x scale is the value in units
     };
-    for (const Case& c : {Case{"Gain", kGainDB, 1.0f}, Case{"Volume", kVolumeDB, 1.0f}, Case{"Hot", kHot, 100.0f},
-                          Case{"Mix", kMix, 100.0f}})
+    for (const Case& c : {Case{"Gain", kGainDB, 1.0f}, Case{"Volume", kVolumeDB, 1.0f},
+                          Case{"Hot", kHot, 100.0f}, Case{"Mix", kMix, 100.0f}})
     {
         const ParameterUnit& unit = *findParameterUnit(c.id);
         for (double v : sweep(unit.steps))
@@ -120,7 +120,8 @@ TEST_F(Units, LinearValuesAreWhatTheModulePosts)
 TEST_F(Units, TimesAreTheTimeConstantsOfThePostedCoefficientsAtEveryRate)
 {
     // Coefficient c per sample at rate sr is a time constant of -1 / (ln c x sr) seconds.
-    const auto ms = [](float coefficient, float rate) { return -1000.0 / (std::log(double(coefficient)) * rate); };
+    const auto ms = [](float coefficient, float rate)
+    { return -1000.0 / (std::log(double(coefficient)) * rate); };
     const ParameterUnit& attack = *findParameterUnit("Atk");
     const ParameterUnit& release = *findParameterUnit("Rls");
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
@@ -249,10 +250,11 @@ TEST_F(Units, DisplayAndTypedText)
         double normalized;
         const char* text;
     };
-    for (const Shown& s : {Shown{gain, 0.5, "0.0 dB"}, Shown{gain, 0.49999, "0.0 dB"}, Shown{gain, 0.6, "+4.0 dB"},
-                           Shown{gain, 0.0, "-20.0 dB"}, Shown{attack, 0.5, "2.43 ms"}, Shown{attack, 1.0, "41.7 ms"},
-                           Shown{release, 0.5, "210 ms"}, Shown{mix, 0.25, "25.0 %"}, Shown{link, 1.0, "On"},
-                           Shown{link, 0.0, "Off"}, Shown{ratio, 1.0, "8 Deep, fast attack"}})
+    for (const Shown& s :
+         {Shown{gain, 0.5, "0.0 dB"}, Shown{gain, 0.49999, "0.0 dB"}, Shown{gain, 0.6, "+4.0 dB"},
+          Shown{gain, 0.0, "-20.0 dB"}, Shown{attack, 0.5, "2.43 ms"}, Shown{attack, 1.0, "41.7 ms"},
+          Shown{release, 0.5, "210 ms"}, Shown{mix, 0.25, "25.0 %"}, Shown{link, 1.0, "On"},
+          Shown{link, 0.0, "Off"}, Shown{ratio, 1.0, "8 Deep, fast attack"}})
         EXPECT_EQ(s.unit.formatNormalized(s.normalized), s.text) << s.unit.id << " " << s.normalized;
 
     struct Typed

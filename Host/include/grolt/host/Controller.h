@@ -60,8 +60,8 @@ public:
 private:
     struct Slot
     {
-        uint32_t size = 0;   // 0: not a data-in port
-        uint32_t offset = 0; // into a set's bytes
+        uint32_t size = 0;    // 0: not a data-in port
+        uint32_t offset = 0;  // into a set's bytes
         bool pending = false; // posted since the last publish
     };
     // The latest value of every field as one coefficient generation left them.
@@ -86,9 +86,9 @@ private:
     // and mMiddle holds the third's index, with kFresh when it holds a set not yet taken.
     static constexpr uint32_t kFresh = 4;
     PacketSet mSets[3];
-    uint32_t mBack = 0;                // posting side only
+    uint32_t mBack = 0;               // posting side only
     std::atomic<uint32_t> mMiddle{1}; // both
-    uint32_t mFront = 2;               // audio side only
+    uint32_t mFront = 2;              // audio side only
 
     std::vector<AAX_CTypeID> mMeterIDs;
     // Per meter: bit 32 set when a block ran since the last read, low 32 bits the peak's float bits.

@@ -22,19 +22,19 @@ namespace grolt::host
 {
 enum class UnitKind
 {
-    Continuous,  // a knob
-    Toggle,      // off (0) or on (1)
-    Enumeration  // one of a few labelled choices, numbered from 1
+    Continuous, // a knob
+    Toggle,     // off (0) or on (1)
+    Enumeration // one of a few labelled choices, numbered from 1
 };
 
 // How a normalized value becomes a value in units.
 enum class UnitScale
 {
-    Linear,       // offset + normalized x span, in single precision as the handlers compute it
-    AttackTime,   // the program envelope's attack time constant in ms
-    ReleaseTime,  // the program envelope's release time constant in ms
-    Toggle,       // on above 0.5
-    Curve         // the gain curve the handler picks, 1 to 8
+    Linear,      // offset + normalized x span, in single precision as the handlers compute it
+    AttackTime,  // the program envelope's attack time constant in ms
+    ReleaseTime, // the program envelope's release time constant in ms
+    Toggle,      // on above 0.5
+    Curve        // the gain curve the handler picks, 1 to 8
 };
 
 struct ParameterUnit
