@@ -4,6 +4,7 @@
 # Checks of the source tree itself, run by ctest:
 #   check-tree.sh spdx     every tracked file whose format has comments opens with its two SPDX lines
 #   check-tree.sh release  the version and the build dependencies are the same everywhere they are written
+#   check-tree.sh format   every C and C++ file is as clang-format (the project's .clang-format) writes it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -71,8 +72,27 @@ release() {
   return $failed
 }
 
+# Formatting differs between clang-format's major versions; the tree is kept as Debian 12's
+# (version 14) writes it. Without clang-format the check is skipped (status 77).
+format() {
+  local tool bad=() file
+  tool=$(command -v clang-format-14 || command -v clang-format || true)
+  [ -n "$tool" ] || { echo "clang-format is not installed: not checked"; exit 77; }
+  while IFS= read -r file; do
+    case $file in *.c | *.cpp | *.h) ;; *) continue ;; esac
+    [ -f "$file" ] || continue
+    "$tool" --style=file "$file" | cmp -s - "$file" || bad+=("$file")
+  done < <(files)
+  if [ ${#bad[@]} -gt 0 ]; then
+    printf 'not as clang-format writes it (run clang-format -i on it): %s\n' "${bad[@]}" >&2
+    exit 1
+  fi
+  echo "every C and C++ file is formatted"
+}
+
 case "${1:-}" in
   spdx) spdx ;;
   release) release ;;
-  *) echo "usage: check-tree.sh spdx|release" >&2; exit 2 ;;
+  format) format ;;
+  *) echo "usage: check-tree.sh spdx|release|format" >&2; exit 2 ;;
 esac
