@@ -18,8 +18,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
     echo "tidy.sh: no $build/compile_commands.json; run cmake --preset release first" >&2
     exit 2
 fi
-# Tools/grolt is left out while it is being rewritten; add it back here when it settles.
-if [ $# -eq 0 ]; then set -- "$here/(Source|Platform|Host|LV2|Tests|Tools/MakeResources|Tools/soak|Bench)/"; fi
+if [ $# -eq 0 ]; then set -- "$here/(Source|Platform|Host|LV2|Tests|Tools|Bench)/"; fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 "$tidy" -p "$build" -j "$jobs" -quiet "$@" >"$log" 2>&1 || true

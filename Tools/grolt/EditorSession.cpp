@@ -217,7 +217,7 @@ void EditorSession::deliverUpdates()
 }
 
 void EditorSession::recordVolumeRequests(size_t before, VolumeRequest::Source source, double seconds,
-                                         std::string cause)
+                                         const std::string& cause)
 {
     const std::vector<host::SetRequest> pending = mInstance.automation().pendingRequests();
     if (pending.size() <= before) return;

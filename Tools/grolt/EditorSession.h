@@ -114,7 +114,8 @@ public:
 private:
     NSViewAccessibility& accessibility();
     // Records the "Volume" requests that arrived since the queue held `before` requests.
-    void recordVolumeRequests(size_t before, VolumeRequest::Source source, double seconds, std::string cause);
+    void recordVolumeRequests(size_t before, VolumeRequest::Source source, double seconds,
+                              const std::string& cause);
 
     host::Instance& mInstance;
     std::unique_ptr<AAX_IEffectGUI> mGui;

@@ -18,9 +18,9 @@ std::filesystem::path defaultPluginPath()
     const std::filesystem::path folder = error ? std::filesystem::current_path() : executable.parent_path();
     // Relative to grolt itself, so an installation still works after it is moved or unpacked
     // under another prefix.
-    const std::filesystem::path installed =
+    std::filesystem::path installed =
         (folder / GROLT_MODULE_FROM_BIN / "Grolt-S.aaxplugin").lexically_normal();
-    const std::filesystem::path built = folder.parent_path() / "Grolt-S.aaxplugin";
+    std::filesystem::path built = folder.parent_path() / "Grolt-S.aaxplugin";
     if (!std::filesystem::exists(installed, error) && std::filesystem::exists(built, error)) return built;
     return installed;
 }

@@ -249,7 +249,7 @@ int main(int argc, char** argv)
             ++i;
             continue;
         }
-        if (word.rfind("-", 0) == 0) continue;
+        if (word.rfind('-', 0) == 0) continue;
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({}))
             known = known || command->get_name() == word;

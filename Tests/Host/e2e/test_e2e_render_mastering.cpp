@@ -674,7 +674,7 @@ RunResult renderFromPipe(const fs::path& dir, const std::string& bytes,
         });
     std::vector<std::string> all = {"--plugin", GROLT_BUNDLE_DIR};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const RunResult result = grolt::test::run(GROLT_EXE, all, dir, fifo);
+    RunResult result = grolt::test::run(GROLT_EXE, all, dir, fifo);
     writer.join();
     return result;
 }
