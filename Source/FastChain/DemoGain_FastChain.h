@@ -287,11 +287,11 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
 }
 
 // Blocks of at most this many vectors take the short schedule (each stage over the whole block in
-// turn, the last three recursions in one loop) instead of the pipeline: up to 32 frames, and no more
-// than the ring holds. Up to 32 frames it beats the pipeline; above, the pipeline wins even against
-// the short schedule's fused recursions: the filters, the envelopes and the vector stages between them still
-// run one after another, where the pipeline's full step overlaps them.
-constexpr int32_t kDemoGain_ShortBlockFrames = 32;
+// turn, the last three recursions in one loop, the block in two halves whose recursions overlap)
+// instead of the pipeline: up to 64 frames, and no more than the ring holds. Up to 64 frames it beats
+// the pipeline, which spends such a block filling and draining; above, the pipeline's full steps,
+// which overlap all five recursions, win (mono and AVX-512 from about 96 frames).
+constexpr int32_t kDemoGain_ShortBlockFrames = 64;
 template <int32_t kWidth, int32_t kChannels>
 constexpr int32_t
     kDemoGain_ShortBlockVectors = kDemoGain_ShortBlockFrames / (kWidth / kChannels) < kDemoGain_RingVectors
