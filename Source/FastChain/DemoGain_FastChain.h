@@ -647,7 +647,8 @@ template <class TIsa, int32_t kChannels, bool kKeyed, EDemoGain_BlockPlan kPlan>
 // chain below it): such blocks and the longer ones take functions of their own in each instruction
 // set's unit, chosen in its entry point, for the same reason as the keyed ones (DemoGain_HasKey): with
 // the short schedule's loops beside the pipeline's in one flattened function, GCC kept some running
-// state of the short loops on the stack.
+// state of the short loops on the stack (AVX2; a unit may keep them together where that measured
+// better).
 template <class TIsa, int32_t kChannels>
 [[gnu::always_inline]] inline bool DemoGain_IsShortBlock(const SDemoGain_Alg_Context& ioContext)
 {
@@ -668,6 +669,13 @@ template <class TIsa, int32_t kChannels>
 inline void DemoGain_ProcessLongFastBlock(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlockOf<TIsa, kChannels, false, eBlockPlan_Long>(ioContext);
+}
+
+// A block with nothing connected to the sidechain, of any length.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessPlainFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false, eBlockPlan_Any>(ioContext);
 }
 
 // A block whose detector listens to the sidechain, of any length.

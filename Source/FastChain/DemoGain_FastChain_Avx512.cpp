@@ -106,16 +106,12 @@ DemoGain_ProcessMonoLongPlainAvx512(SDemoGain_Alg_Context& ioContext)
     DemoGain_ProcessLongFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
 }
 
+// Stereo here keeps the short and the long blocks in one function: apart, the LV2 plug-in's 16-frame
+// stereo blocks took some 10 % longer (peer-compare.sh, three sittings), together the same as before.
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
-DemoGain_ProcessStereoShortPlainAvx512(SDemoGain_Alg_Context& ioContext)
+DemoGain_ProcessStereoPlainAvx512(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessShortFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
-}
-
-__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
-DemoGain_ProcessStereoLongPlainAvx512(SDemoGain_Alg_Context& ioContext)
-{
-    DemoGain_ProcessLongFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
+    DemoGain_ProcessPlainFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
 }
 
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
@@ -147,8 +143,6 @@ DemoGain_ProcessStereoAvx512(SDemoGain_Alg_Context& ioContext)
 {
     if (DemoGain_HasKey<2>(ioContext))
         DemoGain_ProcessStereoKeyedAvx512(ioContext);
-    else if (DemoGain_IsShortBlock<SDemoGain_IsaAvx512, 2>(ioContext))
-        DemoGain_ProcessStereoShortPlainAvx512(ioContext);
     else
-        DemoGain_ProcessStereoLongPlainAvx512(ioContext);
+        DemoGain_ProcessStereoPlainAvx512(ioContext);
 }
