@@ -121,10 +121,13 @@ DemoGain_ProcessStereoShortPlainAvx2(SDemoGain_Alg_Context& ioContext)
     DemoGain_ProcessShortFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
 }
 
+// The longer stereo blocks take the function that holds every schedule, as before the short ones had
+// their own: in a function of their own (DemoGain_ProcessLongFastBlock) GCC allocated the pipeline's
+// registers otherwise, and the LV2 plug-in's stereo blocks of 256 to 4096 frames took 1 to 5 % longer.
 __attribute__((target("avx2"), flatten, noinline)) void
 DemoGain_ProcessStereoLongPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessLongFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+    DemoGain_ProcessPlainFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
 }
 
 __attribute__((target("avx2"), flatten, noinline)) void
