@@ -746,6 +746,7 @@ struct RenderPlan
     // Automation first: at the same time, the lane's value is there before the user's gesture.
     std::vector<TimedChange> changes;
     double fps = 0.0;
+    // Asked for by --edit or --editor-fps; "Auto" on asks for it too, once the settings are in.
     bool editorDuringRender = false;
     PlotSize plotSize;
     std::filesystem::path outPath;
@@ -968,18 +969,18 @@ void pastePresetText(RenderPlugin& plugin, const std::string& text, const std::f
 }
 
 // The editor, open through the render when it plays the editor, for the paste alone when not.
-void openEditor(RenderPlugin& plugin, const RenderOptions& options, RenderPlan& plan)
+void openEditor(RenderPlugin& plugin, const RenderOptions& options, const RenderPlan& plan)
 {
     const Instance& instance = *plugin.instance;
     // The automatic volume is the editor's: with "Auto" on, or switched on later, the render runs
     // the editor's timer so that it measures and ramps as it would live.
     const bool hasAuto = instance.parameterInfo(kAutoId).has_value();
     const auto autoOn = [&] { return hasAuto && instance.parameterValue(kAutoId) > 0.5; };
-    plan.editorDuringRender =
+    const bool duringRender =
         plan.editorDuringRender || autoOn() ||
         std::any_of(plan.changes.begin(), plan.changes.end(),
                     [](const TimedChange& change) { return change.id == kAutoId && change.value > 0.5; });
-    if (!plan.editorDuringRender && !plan.presetText) return;
+    if (!duringRender && !plan.presetText) return;
 
     plugin.editor = std::make_unique<EditorSession>(plugin.module, *plugin.instance);
     for (const TimedChange& change : plan.changes)
@@ -987,8 +988,7 @@ void openEditor(RenderPlugin& plugin, const RenderOptions& options, RenderPlan& 
             throw BadInput("--edit " + change.text + ": the editor has no control '" + change.id + "'");
     if (plan.presetText) pastePresetText(plugin, *plan.presetText, *options.paste);
     // Opened for the paste alone, the window closes again before the audio starts.
-    if (!plan.editorDuringRender && !autoOn()) plugin.editor.reset();
-    plan.editorDuringRender = plugin.editor != nullptr;
+    if (!duringRender && !autoOn()) plugin.editor.reset();
 }
 
 // The host takes the bypass over from the chain; what the render starts on is settled then.
@@ -1172,7 +1172,7 @@ private:
     void endStretch();
     void endBlock(long long startFrame, long long frames, long long kept, std::span<const float> taps);
 
-    const RenderOptions& mOptions;
+    const bool mPlotting;
     Source& mSource;
     KeySource* mKey;
     Instance& mInstance;
@@ -1203,7 +1203,7 @@ AudioRun::AudioRun(const RenderOptions& options, const RenderPlan& plan, RenderI
     : inMeter(input.source->channels, input.source->sampleRate),
       reduction(
           findReductionMeters(plugin.module.effect(), plugin.instance->controller(), input.source->channels)),
-      plot(startPlot(options, plan, input, plugin.module.effect())), mOptions(options),
+      plot(startPlot(options, plan, input, plugin.module.effect())), mPlotting(bool(options.plot)),
       mSource(*input.source), mKey(input.key ? &*input.key : nullptr), mInstance(*plugin.instance),
       mAligned(aligned), mResampler(outputs.resampler.get()),
       mTapsFile(outputs.tapsFile ? &*outputs.tapsFile : nullptr), mKnownLength(input.knownLength),
@@ -1375,7 +1375,7 @@ void AudioRun::endBlock(long long startFrame, long long frames, long long kept, 
                                                          double(t < 4 ? mBlockTaps[t] : taps[t]))));
         mTapsFile->append("\n", 1);
     }
-    if (mOptions.plot)
+    if (mPlotting)
     {
         const float level = mWrittenLevel.follow(mOutBuffer.data(), kept, mChannels);
         addPlotPoint(plot, double(startFrame + frames) / mSampleRate, mBlockTaps, &level);
