@@ -1661,42 +1661,50 @@ std::string readBack(int from)
     return text;
 }
 
-int runBatch(const CommonOptions& common, const RenderOptions& options)
+// -o names a folder, or a pattern of names with {name} (an input's name without its extension)
+// and {ext} (its extension): "out/{name}-grolt.flac".
+bool isOutputPattern(const std::filesystem::path& folderOrPattern)
+{
+    return folderOrPattern.string().find('{') != std::string::npos;
+}
+
+std::filesystem::path batchOutputFor(const std::filesystem::path& folderOrPattern,
+                                     const std::filesystem::path& input)
+{
+    if (!isOutputPattern(folderOrPattern)) return folderOrPattern / input.filename();
+    const std::string pattern = folderOrPattern.string();
+    std::string name;
+    for (size_t i = 0; i < pattern.size();)
+    {
+        if (pattern.compare(i, 6, "{name}") == 0)
+        {
+            name += input.stem().string();
+            i += 6;
+        }
+        else if (pattern.compare(i, 5, "{ext}") == 0)
+        {
+            name += input.extension().empty() ? "wav" : input.extension().string().substr(1);
+            i += 5;
+        }
+        else if (pattern[i] == '{')
+            throw BadInput("-o '" + pattern + "': a pattern knows {name} and {ext} only");
+        else
+            name += pattern[i++];
+    }
+    return name;
+}
+
+// Each input's render, every output planned and checked against every input before any file
+// is rendered.
+std::vector<RenderOptions> planBatch(const RenderOptions& options)
 {
     if (options.taps || options.saveChunk || options.plot || options.output)
         throw BadInput("--taps, --save-chunk and --plot name one file and cannot take a batch's outputs");
-    // -o names a folder, or a pattern of names with {name} (an input's name without its
-    // extension) and {ext} (its extension): "out/{name}-grolt.flac".
-    const std::string pattern = options.outputFolder->string();
-    const bool isPattern = pattern.find('{') != std::string::npos;
     std::error_code error;
-    if (!isPattern && !std::filesystem::is_directory(*options.outputFolder, error))
-        throw BadInput("-o '" + pattern + "' is not a folder, nor a pattern with {name}");
-    const auto outputFor = [&](const std::filesystem::path& input) -> std::filesystem::path
-    {
-        if (!isPattern) return *options.outputFolder / input.filename();
-        std::string name;
-        for (size_t i = 0; i < pattern.size();)
-        {
-            if (pattern.compare(i, 6, "{name}") == 0)
-            {
-                name += input.stem().string();
-                i += 6;
-            }
-            else if (pattern.compare(i, 5, "{ext}") == 0)
-            {
-                name += input.extension().empty() ? "wav" : input.extension().string().substr(1);
-                i += 5;
-            }
-            else if (pattern[i] == '{')
-                throw BadInput("-o '" + pattern + "': a pattern knows {name} and {ext} only");
-            else
-                name += pattern[i++];
-        }
-        return name;
-    };
-
-    // Every output is planned and checked against every input before any file is rendered.
+    if (!isOutputPattern(*options.outputFolder) &&
+        !std::filesystem::is_directory(*options.outputFolder, error))
+        throw BadInput("-o '" + options.outputFolder->string() +
+                       "' is not a folder, nor a pattern with {name}");
     std::vector<RenderOptions> jobs;
     NamedInputs inputs;
     std::vector<std::pair<std::string, OutputPlan>> outputs;
@@ -1710,7 +1718,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         job.batch.clear();
         job.outputFolder.reset();
         job.input = input;
-        job.output = outputFor(input);
+        job.output = batchOutputFor(*options.outputFolder, input);
         outputs.emplace_back("the output", planOutput(*job.output, options.noClobber));
         jobs.push_back(std::move(job));
     }
@@ -1720,7 +1728,115 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     checkNoClashes(inputs, outputs);
     for (const auto& [what, plan] : outputs)
         if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
+    return jobs;
+}
 
+// The child's side of a job: the render with its own handler for signals, which removes the
+// job's unfinished files.
+[[noreturn]] void runJob(const Job& job, const sigset_t& before, const CommonOptions& common,
+                         const RenderOptions& options, SummaryForm form)
+{
+    installCleanupOnSignals();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    dup2(job.out, STDOUT_FILENO);
+    dup2(job.err, STDERR_FILENO);
+    int code = kExitProcessingFailure;
+    const std::string name = options.input->string();
+    try
+    {
+        code = renderOne(common, options, form);
+    }
+    catch (const BadInput& e)
+    {
+        std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
+        code = kExitBadInput;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
+        code = kExitProcessingFailure;
+    }
+    flushStandardOutput();
+    std::fflush(stderr);
+    _exit(code);
+}
+
+// A job started in a child process and listed for the signal handler.
+void startJob(Job& job, const CommonOptions& common, const RenderOptions& options, SummaryForm form)
+{
+    job.out = memfd_create("grolt-out", MFD_CLOEXEC);
+    job.err = memfd_create("grolt-err", MFD_CLOEXEC);
+    if (job.out < 0 || job.err < 0)
+        throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+    // Signals wait until the job is listed and has its own handler.
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int signal : terminatingSignals())
+        sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    job.pid = fork();
+    if (job.pid < 0)
+    {
+        const int error = errno;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(error)));
+    }
+    if (job.pid == 0) runJob(job, before, common, options, form);
+    for (std::atomic<pid_t>& slot : gJobs)
+        if (slot.load() == 0)
+        {
+            slot.store(job.pid);
+            break;
+        }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The job of a child that ended, its exit code kept; returns how many jobs ended.
+size_t finishJob(std::vector<Job>& running, pid_t pid, int status)
+{
+    for (std::atomic<pid_t>& slot : gJobs)
+        if (slot.load() == pid) slot.store(0);
+    size_t ended = 0;
+    for (Job& job : running)
+        if (job.pid == pid)
+        {
+            job.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kExitProcessingFailure;
+            ++ended;
+        }
+    return ended;
+}
+
+// What the batch printed of its finished jobs, in the order of the inputs.
+struct BatchResults
+{
+    SummaryForm form;
+    bool jsonStarted = false;
+    int exitCode = kExitOK;
+    size_t failed = 0;
+
+    // A job's summary and messages as it left them; the JSON ones as members of one array.
+    void passOn(Job& job)
+    {
+        std::string out = readBack(job.out);
+        if (form == SummaryForm::Json && !out.empty())
+        {
+            while (!out.empty() && out.back() == '\n')
+                out.pop_back();
+            if (jsonStarted) std::fputs(",\n", stdout);
+            jsonStarted = true;
+        }
+        std::fputs(out.c_str(), stdout);
+        flushStandardOutput();
+        std::fputs(readBack(job.err).c_str(), stderr);
+        std::fflush(stderr);
+        exitCode = std::max(exitCode, job.exitCode);
+        failed += job.exitCode != kExitOK;
+    }
+};
+
+int runBatch(const CommonOptions& common, const RenderOptions& options)
+{
+    const std::vector<RenderOptions> jobs = planBatch(options);
     const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
     installOnTerminatingSignals(stopJobs);
     const size_t parallel =
@@ -1728,71 +1844,14 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
                                              : size_t(std::max(1u, std::thread::hardware_concurrency())));
     std::vector<Job> running(jobs.size());
     size_t started = 0, printed = 0, active = 0;
-    int exitCode = kExitOK;
-    size_t failed = 0;
-    std::string json;
+    BatchResults results{form};
     if (form == SummaryForm::Json) std::fputs("[\n", stdout);
     flushStandardOutput();
     std::fflush(stderr);
     while (printed < jobs.size())
     {
-        while (active < parallel && started < jobs.size())
-        {
-            Job& job = running[started];
-            job.out = memfd_create("grolt-out", MFD_CLOEXEC);
-            job.err = memfd_create("grolt-err", MFD_CLOEXEC);
-            if (job.out < 0 || job.err < 0)
-                throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
-            // Signals wait until the job is listed and has its own handler.
-            sigset_t held, before;
-            sigemptyset(&held);
-            for (int signal : terminatingSignals())
-                sigaddset(&held, signal);
-            sigprocmask(SIG_BLOCK, &held, &before);
-            job.pid = fork();
-            if (job.pid < 0)
-            {
-                const int error = errno;
-                sigprocmask(SIG_SETMASK, &before, nullptr);
-                throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(error)));
-            }
-            if (job.pid == 0)
-            {
-                // The job's own handler: it removes the job's unfinished files.
-                installCleanupOnSignals();
-                sigprocmask(SIG_SETMASK, &before, nullptr);
-                dup2(job.out, STDOUT_FILENO);
-                dup2(job.err, STDERR_FILENO);
-                int code = kExitProcessingFailure;
-                const std::string name = jobs[started].input->string();
-                try
-                {
-                    code = renderOne(common, jobs[started], form);
-                }
-                catch (const BadInput& e)
-                {
-                    std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
-                    code = kExitBadInput;
-                }
-                catch (const std::exception& e)
-                {
-                    std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
-                    code = kExitProcessingFailure;
-                }
-                flushStandardOutput();
-                std::fflush(stderr);
-                _exit(code);
-            }
-            for (std::atomic<pid_t>& slot : gJobs)
-                if (slot.load() == 0)
-                {
-                    slot.store(job.pid);
-                    break;
-                }
-            sigprocmask(SIG_SETMASK, &before, nullptr);
-            ++started;
-            ++active;
-        }
+        for (; active < parallel && started < jobs.size(); ++started, ++active)
+            startJob(running[started], common, jobs[started], form);
         int status = 0;
         const pid_t pid = waitpid(-1, &status, 0);
         if (pid < 0)
@@ -1800,40 +1859,16 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             if (errno == EINTR) continue;
             throw ProcessingFailure("lost a job: " + std::string(std::strerror(errno)));
         }
-        for (std::atomic<pid_t>& slot : gJobs)
-            if (slot.load() == pid) slot.store(0);
-        for (Job& job : running)
-            if (job.pid == pid)
-            {
-                job.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kExitProcessingFailure;
-                --active;
-            }
+        active -= finishJob(running, pid, status);
         // The results in the order of the inputs, each as soon as those before it are in.
         for (; printed < started && running[printed].exitCode >= 0; ++printed)
-        {
-            Job& job = running[printed];
-            std::string out = readBack(job.out);
-            if (form == SummaryForm::Json && !out.empty())
-            {
-                // One array of the summaries.
-                while (!out.empty() && out.back() == '\n')
-                    out.pop_back();
-                if (!json.empty()) std::fputs(",\n", stdout);
-                json = "started";
-            }
-            std::fputs(out.c_str(), stdout);
-            flushStandardOutput();
-            std::fputs(readBack(job.err).c_str(), stderr);
-            std::fflush(stderr);
-            exitCode = std::max(exitCode, job.exitCode);
-            failed += job.exitCode != kExitOK;
-        }
+            results.passOn(running[printed]);
     }
-    if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
+    if (form == SummaryForm::Json) std::fputs(results.jsonStarted ? "\n]\n" : "]\n", stdout);
     flushStandardOutput();
     // The last word on a batch, so a failure among many lines is not missed.
-    if (failed > 0) std::fprintf(stderr, "grolt: %zu of %zu failed\n", failed, jobs.size());
-    return exitCode;
+    if (results.failed > 0) std::fprintf(stderr, "grolt: %zu of %zu failed\n", results.failed, jobs.size());
+    return results.exitCode;
 }
 } // namespace
 
