@@ -1791,19 +1791,19 @@ void startJob(Job& job, const CommonOptions& common, const RenderOptions& option
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// The job of a child that ended, its exit code kept; returns how many jobs ended.
-size_t finishJob(std::vector<Job>& running, pid_t pid, int status)
+// The job of a child that ended, its exit code kept; returns whether it was one of ours. Only a
+// job under way can be it: the process id of one that ended before may since be a later job's.
+bool finishJob(std::vector<Job>& running, pid_t pid, int status)
 {
     for (std::atomic<pid_t>& slot : gJobs)
         if (slot.load() == pid) slot.store(0);
-    size_t ended = 0;
     for (Job& job : running)
-        if (job.pid == pid)
+        if (job.pid == pid && job.exitCode < 0)
         {
             job.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kExitProcessingFailure;
-            ++ended;
+            return true;
         }
-    return ended;
+    return false;
 }
 
 // What the batch printed of its finished jobs, in the order of the inputs.
@@ -1859,7 +1859,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             if (errno == EINTR) continue;
             throw ProcessingFailure("lost a job: " + std::string(std::strerror(errno)));
         }
-        active -= finishJob(running, pid, status);
+        if (finishJob(running, pid, status)) --active;
         // The results in the order of the inputs, each as soon as those before it are in.
         for (; printed < started && running[printed].exitCode >= 0; ++printed)
             results.passOn(running[printed]);
