@@ -1194,7 +1194,8 @@ private:
     Progress mProgress;
     const long long mGrid;
     AudioTimeline mTimeline;
-    ReadAhead mAhead;
+    // Until the run is over; then the source is the render thread's again, for the summary.
+    std::optional<ReadAhead> mAhead;
     EncoderStage mEncoder;
 };
 
@@ -1213,9 +1214,11 @@ AudioRun::AudioRun(const RenderOptions& options, const RenderPlan& plan, RenderI
       mProgress(wantsProgress(options, input), mSource.frames, mSampleRate),
       mGrid(std::max(1l, std::lround(kMeterGridSeconds * mSampleRate))),
       mTimeline(mInstance, mSampleRate, plan.block),
-      mAhead([&source = mSource](float* interleaved, long long frames)
-             { return source.read(interleaved, frames); },
-             mChannels, mKnownLength ? mSource.frames : LLONG_MAX),
+      mAhead(
+          std::in_place,
+          [&source = mSource](float* interleaved, long long frames)
+          { return source.read(interleaved, frames); },
+          mChannels, mKnownLength ? mSource.frames : LLONG_MAX),
       mEncoder(*outputs.audio, *outputs.meter, mChannels)
 {
     if (mTapsFile) mTapsFile->append(tapsHeader(plugin.module.effect(), mInstance.controller()));
@@ -1236,6 +1239,7 @@ void AudioRun::run()
         mKnownLength ? mSource.frames : LLONG_MAX, [this](long long maxFrames) { return read(maxFrames); },
         [this](long long startFrame, long long frames, bool blockEnd)
         { blockDone(startFrame, frames, blockEnd); });
+    mAhead.reset();
     flushTail(mInstance, mAligned.tailFrames(), mInBuffer,
               [&](long long frames) { blockDone(ran, frames, false); });
     if (mResampler)
@@ -1250,7 +1254,7 @@ void AudioRun::run()
 
 long long AudioRun::read(long long maxFrames)
 {
-    const long long frames = mAhead.read(mInBuffer.data(), maxFrames);
+    const long long frames = mAhead->read(mInBuffer.data(), maxFrames);
     holdNonFinite(frames);
     for (long long i = 0; i < frames * mChannels; ++i)
         inPeak = std::max(inPeak, double(std::fabs(mInBuffer[size_t(i)])));
