@@ -752,7 +752,7 @@ struct RenderPlan
     std::filesystem::path outPath;
     // OUT first, then those of --taps, --save-chunk and --plot that were asked for.
     std::vector<std::pair<std::string, OutputPlan>> outputs;
-    // With the audio on standard output, the summary goes to standard error.
+    // With an output on standard output, the summary goes to standard error.
     std::FILE* report = stdout;
     std::optional<std::string> presetText;
 
@@ -803,7 +803,12 @@ void planOutputs(RenderPlan& plan, const RenderOptions& options)
     if (plan.audio().standardOutput && isatty(STDOUT_FILENO))
         throw BadInput(
             "standard output is a terminal, not a place for audio; send it to a file or a program");
-    plan.report = plan.audio().standardOutput ? stderr : stdout;
+    // Whichever output has standard output has it to itself: a chunk or a picture with the summary
+    // after it is no longer one.
+    const bool toStandardOutput =
+        std::any_of(plan.outputs.begin(), plan.outputs.end(),
+                    [](const auto& output) { return output.second.standardOutput; });
+    plan.report = toStandardOutput ? stderr : stdout;
     for (size_t i = 1; i < plan.outputs.size(); ++i)
         if (plan.outputs[i].second.standardOutput && plan.audio().standardOutput)
             throw BadInput("OUT and " + plan.outputs[i].first + " cannot both go to standard output");
