@@ -209,8 +209,8 @@ TEST(TruePeakMeter, SkippingQuietBlocksGivesTheSamePeakToTheBit)
         cases.push_back(make("crest after a step", 1, rate, 2.0,
                              [rate](long long n, int)
                              {
-                                 if (n < rate / 2) return n % 4000 < 2000 ? 0.8 : -0.8;
-                                 if (n < rate) return 0.7 * sine(n, rate, rate / 4.0, M_PI / 4);
+                                 if (n < rate / 2) return n % 4000 < 2000 ? 0.6 : -0.6;
+                                 if (n < rate) return 0.8 * sine(n, rate, rate / 4.0, M_PI / 4);
                                  return 0.3 * sine(n, rate, 3000.0);
                              }));
     for (const Signal& signal : cases)
