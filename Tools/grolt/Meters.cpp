@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace grolt::tool
 {
@@ -102,7 +103,7 @@ double channelWeight(int channel, int channels)
 
 KWeightedLoudness::KWeightedLoudness(int channels, int sampleRate)
     : mChannels(channels), mSegmentFrames((sampleRate + 5) / 10), mState(size_t(channels) * 4, 0.0),
-      mSegmentSquares(size_t(channels), 0.0), mPeak(size_t(channels), 0.0)
+      mSegmentSquares(size_t(channels), 0.0)
 {
     // The K-weighting: a high shelf of +4 dB above some 1.7 kHz (the head), then a high-pass at
     // 38 Hz, designed for the stream's own rate and multiplied into one filter of fourth order.
@@ -131,48 +132,81 @@ KWeightedLoudness::KWeightedLoudness(int channels, int sampleRate)
     histogramTable();
 }
 
-// N channels from `first` on, together: the recursion of each is serial in time, so the
-// channels are what runs side by side (one SSE2 register of doubles holds a stereo frame).
-template <int N> void KWeightedLoudness::filter(const float* interleaved, long long frames, int first)
+namespace
 {
-    double v1[N], v2[N], v3[N], v4[N], squares[N], peak[N];
-    for (int c = 0; c < N; ++c)
+// Two channels' values side by side: one SSE2 register of doubles, each lane computed exactly
+// as a scalar would be.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+template <typename T> T splat(double value)
+{
+    if constexpr (std::is_same_v<T, Pair>)
+        return Pair{value, value};
+    else
+        return value;
+}
+template <typename T> double laneOf(const T& value, int lane)
+{
+    if constexpr (std::is_same_v<T, Pair>)
+        return value[lane];
+    else
+        return (void)lane, value;
+}
+template <typename T> void setLane(T& value, int lane, double to)
+{
+    if constexpr (std::is_same_v<T, Pair>)
+        value[lane] = to;
+    else
+        (void)lane, value = to;
+}
+template <typename T> T frameOf(const float* x)
+{
+    if constexpr (std::is_same_v<T, Pair>)
+        return Pair{(double)x[0], (double)x[1]};
+    else
+        return (double)x[0];
+}
+} // namespace
+
+// The channels from `first` on that T holds, together: the recursion of each is serial in time,
+// so the channels are what runs side by side.
+template <typename T> void KWeightedLoudness::filter(const float* interleaved, long long frames, int first)
+{
+    constexpr int kLanes = sizeof(T) / sizeof(double);
+    T v1{}, v2{}, v3{}, v4{}, squares{};
+    for (int c = 0; c < kLanes; ++c)
     {
         const double* state = &mState[size_t(first + c) * 4];
-        v1[c] = state[0];
-        v2[c] = state[1];
-        v3[c] = state[2];
-        v4[c] = state[3];
-        squares[c] = mSegmentSquares[size_t(first + c)];
-        peak[c] = mPeak[size_t(first + c)];
+        setLane(v1, c, state[0]);
+        setLane(v2, c, state[1]);
+        setLane(v3, c, state[2]);
+        setLane(v4, c, state[3]);
+        setLane(squares, c, mSegmentSquares[size_t(first + c)]);
     }
-    const double b0 = mB[0], b1 = mB[1], b2 = mB[2], b3 = mB[3], b4 = mB[4];
-    const double a1 = mA[1], a2 = mA[2], a3 = mA[3], a4 = mA[4];
+    const T b0 = splat<T>(mB[0]), b1 = splat<T>(mB[1]), b2 = splat<T>(mB[2]), b3 = splat<T>(mB[3]),
+            b4 = splat<T>(mB[4]);
+    const T a1 = splat<T>(mA[1]), a2 = splat<T>(mA[2]), a3 = splat<T>(mA[3]), a4 = splat<T>(mA[4]);
     const float* x = interleaved + first;
     for (long long i = 0; i < frames; ++i, x += mChannels)
-        for (int c = 0; c < N; ++c)
-        {
-            const double in = (double)x[c];
-            // The older states first: only the last product waits for the previous sample.
-            const double v0 = in - a4 * v4[c] - a3 * v3[c] - a2 * v2[c] - a1 * v1[c];
-            const double y = b0 * v0 + b1 * v1[c] + b2 * v2[c] + b3 * v3[c] + b4 * v4[c];
-            v4[c] = v3[c];
-            v3[c] = v2[c];
-            v2[c] = v1[c];
-            v1[c] = v0;
-            squares[c] += y * y;
-            const double magnitude = std::fabs(in);
-            peak[c] = peak[c] < magnitude ? magnitude : peak[c];
-        }
-    for (int c = 0; c < N; ++c)
+    {
+        const T in = frameOf<T>(x);
+        // The older states first: only the last product waits for the previous sample.
+        const T v0 = in - a4 * v4 - a3 * v3 - a2 * v2 - a1 * v1;
+        const T y = b0 * v0 + b1 * v1 + b2 * v2 + b3 * v3 + b4 * v4;
+        v4 = v3;
+        v3 = v2;
+        v2 = v1;
+        v1 = v0;
+        squares += y * y;
+    }
+    for (int c = 0; c < kLanes; ++c)
     {
         double* state = &mState[size_t(first + c) * 4];
-        state[0] = v1[c];
-        state[1] = v2[c];
-        state[2] = v3[c];
-        state[3] = v4[c];
-        mSegmentSquares[size_t(first + c)] = squares[c];
-        mPeak[size_t(first + c)] = peak[c];
+        state[0] = laneOf(v1, c);
+        state[1] = laneOf(v2, c);
+        state[2] = laneOf(v3, c);
+        state[3] = laneOf(v4, c);
+        mSegmentSquares[size_t(first + c)] = laneOf(squares, c);
     }
 }
 
@@ -183,8 +217,8 @@ void KWeightedLoudness::add(const float* interleaved, long long frames)
         const long long take = std::min(frames, mSegmentFrames - mInSegment);
         int c = 0;
         for (; c + 2 <= mChannels; c += 2)
-            filter<2>(interleaved, take, c);
-        if (c < mChannels) filter<1>(interleaved, take, c);
+            filter<Pair>(interleaved, take, c);
+        if (c < mChannels) filter<double>(interleaved, take, c);
         interleaved += take * mChannels;
         frames -= take;
         mInSegment += take;
@@ -219,14 +253,6 @@ void KWeightedLoudness::endSegment()
     if (mSegments >= kBlockSegments) count(kBlockSegments, mBlocks);
     if (mSegments >= kShortTermSegments && (mSegments - kShortTermSegments) % kShortTermHop == 0)
         count(kShortTermSegments, mShortTerm);
-}
-
-double KWeightedLoudness::peak() const
-{
-    double peak = 0.0;
-    for (double p : mPeak)
-        peak = std::max(peak, p);
-    return peak;
 }
 
 std::optional<double> KWeightedLoudness::integrated() const
@@ -286,12 +312,25 @@ namespace
 {
 float largestMagnitude(const float* x, long long count)
 {
-    float largest = 0.0f;
-    for (long long i = 0; i < count; ++i)
+    // Eight running maxima side by side, which the compiler turns into vector compares (a single
+    // one is a chain it leaves scalar); the largest is the same whatever the order.
+    constexpr long long kLanes = 8;
+    float lanes[kLanes] = {};
+    long long i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+        for (long long k = 0; k < kLanes; ++k)
+        {
+            const float magnitude = std::fabs(x[i + k]);
+            lanes[k] = lanes[k] < magnitude ? magnitude : lanes[k];
+        }
+    for (; i < count; ++i)
     {
         const float magnitude = std::fabs(x[i]);
-        largest = largest < magnitude ? magnitude : largest;
+        lanes[0] = lanes[0] < magnitude ? magnitude : lanes[0];
     }
+    float largest = lanes[0];
+    for (long long k = 1; k < kLanes; ++k)
+        largest = largest < lanes[k] ? lanes[k] : largest;
     return largest;
 }
 
@@ -406,6 +445,7 @@ void TruePeakMeter::processBlock()
             }
         }
         mPeak = std::max(mPeak, block);
+        mSamplePeak = std::max(mSamplePeak, block);
         // The last samples are the next block's history.
         std::memmove(x, x + mFilled, size_t(mHistory) * sizeof(float));
     }
@@ -416,6 +456,12 @@ double TruePeakMeter::truePeak()
 {
     if (mFilled > 0) processBlock();
     return double(mPeak);
+}
+
+double TruePeakMeter::samplePeak()
+{
+    if (mFilled > 0) processBlock();
+    return double(mSamplePeak);
 }
 
 // Frames handed to the meter's thread at a time: few handovers, little memory.
@@ -464,7 +510,7 @@ Levels LevelMeter::levels()
     dispatch();
     mWorker.finish();
     Levels levels;
-    levels.peak = mLoudness.peak();
+    levels.peak = mTruePeak.samplePeak();
     // The true peak is never below the samples it passes through.
     levels.truePeak = std::max(mTruePeak.truePeak(), levels.peak);
     levels.tooShortForLoudness = double(mFrames) < kLoudnessBlockSeconds * mSampleRate;

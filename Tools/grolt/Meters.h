@@ -36,7 +36,7 @@ struct Levels
     bool tooShortForRange = false;
 };
 
-// Sample peak, integrated loudness and loudness range of interleaved audio: the K-weighting
+// Integrated loudness and loudness range of interleaved audio: the K-weighting
 // filter in double precision, 400 ms gating blocks every 100 ms, 3 s short-term windows every
 // second, and the block energies kept in histograms of 0.1 LU from -70 to +30 LUFS. A mono
 // stream counts twice (dual mono); more channels are weighted as libebur128's default layout
@@ -46,7 +46,6 @@ class KWeightedLoudness
 public:
     KWeightedLoudness(int channels, int sampleRate);
     void add(const float* interleaved, long long frames);
-    double peak() const;
     // None when no block passes the gates (silence) or none was complete.
     std::optional<double> integrated() const;
     // 0 when no short-term window passes the gates, as libebur128 has it.
@@ -56,7 +55,8 @@ public:
 
 private:
     using Histogram = std::array<unsigned long, kBins>;
-    template <int N> void filter(const float* interleaved, long long frames, int first);
+    // T: double for one channel, a pair of doubles for two.
+    template <typename T> void filter(const float* interleaved, long long frames, int first);
     void endSegment();
 
     int mChannels;
@@ -65,24 +65,24 @@ private:
     std::vector<double> mWeight;         // each channel's
     std::vector<double> mState;          // v1..v4 of each channel, a channel's four together
     std::vector<double> mSegmentSquares; // each channel's sum of squares in this segment
-    std::vector<double> mPeak;           // each channel's
     long long mInSegment = 0;            // frames of the segment under way
     long long mSegments = 0;             // completed
     std::array<double, 30> mRecent{};    // the weighted energies of the last 30 segments
     Histogram mBlocks{}, mShortTerm{};
 };
 
-// The largest absolute value of the signal oversampled as libebur128 does it (a 49-tap windowed
-// sinc, four times below 96 kHz, twice below 192 kHz, not at all above), never below the sample
-// peak. Blocks whose interpolated values provably stay at or below the peak found so far are not
+// The largest absolute sample, and the largest absolute value of the signal oversampled as libebur128 does it
+// (a 49-tap windowed sinc, four times below 96 kHz, twice below 192 kHz, not at all above), never below the
+// sample peak. Blocks whose interpolated values provably stay at or below the peak found so far are not
 // interpolated (`skipQuietBlocks`): the figure is the same to the bit either way.
 class TruePeakMeter
 {
 public:
     TruePeakMeter(int channels, int sampleRate, bool skipQuietBlocks = true);
     void add(const float* interleaved, long long frames);
-    // Interpolates what add() has buffered first.
+    // Both interpolate what add() has buffered first.
     double truePeak();
+    double samplePeak();
     long long blocksInterpolated() const { return mInterpolated; }
     long long blocksSkipped() const { return mSkipped; }
 
@@ -101,6 +101,7 @@ private:
     long long mFilled = 0;                      // frames of the block under way
     std::vector<float> mOut;                    // one phase's outputs for a block
     float mPeak = 0.0f;                         // over every channel
+    float mSamplePeak = 0.0f;                   // over every channel
     long long mInterpolated = 0, mSkipped = 0;
 };
 

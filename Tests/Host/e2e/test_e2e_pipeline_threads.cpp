@@ -124,7 +124,7 @@ TEST(RenderPipeline, TheMeterOnItsThreadGivesTheFiguresOfOneThread)
     ASSERT_TRUE(levels.loudness && levels.range);
     EXPECT_EQ(levels.loudness, loudness.integrated());
     EXPECT_EQ(*levels.range, loudness.range());
-    EXPECT_EQ(levels.peak, loudness.peak());
+    EXPECT_EQ(levels.peak, truePeak.samplePeak());
     EXPECT_EQ(levels.truePeak, truePeak.truePeak());
     EXPECT_GT(levels.truePeak, levels.peak); // the 12 kHz tone's crests fall between samples
 }
