@@ -465,7 +465,7 @@ double TruePeakMeter::samplePeak()
 }
 
 // Frames handed to the meter's thread at a time: few handovers, little memory.
-constexpr long long kChunkFrames = 16384;
+constexpr long long kChunkFrames = 65536;
 
 LevelMeter::LevelMeter(int channels, int sampleRate)
     : mChannels(channels), mSampleRate(sampleRate), mLoudness(channels, sampleRate),
