@@ -172,16 +172,17 @@ template <typename T> T frameOf(const float* x)
 // so the channels are what runs side by side.
 template <typename T> void KWeightedLoudness::filter(const float* interleaved, long long frames, int first)
 {
-    constexpr int kLanes = sizeof(T) / sizeof(double);
+    constexpr int kLanes = std::is_same_v<T, Pair> ? 2 : 1;
     T v1{}, v2{}, v3{}, v4{}, squares{};
     for (int c = 0; c < kLanes; ++c)
     {
-        const double* state = &mState[size_t(first + c) * 4];
+        const size_t channel = size_t(first) + size_t(c);
+        const double* state = &mState[channel * 4];
         setLane(v1, c, state[0]);
         setLane(v2, c, state[1]);
         setLane(v3, c, state[2]);
         setLane(v4, c, state[3]);
-        setLane(squares, c, mSegmentSquares[size_t(first + c)]);
+        setLane(squares, c, mSegmentSquares[channel]);
     }
     const T b0 = splat<T>(mB[0]), b1 = splat<T>(mB[1]), b2 = splat<T>(mB[2]), b3 = splat<T>(mB[3]),
             b4 = splat<T>(mB[4]);
@@ -201,12 +202,13 @@ template <typename T> void KWeightedLoudness::filter(const float* interleaved, l
     }
     for (int c = 0; c < kLanes; ++c)
     {
-        double* state = &mState[size_t(first + c) * 4];
+        const size_t channel = size_t(first) + size_t(c);
+        double* state = &mState[channel * 4];
         state[0] = laneOf(v1, c);
         state[1] = laneOf(v2, c);
         state[2] = laneOf(v3, c);
         state[3] = laneOf(v4, c);
-        mSegmentSquares[size_t(first + c)] = laneOf(squares, c);
+        mSegmentSquares[channel] = laneOf(squares, c);
     }
 }
 
