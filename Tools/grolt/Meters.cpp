@@ -428,6 +428,7 @@ void TruePeakMeter::add(const float* interleaved, long long frames)
 
 void TruePeakMeter::processBlock()
 {
+    constexpr double kDenormalMargin = 1e-37;
     const size_t stride = size_t(mHistory + kBlockFrames);
     for (int c = 0; c < mChannels; ++c)
     {
@@ -436,7 +437,10 @@ void TruePeakMeter::processBlock()
         const float block = largestMagnitude(x + mHistory, mFilled);
         if (!mPhaseTaps.empty())
         {
-            if (mSkip && double(std::max(history, block)) * mBound <= double(mPeak))
+            // Silence interpolates to exact zeros; anything else may round up by a few of the
+            // smallest denormals besides the relative margin in mBound.
+            const double largest = double(std::max(history, block));
+            if (mSkip && (largest == 0.0 || largest * mBound + kDenormalMargin <= double(mPeak)))
                 ++mSkipped;
             else
             {
