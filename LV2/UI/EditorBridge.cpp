@@ -6,7 +6,7 @@
 
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 #include "grolt/host/Result.h"
 
 #include <algorithm>
@@ -165,7 +165,7 @@ std::string EditorBridge::controlAt(double x, double y)
 {
     NSViewAccessibility* const face = mWindow->nativeView().Accessibility();
     if (!face) return {};
-    for (const host::ParameterUnit& unit : host::parameterUnits())
+    for (const host::ParameterUnit& unit : host::parameterTable(mInstance->effect()).units())
     {
         std::string id(unit.id);
         double rect[4] = {};
@@ -178,7 +178,7 @@ std::string EditorBridge::controlAt(double x, double y)
 
 std::string EditorBridge::tooltipText(const std::string& parameterID)
 {
-    const host::ParameterUnit* const unit = host::findParameterUnit(parameterID);
+    const host::ParameterUnit* const unit = host::parameterTable(mInstance->effect()).find(parameterID);
     if (!unit) return {};
     return ui::tooltipText(*unit, mInstance->parameterValue(parameterID), mLayout.channels == 1);
 }
