@@ -92,11 +92,15 @@ void EditorBridge::portEvent(uint32_t index, float value)
         // Taps by the meter's identifier: the mono plug-in has no port for the second gain
         // reduction, which its chain fills with the first one's value, so it follows the first.
         const host::Controller& controller = mInstance->controller();
+        const host::ParameterTable& table = host::parameterTable(mInstance->effect());
         for (int32_t tap = 0; tap < controller.meterCount(); ++tap)
+        {
+            const host::MeterLabel* meter = table.meter(controller.meterID(tap));
             if (controller.meterID(tap) == port.meterID ||
-                (mLayout.channels == 1 && port.scale == MeterScale::GainReduction &&
-                 controller.meterID(tap) == AAX_FourCC("mtGR")))
+                (mLayout.channels == 1 && port.scale == MeterScale::GainReduction && meter &&
+                 meter->stereoOnly))
                 mTaps[size_t(tap)] = meterPortToTap(port, value);
+        }
         // Each notification counts as a block: the editor reads the peak since its last read.
         mInstance->controller().recordBlockTaps(mTaps.data());
         return;

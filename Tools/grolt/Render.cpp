@@ -389,13 +389,12 @@ std::string unitAndValueText(const host::ParameterTable& table, const std::strin
                 : valueText(normalized);
 }
 
-constexpr const char* kVolumeId = "Volume";
-
 // The editor's volume changes: each compensation for an edit on a line, and each ramp of the
 // automatic volume as one line from where it started to where it heads, not one a step.
 void printVolumeRequests(std::FILE* out, const host::ParameterTable& table,
                          const std::vector<VolumeRequest>& requests, long long ticks, double fps)
 {
+    const std::string volumeId = table.command("auto-volume");
     std::fprintf(out, "  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
                  ticks == 1 ? "" : "s");
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
@@ -408,8 +407,8 @@ void printVolumeRequests(std::FILE* out, const host::ParameterTable& table,
         if (request.source == VolumeRequest::Source::Compensation)
         {
             std::fprintf(out, "  volume          %.3f s  %s, compensation for %s (was %s)\n", request.seconds,
-                         unitAndValueText(table, kVolumeId, request.value).c_str(), request.cause.c_str(),
-                         unitText(table, kVolumeId, request.before).c_str());
+                         unitAndValueText(table, volumeId, request.value).c_str(), request.cause.c_str(),
+                         unitText(table, volumeId, request.before).c_str());
             continue;
         }
         ++automatic;
@@ -421,17 +420,17 @@ void printVolumeRequests(std::FILE* out, const host::ParameterTable& table,
             std::fprintf(out,
                          "  auto ramp       %.3f s  measurement %zu: from %s, %zu step%s to %s at %.3f s, "
                          "heading for %s\n",
-                         request.seconds, nextRamp + 1, unitText(table, kVolumeId, request.before).c_str(),
+                         request.seconds, nextRamp + 1, unitText(table, volumeId, request.before).c_str(),
                          ramp.end - ramp.first, ramp.end - ramp.first == 1 ? "" : "s",
-                         unitText(table, kVolumeId, end.value).c_str(), end.seconds,
-                         unitAndValueText(table, kVolumeId, ramp.target).c_str());
+                         unitText(table, volumeId, end.value).c_str(), end.seconds,
+                         unitAndValueText(table, volumeId, ramp.target).c_str());
             ++nextRamp;
         }
     }
     if (last)
         std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n",
                      ramps.size(), ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
-                     unitAndValueText(table, kVolumeId, last->value).c_str(), last->seconds);
+                     unitAndValueText(table, volumeId, last->value).c_str(), last->seconds);
     else
         std::fprintf(out, "  auto volume     no changes (it answers the user's edits: --edit)\n");
 }
@@ -440,6 +439,7 @@ std::vector<PlotMarker> plotMarkers(const host::ParameterTable& table,
                                     const std::vector<TimedChange>& changes,
                                     const std::vector<VolumeRequest>& requests)
 {
+    const std::string volumeId = table.command("auto-volume");
     std::vector<PlotMarker> markers;
     for (const TimedChange& change : changes)
         markers.push_back(
@@ -454,7 +454,7 @@ std::vector<PlotMarker> plotMarkers(const host::ParameterTable& table,
         if (request.source == VolumeRequest::Source::Compensation)
         {
             markers.push_back({PlotMarker::Kind::Compensation, request.seconds,
-                               "Volume " + unitText(table, kVolumeId, request.value)});
+                               "Volume " + unitText(table, volumeId, request.value)});
             continue;
         }
         const auto ramp =
@@ -462,7 +462,7 @@ std::vector<PlotMarker> plotMarkers(const host::ParameterTable& table,
         if (ramp != ramps.end())
             markers.push_back({PlotMarker::Kind::Measurement, request.seconds,
                                "auto " + std::to_string(ramp - ramps.begin() + 1) + " \xE2\x86\x92 " +
-                                   unitText(table, kVolumeId, ramp->target)});
+                                   unitText(table, volumeId, ramp->target)});
         else
             markers.push_back({PlotMarker::Kind::AutomaticVolume, request.seconds, {}});
     }
@@ -603,7 +603,6 @@ std::string plural(long long count, const char* word)
 }
 
 constexpr const char* kBypassId = "MasterBypassID";
-constexpr const char* kAutoId = "ASw";
 
 // Every parameter as the render starts, in its unit ("Gain", "+8.0 dB"); the bypass as the host's.
 std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance& instance,
@@ -879,12 +878,13 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     instance->applyPendingRequests();
     // The automatic volume is the editor's: with "Auto" on, or switched on later, the render runs
     // the editor's timer so that it measures and ramps as it would live.
-    const bool hasAuto = instance->parameterInfo(kAutoId).has_value();
-    const auto autoOn = [&] { return hasAuto && instance->parameterValue(kAutoId) > 0.5; };
+    const std::string autoId = host::parameterTable(effect).command("auto-volume-switch");
+    const bool hasAuto = instance->parameterInfo(autoId).has_value();
+    const auto autoOn = [&] { return hasAuto && instance->parameterValue(autoId) > 0.5; };
     editorDuringRender =
         editorDuringRender || autoOn() ||
         std::any_of(changes.begin(), changes.end(),
-                    [](const TimedChange& change) { return change.id == kAutoId && change.value > 0.5; });
+                    [&](const TimedChange& change) { return change.id == autoId && change.value > 0.5; });
 
     std::unique_ptr<EditorSession> editor;
     std::optional<std::string> pasteResult;
