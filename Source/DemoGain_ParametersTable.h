@@ -3,8 +3,9 @@
 // The one table of what each parameter is: the host's parameter (identifier, name, default, steps), what
 // it means in units (label, unit, comment, taper both ways) and what it drives (its context field and
 // packet builder). EffectInit builds the parameter set from it, the module publishes it to hosts
-// (DemoGain_PublishedTable.cpp), and the chain's tests fill their contexts through it. Plain data and
-// arithmetic, with no part of the host interface, so the chain library carries it.
+// (DemoGain_ParametersPublished.cpp), and the chain's tests fill their contexts through it. Plain data
+// and arithmetic, with no part of the host interface, so the chain library carries it. Nothing in it
+// changes after the module has loaded: any thread reads it.
 #pragma once
 
 #include "DemoGain_Alg.h"
