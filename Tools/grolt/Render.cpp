@@ -27,7 +27,7 @@
 #include "grolt/host/Instance.h"
 #include "grolt/host/Latency.h"
 #include "grolt/host/Module.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 #include "grolt/host/Result.h"
 
 #include <sndfile.h>
@@ -375,27 +375,26 @@ std::string valueText(double value)
 }
 
 // A parameter's value as a person reads it: in its unit, where the table knows one.
-std::string unitText(const std::string& id, double normalized)
+std::string unitText(const host::ParameterTable& table, const std::string& id, double normalized)
 {
-    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    const host::ParameterUnit* unit = table.find(id);
     return unit ? unit->formatNormalized(normalized) : valueText(normalized);
 }
 
 // The same with the normalized value beside it, for scripts that set it back.
-std::string unitAndValueText(const std::string& id, double normalized)
+std::string unitAndValueText(const host::ParameterTable& table, const std::string& id, double normalized)
 {
-    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    const host::ParameterUnit* unit = table.find(id);
     return unit ? unit->formatNormalized(normalized) + " (" + valueText(normalized) + ")"
                 : valueText(normalized);
 }
 
-constexpr const char* kVolumeId = "Volume";
-
 // The editor's volume changes: each compensation for an edit on a line, and each ramp of the
 // automatic volume as one line from where it started to where it heads, not one a step.
-void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& requests, long long ticks,
-                         double fps)
+void printVolumeRequests(std::FILE* out, const host::ParameterTable& table,
+                         const std::vector<VolumeRequest>& requests, long long ticks, double fps)
 {
+    const std::string volumeId = table.command("auto-volume");
     std::fprintf(out, "  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
                  ticks == 1 ? "" : "s");
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
@@ -408,8 +407,8 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
         if (request.source == VolumeRequest::Source::Compensation)
         {
             std::fprintf(out, "  volume          %.3f s  %s, compensation for %s (was %s)\n", request.seconds,
-                         unitAndValueText(kVolumeId, request.value).c_str(), request.cause.c_str(),
-                         unitText(kVolumeId, request.before).c_str());
+                         unitAndValueText(table, volumeId, request.value).c_str(), request.cause.c_str(),
+                         unitText(table, volumeId, request.before).c_str());
             continue;
         }
         ++automatic;
@@ -421,31 +420,33 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
             std::fprintf(out,
                          "  auto ramp       %.3f s  measurement %zu: from %s, %zu step%s to %s at %.3f s, "
                          "heading for %s\n",
-                         request.seconds, nextRamp + 1, unitText(kVolumeId, request.before).c_str(),
+                         request.seconds, nextRamp + 1, unitText(table, volumeId, request.before).c_str(),
                          ramp.end - ramp.first, ramp.end - ramp.first == 1 ? "" : "s",
-                         unitText(kVolumeId, end.value).c_str(), end.seconds,
-                         unitAndValueText(kVolumeId, ramp.target).c_str());
+                         unitText(table, volumeId, end.value).c_str(), end.seconds,
+                         unitAndValueText(table, volumeId, ramp.target).c_str());
             ++nextRamp;
         }
     }
     if (last)
         std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n",
                      ramps.size(), ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
-                     unitAndValueText(kVolumeId, last->value).c_str(), last->seconds);
+                     unitAndValueText(table, volumeId, last->value).c_str(), last->seconds);
     else
         std::fprintf(out, "  auto volume     no changes (it answers the user's edits: --edit)\n");
 }
 
-std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
+std::vector<PlotMarker> plotMarkers(const host::ParameterTable& table,
+                                    const std::vector<TimedChange>& changes,
                                     const std::vector<VolumeRequest>& requests)
 {
+    const std::string volumeId = table.command("auto-volume");
     std::vector<PlotMarker> markers;
     for (const TimedChange& change : changes)
         markers.push_back(
             {change.kind == TimedChange::Kind::Edit ? PlotMarker::Kind::Edit : PlotMarker::Kind::Automation,
              change.seconds,
              change.id + " " +
-                 (change.notches != 0.0 ? change.valueText : unitText(change.id, change.value))});
+                 (change.notches != 0.0 ? change.valueText : unitText(table, change.id, change.value))});
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     for (size_t i = 0; i < requests.size(); ++i)
     {
@@ -453,7 +454,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         if (request.source == VolumeRequest::Source::Compensation)
         {
             markers.push_back({PlotMarker::Kind::Compensation, request.seconds,
-                               "Volume " + unitText(kVolumeId, request.value)});
+                               "Volume " + unitText(table, volumeId, request.value)});
             continue;
         }
         const auto ramp =
@@ -461,7 +462,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         if (ramp != ramps.end())
             markers.push_back({PlotMarker::Kind::Measurement, request.seconds,
                                "auto " + std::to_string(ramp - ramps.begin() + 1) + " \xE2\x86\x92 " +
-                                   unitText(kVolumeId, ramp->target)});
+                                   unitText(table, volumeId, ramp->target)});
         else
             markers.push_back({PlotMarker::Kind::AutomaticVolume, request.seconds, {}});
     }
@@ -602,7 +603,6 @@ std::string plural(long long count, const char* word)
 }
 
 constexpr const char* kBypassId = "MasterBypassID";
-constexpr const char* kAutoId = "ASw";
 
 // Every parameter as the render starts, in its unit ("Gain", "+8.0 dB"); the bypass as the host's.
 std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance& instance,
@@ -613,7 +613,7 @@ std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance&
     {
         const double value =
             parameter.id == kBypassId ? (fade.bypassed() ? 1.0 : 0.0) : instance.parameterValue(parameter.id);
-        const host::ParameterUnit* unit = host::findParameterUnit(parameter.id);
+        const host::ParameterUnit* unit = parameter.unit;
         settings.emplace_back(unit ? std::string(unit->name) : parameter.id,
                               unit ? unit->formatNormalized(value) : valueText(value));
     }
@@ -770,7 +770,6 @@ RenderPlan checkOptions(const RenderOptions& options)
     plan.block = int(options.blockSize);
     for (const std::string& setting : options.settings)
         splitSetting(setting);
-    if (options.preset) factoryPresetSettings(*options.preset);
     for (const std::string& text : options.automations)
         plan.changes.push_back(parseTimedChange(text, TimedChange::Kind::Automation));
     for (const std::string& text : options.edits)
@@ -963,7 +962,7 @@ void pastePresetText(RenderPlugin& plugin, const std::string& text, const std::f
 {
     ModulePasteboard pasteboard(plugin.module);
     pasteboard.setString(text);
-    plugin.editor->press("PR2K");
+    plugin.editor->press(host::parameterTable(plugin.module.effect()).command("paste-preset"));
     plugin.instance->applyPendingRequests();
     plugin.editor->deliverUpdates();
     plugin.pasteResult = pasteAnswer(*plugin.editor);
@@ -979,12 +978,13 @@ void openEditor(RenderPlugin& plugin, const RenderOptions& options, const Render
     const Instance& instance = *plugin.instance;
     // The automatic volume is the editor's: with "Auto" on, or switched on later, the render runs
     // the editor's timer so that it measures and ramps as it would live.
-    const bool hasAuto = instance.parameterInfo(kAutoId).has_value();
-    const auto autoOn = [&] { return hasAuto && instance.parameterValue(kAutoId) > 0.5; };
+    const std::string autoId = host::parameterTable(plugin.module.effect()).command("auto-volume-switch");
+    const bool hasAuto = instance.parameterInfo(autoId).has_value();
+    const auto autoOn = [&] { return hasAuto && instance.parameterValue(autoId) > 0.5; };
     const bool duringRender =
         plan.editorDuringRender || autoOn() ||
         std::any_of(plan.changes.begin(), plan.changes.end(),
-                    [](const TimedChange& change) { return change.id == kAutoId && change.value > 0.5; });
+                    [&](const TimedChange& change) { return change.id == autoId && change.value > 0.5; });
     if (!duringRender && !plan.presetText) return;
 
     plugin.editor = std::make_unique<EditorSession>(plugin.module, *plugin.instance);
@@ -1433,7 +1433,8 @@ void finishOutputs(RenderOutputs& outputs, AudioRun& run, const RenderPlugin& pl
     {
         PlotData& plot = run.plot;
         if (plot.lengthSeconds <= 0.0) plot.lengthSeconds = double(run.written()) / sampleRate;
-        plot.markers = plotMarkers(plan.changes, volumeRequests);
+        plot.markers =
+            plotMarkers(host::parameterTable(plugin.module.effect()), plan.changes, volumeRequests);
         const std::vector<unsigned char> png = drawPlot(plot, plan.plotSize);
         outputs.plotFile->writeAllAndClose(png.data(), png.size());
     }
@@ -1547,6 +1548,7 @@ void printEvents(std::FILE* o, const Summary& summary, const RenderOptions& opti
                  const std::vector<VolumeRequest>& volumeRequests)
 {
     const long long done = run.written();
+    const host::ParameterTable& table = host::parameterTable(plugin.module.effect());
     if (summary.clipped > 0)
         std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),
                      std::to_string(done * summary.channels).c_str());
@@ -1572,8 +1574,9 @@ void printEvents(std::FILE* o, const Summary& summary, const RenderOptions& opti
         std::fprintf(
             o, "  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
             change.seconds, change.id.c_str(),
-            (change.notches != 0.0 ? change.valueText : unitAndValueText(change.id, change.value)).c_str());
-    if (plugin.editor) printVolumeRequests(o, volumeRequests, plugin.editor->ticks(), plan.fps);
+            (change.notches != 0.0 ? change.valueText : unitAndValueText(table, change.id, change.value))
+                .c_str());
+    if (plugin.editor) printVolumeRequests(o, table, volumeRequests, plugin.editor->ticks(), plan.fps);
     if (options.plot)
         std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plan.plotSize.width,
                      plan.plotSize.height);
