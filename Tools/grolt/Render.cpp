@@ -1851,9 +1851,9 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     const std::vector<RenderOptions> jobs = planBatch(options);
     const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
     installOnTerminatingSignals(stopJobs);
-    const size_t parallel =
-        std::max<size_t>(1, options.jobs > 0 ? size_t(options.jobs)
-                                             : size_t(std::max(1u, std::thread::hardware_concurrency())));
+    // No more at once than the signal handler can stop, on a machine with more processors too.
+    const size_t parallel = std::clamp<size_t>(
+        options.jobs > 0 ? size_t(options.jobs) : size_t(std::thread::hardware_concurrency()), 1, kMaxJobs);
     std::vector<Job> running(jobs.size());
     size_t started = 0, printed = 0, active = 0;
     BatchResults results{form};
