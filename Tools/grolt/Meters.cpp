@@ -78,6 +78,25 @@ double loudnessOf(double energy)
     return 10 * (std::log(energy) / std::log(10.0)) - 0.691;
 }
 
+// The blocks (or windows) of a histogram from one bin up: how many, and their summed energy.
+struct BinsFrom
+{
+    double energy = 0.0;
+    unsigned long count = 0;
+};
+
+BinsFrom binsFrom(const std::array<unsigned long, KWeightedLoudness::kBins>& histogram, size_t first)
+{
+    const HistogramTable& table = histogramTable();
+    BinsFrom bins;
+    for (size_t i = first; i < KWeightedLoudness::kBins; ++i)
+    {
+        bins.energy += double(histogram[i]) * table.energy[i];
+        bins.count += histogram[i];
+    }
+    return bins;
+}
+
 // The weight of each channel in the sum of their energies, as libebur128's default layout has
 // them: L R, L R C, L R Ls Rs, L R C Ls Rs, L R C LFE Ls Rs.
 double channelWeight(int channel, int channels)
@@ -259,42 +278,21 @@ void KWeightedLoudness::endSegment()
 
 std::optional<double> KWeightedLoudness::integrated() const
 {
-    const HistogramTable& table = histogramTable();
-    double sum = 0.0;
-    unsigned long blocks = 0;
-    for (size_t i = 0; i < kBins; ++i)
-    {
-        sum += double(mBlocks[i]) * table.energy[i];
-        blocks += mBlocks[i];
-    }
-    if (blocks == 0) return std::nullopt;
-    const double gate = sum / double(blocks) * std::pow(10.0, kRelativeGate / 10.0);
-    sum = 0.0;
-    blocks = 0;
-    for (size_t i = firstBinFrom(gate); i < kBins; ++i)
-    {
-        sum += double(mBlocks[i]) * table.energy[i];
-        blocks += mBlocks[i];
-    }
-    if (blocks == 0) return std::nullopt;
-    return loudnessOf(sum / double(blocks));
+    const BinsFrom all = binsFrom(mBlocks, 0);
+    if (all.count == 0) return std::nullopt;
+    const BinsFrom gated = binsFrom(
+        mBlocks, firstBinFrom(all.energy / double(all.count) * std::pow(10.0, kRelativeGate / 10.0)));
+    if (gated.count == 0) return std::nullopt;
+    return loudnessOf(gated.energy / double(gated.count));
 }
 
 double KWeightedLoudness::range() const
 {
     const HistogramTable& table = histogramTable();
-    double sum = 0.0;
-    unsigned long windows = 0;
-    for (size_t i = 0; i < kBins; ++i)
-    {
-        sum += double(mShortTerm[i]) * table.energy[i];
-        windows += mShortTerm[i];
-    }
-    if (windows == 0) return 0.0;
-    const size_t first = firstBinFrom(sum / double(windows) * std::pow(10.0, kRangeGate / 10.0));
-    windows = 0;
-    for (size_t i = first; i < kBins; ++i)
-        windows += mShortTerm[i];
+    const BinsFrom all = binsFrom(mShortTerm, 0);
+    if (all.count == 0) return 0.0;
+    const size_t first = firstBinFrom(all.energy / double(all.count) * std::pow(10.0, kRangeGate / 10.0));
+    const unsigned long windows = binsFrom(mShortTerm, first).count;
     if (windows == 0) return 0.0;
     // The bins holding the windows of these ranks, counted from the quietest passing the gate.
     const auto low = (unsigned long)(double(windows - 1) * kRangeLow + 0.5);
