@@ -34,10 +34,6 @@ std::string uniqueSymbol(const std::string& symbol, std::set<std::string>& taken
     return candidate;
 }
 
-// The stereo plug-in's link switch; the second gain-reduction meter.
-constexpr const char* kLinkID = "LinkSw";
-constexpr AAX_CTypeID kSecondGainMeter = AAX_FourCC("mtGR");
-
 void describeInUnits(Port& port, const host::ParameterUnit& unit)
 {
     port.name = std::string(unit.name);
@@ -84,16 +80,6 @@ void describeNormalized(Port& port, const host::ParameterInfo& parameter)
             port.scalePoints.push_back({value, "Step " + std::to_string(step + 1)});
         }
     }
-}
-
-// What the plug-in's meters show, in words.
-std::optional<std::string> meterName(AAX_CTypeID id, int32_t channels)
-{
-    if (id == AAX_FourCC("mtGL")) return channels == 1 ? "Gain reduction" : "Gain reduction L";
-    if (id == kSecondGainMeter) return "Gain reduction R";
-    if (id == AAX_FourCC("mtIR")) return "Input level";
-    if (id == AAX_FourCC("mtOR")) return "Output level";
-    return std::nullopt;
 }
 
 Port audioPort(PortKind kind, int32_t channel, int32_t channels)
@@ -239,6 +225,7 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
     if (sideChain && !component.firstOfKind(host::FieldKind::SideChainIn))
         throw host::HostError("the component has no sidechain input");
     layout.sideChain = sideChain;
+    const host::ParameterTable& table = host::parameterTable(effect);
     std::set<std::string> taken;
     // Symbols the layout gives out itself are reserved first, so a parameter never takes them.
     for (const char* reserved :
@@ -259,12 +246,13 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
         }
         else
         {
-            // On one channel the link switch does nothing: the mono plug-in has no port for it.
-            if (layout.channels == 1 && parameter.id == kLinkID) continue;
+            const host::ParameterUnit* unit = table.find(parameter.id);
+            // What does nothing on one channel (the link switch) has no port on the mono plug-in.
+            if (layout.channels == 1 && unit && unit->stereoOnly) continue;
             port.kind = PortKind::Parameter;
             port.symbol =
                 uniqueSymbol(isValidSymbol(parameter.id) ? parameter.id : toSymbol(parameter.id), taken);
-            port.unit = host::findParameterUnit(parameter.id);
+            port.unit = unit;
             // A parameter the unit table knows only with the steps it was written for.
             if (port.unit && port.unit->steps != parameter.steps) port.unit = nullptr;
             if (port.unit)
@@ -280,7 +268,8 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
         for (AAX_CTypeID id : meters->meterIDs)
         {
             // One channel has one gain reduction: the second meter would only copy the first.
-            if (layout.channels == 1 && id == kSecondGainMeter) continue;
+            const host::MeterLabel* label = table.meter(id);
+            if (layout.channels == 1 && label && label->stereoOnly) continue;
             Port port;
             port.kind = PortKind::Meter;
             port.meterID = id;
@@ -290,7 +279,7 @@ Layout makeLayout(const host::EffectDescription& effect, const host::ComponentDe
                 meter ? host::findProperty(meter->properties, AAX_eProperty_Meter_Type) : std::nullopt;
             port.scale = type == AAX_eMeterType_CLGain ? MeterScale::GainReduction : MeterScale::Level;
             port.symbol = uniqueSymbol(isValidSymbol(name) ? name : toSymbol(name), taken);
-            port.name = meterName(id, layout.channels).value_or(name);
+            port.name = label ? (layout.channels == 1 ? label->monoLabel : label->label) : name;
             port.unitSymbol = "dB";
             if (port.scale == MeterScale::GainReduction)
             {

@@ -15,16 +15,15 @@
 // second gain-reduction meter (a copy of the first). Its indices after those therefore differ
 // from the stereo plug-in's; the symbols of the ports both have are the same.
 //
-// Control ports carry values in the units of the parameter table (ParameterUnits.h), and
+// Control ports carry values in the units of the module's parameter table (ParameterTable.h), and
 // normalizedToPort/portToNormalized are the only way between those and normalized values.
 #pragma once
 
 #include "AAX.h"
 #include "grolt/host/Description.h"
-#include "grolt/host/FactoryPresets.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Latency.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <cstdint>
 #include <string>

@@ -382,7 +382,7 @@ int run(const std::filesystem::path& modulePath, const std::optional<std::filesy
                                 pluginName(effect, channels, sideChain), makeLayout(instance, sideChain)});
         }
     std::vector<PresetValues> presets;
-    for (const host::PresetDefinition& preset : host::presetDefinitions())
+    for (const host::PresetDefinition& preset : host::parameterTable(effect).presets())
         presets.push_back(applyPreset(module, preset));
 
     if (listPresets)

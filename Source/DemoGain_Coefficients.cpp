@@ -54,7 +54,7 @@ constexpr float kThresholdDB = -30.0f;
 
 float DemoGain_DecibelsFromParam(float inValue)
 {
-    return inValue * 40.0f + (-20.0f);
+    return inValue * kDemoGain_DecibelsSpan + kDemoGain_DecibelsAtZero;
 }
 
 float DemoGain_LinearFromDecibels(float inDecibels)
@@ -62,19 +62,22 @@ float DemoGain_LinearFromDecibels(float inDecibels)
     return exp10f(inDecibels * 0.05f);
 }
 
+int32_t DemoGain_CurveNumber(float inRatio)
+{
+    const int32_t curve = static_cast<int32_t>(inRatio * 7.0f + 0.5f);
+    return curve < 1 || curve > 7 ? 0 : curve;
+}
+
 SDemoGain_TimeConsts DemoGain_ComputeTimeConsts(float a, float r, float q, float u, float inSampleRate)
 {
     // Time constants are defined at 48 kHz and scaled to the actual rate.
-    const float k = 48000.0f / inSampleRate;
+    const float k = kDemoGain_TimeConstRate / inSampleRate;
 
     const float a4 = sqrtf(sqrtf(a));
-    const float attack = expf((0.050793156f * a4 + (-0.051293306f)) * k);
+    const float attack = expf(DemoGain_AttackExponent(a4) * k);
 
-    // Release shape 7.3841 r - 26.2 r^2 + 47.23 r^3 - 40.9175 r^4 + 13.495 r^5.
-    const float r2 = r * r;
-    const float shape = ((((-26.2f * r2) + 7.3841f * r) + (47.23f * r) * r2) + (-40.9175f * r2) * r2) +
-                        ((13.495f * r2) * r2) * r;
-    float releaseBase = 0.00087994337f * shape + 0.9991f;
+    const float shape = DemoGain_ReleaseShape(r);
+    float releaseBase = DemoGain_ReleaseBase(shape);
 
     const float m = 1.0f - (1.0f - r) * a;
     float slowBase = 0.9999f;
@@ -82,8 +85,7 @@ SDemoGain_TimeConsts DemoGain_ComputeTimeConsts(float a, float r, float q, float
     SDemoGain_TimeConsts out{};
     out.m_fAttack = attack;
 
-    int32_t curve = static_cast<int32_t>(q * 7.0f + 0.5f);
-    if (curve < 1 || curve > 7) curve = 0;
+    const int32_t curve = DemoGain_CurveNumber(q);
     for (int i = 0; i < 4; ++i)
         out.m_fCurve[i] = kGainCurves[curve][i].mSlope * m + kGainCurves[curve][i].mOffset;
 

@@ -21,6 +21,10 @@ inline constexpr const char* cDemoGain_MixID = "Mix";
 inline constexpr const char* cDemoGain_HSwID = "HSw";
 inline constexpr const char* cDemoGain_LinkSwID = "LinkSw";
 
+// The editor's preset buttons: copy the settings to the clipboard as text, and take them back.
+inline constexpr const char* cDemoGain_CopyPresetID = "PR1K";
+inline constexpr const char* cDemoGain_PastePresetID = "PR2K";
+
 // Meter taps of context field 24, in tap order.
 inline constexpr int32_t cDemoGain_NumMeters = 4;
 inline constexpr AAX_CTypeID cDemoGain_MeterID[cDemoGain_NumMeters] = {

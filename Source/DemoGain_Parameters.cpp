@@ -11,59 +11,18 @@
 #include "DemoGain_Alg.h"
 #include "DemoGain_Coefficients.h"
 
-const SDemoGain_ParameterInfo kDemoGain_Parameters[kDemoGain_NumParameters] = {
-    {cDemoGain_BypassID, "Master Bypass", true, 0.0f, 2},
-    {cDemoGain_GainID, "Gain", false, 0.5f, 131},
-    {cDemoGain_HPID, "HP", false, 0.0f, 2},
-    {cDemoGain_BandID, "Band", false, 0.0f, 2},
-    {cDemoGain_AtkID, "Atk", false, 0.5f, 131},
-    {cDemoGain_RlsID, "Rls", false, 0.5f, 131},
-    {cDemoGain_ASwID, "Auto", false, 0.0f, 2},
-    {cDemoGain_UKID, "UK", false, 0.0f, 2},
-    {cDemoGain_VolumeID, "Vol", false, 0.5f, 131},
-    {cDemoGain_HotID, "Hot", false, 0.07f, 131},
-    {cDemoGain_RatioID, "Ratio", false, 0.5f, 8},
-    {cDemoGain_MixID, "Mix", false, 0.0f, 131},
-    {cDemoGain_HSwID, "HarmSw", false, 0.0f, 2},
-    {cDemoGain_LinkSwID, "LinkSw", false, 0.0f, 2},
-};
+#include <iterator>
 
 namespace
 {
-enum class EPacketBuilder
-{
-    SingleValue,
-    Gain,
-    Decay,
-    TimeConsts
-};
-
-struct SPacketRegistration
-{
-    const char* mID;
-    AAX_CFieldIndex mField;
-    EPacketBuilder mBuilder;
-};
-
-// Which parameter drives which context field, in registration order. The four
+// The order of the packet registrations; each row of the table says its field and builder. The four
 // time parameters share the packet of field 16.
-const SPacketRegistration kPacketRegistrations[] = {
-    {cDemoGain_BypassID, eAlgFieldID_Bypass, EPacketBuilder::SingleValue},
-    {cDemoGain_GainID, eAlgFieldID_GainDB, EPacketBuilder::Gain},
-    {cDemoGain_VolumeID, eAlgFieldID_VolumeDB, EPacketBuilder::Decay},
-    {cDemoGain_HPID, eAlgFieldID_HP, EPacketBuilder::SingleValue},
-    {cDemoGain_BandID, eAlgFieldID_Band, EPacketBuilder::SingleValue},
-    {cDemoGain_ASwID, eAlgFieldID_ASw, EPacketBuilder::SingleValue},
-    {cDemoGain_HotID, eAlgFieldID_Hot, EPacketBuilder::SingleValue},
-    {cDemoGain_MixID, eAlgFieldID_Mix, EPacketBuilder::SingleValue},
-    {cDemoGain_AtkID, eAlgFieldID_AttackCoef, EPacketBuilder::TimeConsts},
-    {cDemoGain_RlsID, eAlgFieldID_AttackCoef, EPacketBuilder::TimeConsts},
-    {cDemoGain_RatioID, eAlgFieldID_AttackCoef, EPacketBuilder::TimeConsts},
-    {cDemoGain_UKID, eAlgFieldID_AttackCoef, EPacketBuilder::TimeConsts},
-    {cDemoGain_HSwID, eAlgFieldID_HSw, EPacketBuilder::SingleValue},
-    {cDemoGain_LinkSwID, eAlgFieldID_LinkSw, EPacketBuilder::SingleValue},
+const char* const kPacketRegistrationOrder[] = {
+    cDemoGain_BypassID, cDemoGain_GainID, cDemoGain_VolumeID, cDemoGain_HPID,     cDemoGain_BandID,
+    cDemoGain_ASwID,    cDemoGain_HotID,  cDemoGain_MixID,    cDemoGain_AtkID,    cDemoGain_RlsID,
+    cDemoGain_RatioID,  cDemoGain_UKID,   cDemoGain_HSwID,    cDemoGain_LinkSwID,
 };
-
+static_assert(std::size(kPacketRegistrationOrder) == kDemoGain_NumParameters);
 } // namespace
 
 AAX_IEffectParameters* AAX_CALLBACK DemoGain_Parameters::Create()
@@ -89,23 +48,24 @@ AAX_Result DemoGain_Parameters::EffectInit()
         mParameterManager.AddParameter(parameter);
     }
 
-    for (const SPacketRegistration& registration : kPacketRegistrations)
+    for (const char* id : kPacketRegistrationOrder)
     {
-        switch (registration.mBuilder)
+        const SDemoGain_ParameterInfo& info = *DemoGain_FindParameter(id);
+        switch (info.mBuilder)
         {
-        case EPacketBuilder::SingleValue:
-            mPacketDispatcher.RegisterPacket(registration.mID, registration.mField);
+        case EDemoGain_PacketBuilder::SingleValue:
+            mPacketDispatcher.RegisterPacket(info.mID, info.mPacketField);
             break;
-        case EPacketBuilder::Gain:
-            mPacketDispatcher.RegisterPacket(registration.mID, registration.mField, this,
+        case EDemoGain_PacketBuilder::Gain:
+            mPacketDispatcher.RegisterPacket(info.mID, info.mPacketField, this,
                                              &DemoGain_Parameters::UpdatePacket_Gain);
             break;
-        case EPacketBuilder::Decay:
-            mPacketDispatcher.RegisterPacket(registration.mID, registration.mField, this,
+        case EDemoGain_PacketBuilder::Decay:
+            mPacketDispatcher.RegisterPacket(info.mID, info.mPacketField, this,
                                              &DemoGain_Parameters::UpdatePacket_Decay);
             break;
-        case EPacketBuilder::TimeConsts:
-            mPacketDispatcher.RegisterPacket(registration.mID, registration.mField, this,
+        case EDemoGain_PacketBuilder::TimeConsts:
+            mPacketDispatcher.RegisterPacket(info.mID, info.mPacketField, this,
                                              &DemoGain_Parameters::UpdatePacket_TimeConsts);
             break;
         }

@@ -6,24 +6,9 @@
 
 #include "AAX_CEffectParameters.h"
 #include "DemoGain_Defs.h"
-
-#include <cstdint>
+#include "DemoGain_ParametersTable.h"
 
 class AAX_IEffectParameters;
-
-// One row of the parameter set, in the order EffectInit adds them (the index
-// is the parameter's place in this table).
-struct SDemoGain_ParameterInfo
-{
-    const char* mID;
-    const char* mName;
-    bool mIsBool;
-    float mDefault;
-    uint32_t mNumSteps;
-};
-
-inline constexpr int32_t kDemoGain_NumParameters = 14;
-extern const SDemoGain_ParameterInfo kDemoGain_Parameters[kDemoGain_NumParameters];
 
 class DemoGain_Parameters : public AAX_CEffectParameters
 {

@@ -4,20 +4,23 @@
 # cli-bench.sh - grolt render's wall time on a long stereo 24-bit WAV and on its FLAC, beside the
 # tools an engineer would otherwise reach for, all in one sitting: sox copying the file and sox
 # compand, ffmpeg's acompressor, and x42 darc through lv2file. Each command runs on every core and
-# pinned to two (taskset -c 0,1). The figures are medians of N runs after one warm-up; the
-# commands take turns, so a noisy neighbour spreads over all of them.
+# pinned to two (taskset -c 0,1, or the cores --pin names). The figures are medians of N runs after
+# one warm-up; the commands take turns, so a noisy neighbour spreads over all of them.
 #
 # The targets it checks, for each input and each core count:
 #   grolt <= 0.8 x sox compand          grolt <= darc through lv2file
 #   grolt <= 1.5 x (sox copy + the plug-in's own time, from grolt's summary)
 # and grolt's largest memory on the whole file against a tenth of it (flat with the length).
 #
-# usage: bash Bench/Cli/cli-bench.sh [--build DIR] [--baseline DIR] [--minutes M] [--runs N] [--install]
+# usage: bash Bench/Cli/cli-bench.sh [--build DIR] [--baseline DIR] [--minutes M] [--runs N] [--pin CPUS]
+#                                    [--install]
 #   --build DIR   our build folder with bin/grolt and bin/lv2-signal (default: build)
 #   --baseline DIR  another build of grolt (say the tree before a change): its rows run in turn
 #                 with the others, so a before and after come from one sitting
 #   --minutes M   length of the test file (default 10)
 #   --runs N      counted runs per command (default 3)
+#   --pin CPUS    the two cores of the pinned runs, as taskset takes them (default 0,1; on a shared
+#                 machine, two that mpstat shows idle)
 #   --install     apt-get install sox, ffmpeg and x42-plugins first (root; for this measurement
 #                 only, never part of CI); a tool that is missing is left out of the table
 # Output: the table on stdout; the files and raw times in $CLI_BENCH_OUT (default: a temporary
@@ -28,6 +31,7 @@ BUILD=build
 BASELINE=
 MINUTES=10
 RUNS=3
+PIN=0,1
 INSTALL=0
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -35,8 +39,9 @@ while [ $# -gt 0 ]; do
     --baseline) BASELINE=$(cd "$2" && pwd); shift ;;
     --minutes) MINUTES=$2; shift ;;
     --runs) RUNS=$2; shift ;;
+    --pin) PIN=$2; shift ;;
     --install) INSTALL=1 ;;
-    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -101,7 +106,7 @@ run_once() { # CPUS COMMAND -> seconds
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A seconds
-for cpus in all 0,1; do
+for cpus in all $PIN; do
     for entry in "${commands[@]}"; do run_once "$cpus" "${entry#*|}" >/dev/null; done # warm-up
     for ((r = 0; r < RUNS; ++r)); do
         for entry in "${commands[@]}"; do
@@ -122,15 +127,15 @@ plugin_seconds() { # EXT
 maxrss() { /usr/bin/time -f %M "$GROLT" render -q --no-progress "$1" "$WORK/rss.wav" 2>&1 >/dev/null | tail -1; }
 
 printf '%s\n' "grolt render, ${MINUTES} min stereo 24-bit at 48 kHz, median of $RUNS runs, wall seconds"
-printf '%-26s %10s %10s\n' "command" "all cores" "2 cores"
+printf '%-26s %10s %10s\n' "command" "all cores" "cores $PIN"
 for entry in "${commands[@]}"; do
     name=${entry%%|*}
-    printf '%-26s %10.2f %10.2f\n' "$name" "${seconds[$name|all]}" "${seconds[$name|0,1]}"
+    printf '%-26s %10.2f %10.2f\n' "$name" "${seconds[$name|all]}" "${seconds[$name|$PIN]}"
 done
 for ext in wav flac; do
     plugin=$(plugin_seconds $ext)
     printf '\n%s: the plug-in alone %.2f s\n' "$ext" "$plugin"
-    for cpus in all 0,1; do
+    for cpus in all $PIN; do
         g=${seconds["grolt $ext|$cpus"]}
         line="  $cpus cores:"
         if [ -n "${seconds["sox compand $ext|$cpus"]:-}" ]; then

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 #include "grolt/host/Instance.h"
+#include "grolt/host/ParameterTable.h"
 
 #include "AAX_IString.h"
 #include "grolt/host/FloatEnvironment.h"
@@ -408,6 +409,7 @@ std::optional<ParameterInfo> Instance::parameterInfo(std::string_view id) const
     if (mParameters->GetParameterStringFromValue(name.c_str(), info.defaultValue, &display,
                                                  int32_t(AAX_CString::kMaxLength)) == AAX_SUCCESS)
         info.defaultText = display.Get();
+    info.unit = parameterTable(mEffect).find(name);
     return info;
 }
 

@@ -3,6 +3,8 @@
 #include "grolt/host/Module.h"
 
 #include "AAX_Exports.h"
+#include "AAX_ParameterTable.h"
+#include "grolt/host/ParameterTable.h"
 #include "grolt/host/Result.h"
 
 #include <dlfcn.h>
@@ -144,6 +146,22 @@ Module::Module(const std::filesystem::path& pathOrBundle) : mLibrary(std::make_s
     }
     if (library.description.effects.empty())
         throw HostError("module '" + library.path.string() + "' describes no effect");
+
+    // What the module says its parameters mean, when it says it.
+    if (const auto getTable =
+            reinterpret_cast<ACFGetParameterTableProc>(dlsym(library.handle, "ACFGetParameterTable")))
+        for (EffectDescription& effect : library.description.effects)
+            if (const AAX_SParameterTable* published = getTable(effect.effectID.c_str()))
+            {
+                try
+                {
+                    effect.parameterTable = std::make_shared<const ParameterTable>(*published);
+                }
+                catch (const HostError& error)
+                {
+                    throw HostError("module '" + library.path.string() + "': " + error.what());
+                }
+            }
 }
 
 Module::~Module() = default;

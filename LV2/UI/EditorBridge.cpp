@@ -6,7 +6,7 @@
 
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 #include "grolt/host/Result.h"
 
 #include <algorithm>
@@ -92,11 +92,15 @@ void EditorBridge::portEvent(uint32_t index, float value)
         // Taps by the meter's identifier: the mono plug-in has no port for the second gain
         // reduction, which its chain fills with the first one's value, so it follows the first.
         const host::Controller& controller = mInstance->controller();
+        const host::ParameterTable& table = host::parameterTable(mInstance->effect());
         for (int32_t tap = 0; tap < controller.meterCount(); ++tap)
+        {
+            const host::MeterLabel* meter = table.meter(controller.meterID(tap));
             if (controller.meterID(tap) == port.meterID ||
-                (mLayout.channels == 1 && port.scale == MeterScale::GainReduction &&
-                 controller.meterID(tap) == AAX_FourCC("mtGR")))
+                (mLayout.channels == 1 && port.scale == MeterScale::GainReduction && meter &&
+                 meter->stereoOnly))
                 mTaps[size_t(tap)] = meterPortToTap(port, value);
+        }
         // Each notification counts as a block: the editor reads the peak since its last read.
         mInstance->controller().recordBlockTaps(mTaps.data());
         return;
@@ -165,7 +169,7 @@ std::string EditorBridge::controlAt(double x, double y)
 {
     NSViewAccessibility* const face = mWindow->nativeView().Accessibility();
     if (!face) return {};
-    for (const host::ParameterUnit& unit : host::parameterUnits())
+    for (const host::ParameterUnit& unit : host::parameterTable(mInstance->effect()).units())
     {
         std::string id(unit.id);
         double rect[4] = {};
@@ -178,7 +182,7 @@ std::string EditorBridge::controlAt(double x, double y)
 
 std::string EditorBridge::tooltipText(const std::string& parameterID)
 {
-    const host::ParameterUnit* const unit = host::findParameterUnit(parameterID);
+    const host::ParameterUnit* const unit = host::parameterTable(mInstance->effect()).find(parameterID);
     if (!unit) return {};
     return ui::tooltipText(*unit, mInstance->parameterValue(parameterID), mLayout.channels == 1);
 }

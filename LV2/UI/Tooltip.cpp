@@ -7,7 +7,7 @@ namespace grolt::lv2::ui
 std::string tooltipText(const host::ParameterUnit& unit, double normalized, bool mono)
 {
     const std::string name(unit.name);
-    if (mono && unit.id == "LinkSw") return name + ": no effect on a mono track";
+    if (mono && unit.stereoOnly) return name + ": no effect on a mono track";
     const std::string value = unit.formatNormalized(normalized);
     if (unit.kind == host::UnitKind::Enumeration)
     {

@@ -8,7 +8,7 @@
 // Every call belongs to the UI thread.
 #pragma once
 
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <cstdint>
 #include <string>

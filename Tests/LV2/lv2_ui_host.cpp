@@ -30,7 +30,8 @@
 //
 // Except in server-loss, everything runs on the main thread: the "audio" blocks are run between
 // idle calls, as a host's audio thread would run them between the UI's.
-#include "grolt/host/ParameterUnits.h"
+#include "SharedModule.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -146,8 +147,13 @@ public:
         const LV2_Feature* features[] = {&mapFeature, nullptr};
         mHandle = descriptor->instantiate(descriptor, kRate, bundle.c_str(), features);
         if (!mHandle) throw std::runtime_error("the plug-in did not instantiate");
-        // "enabled" first, then the parameters' defaults in their units, in parameter order.
-        const auto units = grolt::host::parameterUnits();
+        // "enabled" first, then the parameters' defaults in their units, in parameter order, from the
+        // module the plug-in itself loaded (a second load would start the module twice).
+        const auto* access = static_cast<const grolt::lv2::SharedModuleAccess*>(
+            descriptor->extension_data ? descriptor->extension_data(grolt::lv2::kSharedModuleUri) : nullptr);
+        mModule = access && access->acquire ? access->acquire(bundle.c_str()) : nullptr;
+        if (!mModule) throw std::runtime_error("the plug-in shares no module");
+        const auto units = grolt::host::parameterTable(mModule->effect()).units();
         if (units.size() != kControls)
             throw std::runtime_error("the parameter table does not match the stereo ports");
         values[0] = 1.0f;
@@ -196,6 +202,7 @@ public:
 
 private:
     const LV2_Descriptor* mDescriptor;
+    std::shared_ptr<grolt::host::Module> mModule;
     LV2_Handle mHandle = nullptr;
     std::vector<float> mAudio[4] = {std::vector<float>(kBlock), std::vector<float>(kBlock),
                                     std::vector<float>(kBlock), std::vector<float>(kBlock)};

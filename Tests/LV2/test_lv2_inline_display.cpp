@@ -5,7 +5,7 @@
 #include "Lv2TestHost.h"
 
 #include "InlineDisplayExtension.h"
-#include "grolt/host/ParameterUnits.h"
+#include "PluginTable.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@ namespace
 {
 constexpr double kRate = 48000.0;
 // Gain well up (the knob at 0.9), as the port takes it: in dB.
-const float kHotGain = float(host::findParameterUnit("Gain")->toUnit(0.9));
+const float kHotGain =
+    float(testsupport::PluginUnit(std::string(GROLT_LV2_BUNDLE_DIR) + "/" + GROLT_LV2_MODULE_BUNDLE, "Gain")
+              ->toUnit(0.9));
 
 // The host's side of the extension: counts requests and when in audio time they came.
 struct DisplayHost

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The one conversion between port values and normalized values, on ports built by hand:
 // a parameter with a unit, one the unit table does not know, and the "enabled" port.
+#include "PluginTable.h"
 #include "PortLayout.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@ namespace grolt::lv2
 {
 namespace
 {
+const std::string kModule = std::string(GROLT_LV2_BUNDLE_DIR) + "/" + GROLT_LV2_MODULE_BUNDLE;
+
 Port parameterPort(const char* id)
 {
     Port port;
     port.kind = PortKind::Parameter;
     port.parameterID = id;
-    port.unit = host::findParameterUnit(id);
+    port.unit = testsupport::PluginUnit(kModule, id);
     return port;
 }
 

@@ -305,7 +305,7 @@ TEST_P(Lv2State, ChunkToPortsToChunkKeepsEveryValueExactly)
     std::mt19937 random(14);
     std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
     size_t checked = 0;
-    for (const host::ParameterUnit& unit : host::parameterUnits())
+    for (const host::ParameterUnit& unit : host::parameterTable(effect).units())
     {
         if (unit.id == "MasterBypassID") continue;
         std::vector<double> values;

@@ -167,6 +167,8 @@ TEST(Lv2UiScale, TheHostsFactorFirstThenTheDesktopsThenTheServersDpi)
     EXPECT_NEAR(*screenDpi(1920, 254), 192.0, 1e-9);
 }
 
+std::shared_ptr<host::Module> testModule();
+
 TEST(Lv2UiTooltip, NamesTheControlAndItsValueInUnits)
 {
     struct Case
@@ -194,7 +196,7 @@ TEST(Lv2UiTooltip, NamesTheControlAndItsValueInUnits)
     };
     for (const Case& c : cases)
     {
-        const host::ParameterUnit* unit = host::findParameterUnit(c.id);
+        const host::ParameterUnit* unit = host::parameterTable(testModule()->effect()).find(c.id);
         ASSERT_NE(unit, nullptr) << c.id;
         EXPECT_EQ(tooltipText(*unit, c.normalized, c.mono), c.want) << c.id << " " << c.normalized;
     }

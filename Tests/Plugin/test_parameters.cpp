@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
 
 using namespace grolt::test;
 
@@ -268,6 +270,44 @@ TEST_F(ParametersTest, FirstGenerationPostsEveryFieldWithTheDefaults)
 
     // Nothing changed, nothing is posted.
     EXPECT_TRUE(Generate().empty());
+}
+
+// The chain's tests and benchmarks fill their contexts through the table instead of the handlers: both
+// roads must give the same bits in every field, over settings that take each curve and switch.
+TEST_F(ParametersTest, TableFieldsAreTheFieldsTheHandlersPost)
+{
+    std::mt19937 random(27);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        Init(rate);
+        for (int round = 0; round < 40; ++round)
+        {
+            float values[kDemoGain_NumParameters] = {};
+            for (int32_t i = 0; i < kDemoGain_NumParameters; ++i)
+            {
+                const SDemoGain_ParameterInfo& info = kDemoGain_Parameters[i];
+                // Switches and curves on their positions, as hosts leave them; the rest anywhere.
+                const float v = uniform(random);
+                values[i] = info.mNumSteps <= 8
+                                ? std::round(v * float(info.mNumSteps - 1)) / float(info.mNumSteps - 1)
+                                : v;
+                Set(info.mID, double(values[i]));
+            }
+            const auto posted = Generate();
+            float fields[kDemoGain_NumDataFields] = {};
+            DemoGain_FieldsFromParameters(values, rate, fields);
+            for (AAX_CFieldIndex field = 0; field < kDemoGain_NumDataFields; ++field)
+            {
+                SCOPED_TRACE("field " + std::to_string(field) + " at " + std::to_string(rate));
+                ASSERT_TRUE(posted.count(field));
+                if (field == eAlgFieldID_Bypass)
+                    EXPECT_EQ(float(posted.at(field).AsInt()), fields[field]);
+                else
+                    EXPECT_EQ(posted.at(field).AsFloat(), fields[field]);
+            }
+        }
+    }
 }
 
 TEST_F(ParametersTest, DispatchRunsInByteOrderOfTheIdentifiers)

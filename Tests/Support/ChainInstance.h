@@ -7,11 +7,13 @@
 
 #include "DemoGain_Alg.h"
 #include "DemoGain_Coefficients.h"
+#include "DemoGain_ParametersTable.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace grolt::chaintest
@@ -106,29 +108,28 @@ public:
     {
         m_settings = s;
         m_bypass = s.bypass;
-        m_fields[eAlgFieldID_GainDB] = DemoGain_DecibelsFromParam(s.gain);
-        m_fields[eAlgFieldID_GainLin] = DemoGain_LinearFromDecibels(m_fields[eAlgFieldID_GainDB]);
-        m_fields[eAlgFieldID_VolumeDB] = DemoGain_DecibelsFromParam(s.volume);
-        m_fields[eAlgFieldID_VolumeLin] = DemoGain_LinearFromDecibels(m_fields[eAlgFieldID_VolumeDB]);
-        m_fields[eAlgFieldID_HP] = s.hp;
-        m_fields[eAlgFieldID_Band] = s.band;
-        m_fields[eAlgFieldID_Atk] = s.atk;
-        m_fields[eAlgFieldID_Rls] = s.rls;
-        m_fields[eAlgFieldID_ASw] = 0.0f;
-        m_fields[eAlgFieldID_UK] = s.uk;
-        m_fields[eAlgFieldID_Hot] = s.hot;
-        m_fields[eAlgFieldID_Ratio] = s.ratio;
-        m_fields[eAlgFieldID_Mix] = s.mix;
-        m_fields[eAlgFieldID_HSw] = s.hsw;
-        m_fields[eAlgFieldID_LinkSw] = s.link;
-        // The packet handlers' own arithmetic, so the chain's tests run on the plug-in's coefficients.
-        const SDemoGain_TimeConsts tc = DemoGain_ComputeTimeConsts(s.atk, s.rls, s.ratio, s.uk, m_sampleRate);
-        m_fields[eAlgFieldID_AttackCoef] = tc.m_fAttack;
-        m_fields[eAlgFieldID_ReleaseCoef] = tc.m_fRelease;
-        m_fields[eAlgFieldID_SlowCoef] = tc.m_fSlow;
-        m_fields[eAlgFieldID_Threshold] = tc.m_fThreshold;
-        for (int j = 0; j < 4; ++j)
-            m_fields[eAlgFieldID_CurveC0 + j] = tc.m_fCurve[j];
+        // The parameter table's own road from values to fields, with the packet handlers' arithmetic, so
+        // the chain's tests run on the plug-in's coefficients. "Auto" is the editor's: off.
+        const std::pair<const char*, float> values[] = {
+            {cDemoGain_BypassID, float(s.bypass)},
+            {cDemoGain_GainID, s.gain},
+            {cDemoGain_VolumeID, s.volume},
+            {cDemoGain_HPID, s.hp},
+            {cDemoGain_BandID, s.band},
+            {cDemoGain_AtkID, s.atk},
+            {cDemoGain_RlsID, s.rls},
+            {cDemoGain_ASwID, 0.0f},
+            {cDemoGain_UKID, s.uk},
+            {cDemoGain_HotID, s.hot},
+            {cDemoGain_RatioID, s.ratio},
+            {cDemoGain_MixID, s.mix},
+            {cDemoGain_HSwID, s.hsw},
+            {cDemoGain_LinkSwID, s.link},
+        };
+        float byIndex[kDemoGain_NumParameters] = {};
+        for (const auto& [id, value] : values)
+            byIndex[DemoGain_FindParameter(id) - kDemoGain_Parameters] = value;
+        DemoGain_FieldsFromParameters(byIndex, m_sampleRate, m_fields);
     }
 
     void Reset() { DemoGain_InitAlgState(m_state, m_sampleRate); }

@@ -7,6 +7,7 @@
 
 #include "BitCompare.h"
 #include "PortLayout.h"
+#include "PluginTable.h"
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -199,7 +200,8 @@ public:
         grolt::lv2::Port port;
         port.kind = grolt::lv2::PortKind::Parameter;
         port.parameterID = symbol;
-        port.unit = grolt::host::findParameterUnit(symbol);
+        port.unit = grolt::testsupport::PluginUnit(
+            std::string(GROLT_LV2_BUNDLE_DIR) + "/" + GROLT_LV2_MODULE_BUNDLE, symbol);
         return grolt::lv2::normalizedToPort(port, normalized);
     }
     float get(const std::string& symbol) const { return mValues.at(index(symbol)); }

@@ -346,6 +346,19 @@ void AudioWriter::fail(const char* libraryReason)
     if (mSink->error != 0) throwWriteError(mName, mSink->error);
     throw ProcessingFailure("cannot write '" + mName + "': " + libraryReason);
 }
+namespace
+{
+// std::nearbyint in the default rounding mode without a call into the library (the output's
+// hottest loop): adding and taking away 1.5 * 2^52 leaves a double rounded to an integer, ties
+// to even, below 2^51. Values beyond that are far past every clipping limit and stay so, so the
+// written steps are the same.
+double nearestStep(double x)
+{
+    constexpr double kRounder = 6755399441055744.0;
+    return (x + kRounder) - kRounder;
+}
+} // namespace
+
 void AudioWriter::write(const float* interleaved, long long frames)
 {
     const size_t count = size_t(frames) * size_t(mChannels);
@@ -375,6 +388,7 @@ void AudioWriter::write(const float* interleaved, long long frames)
         // bits, as libsndfile takes integers for every integer encoding.
         const double scale = std::ldexp(1.0, mFormat.bits - 1);
         const double top = scale - 1.0;
+        const double unit = 1.0 / scale; // a power of two: multiplying by it is dividing exactly
         const int shift = 32 - mFormat.bits;
         double largest = 0.0;
         // Dither goes by stretches of the file, on a grid of its own frames whatever the writes:
@@ -397,7 +411,7 @@ void AudioWriter::write(const float* interleaved, long long frames)
                     dither = exact != std::nearbyint(exact);
                 }
             }
-            double step = std::nearbyint(double(interleaved[i]) * scale + (dither ? mNoise.next() : 0.0));
+            double step = nearestStep(double(interleaved[i]) * scale + (dither ? mNoise.next() : 0.0));
             if (step > top || step < -scale)
             {
                 ++mClipped;
@@ -405,7 +419,7 @@ void AudioWriter::write(const float* interleaved, long long frames)
             }
             largest = std::max(largest, std::fabs(step));
             mIntegers[i] = int32_t(uint32_t(int32_t(step)) << shift);
-            mSteps[i] = float(step / scale);
+            mSteps[i] = float(step * unit);
         }
         mWritten = mSteps.get();
         mPeak = std::max(mPeak, largest / scale);

@@ -4,6 +4,8 @@
 
 #include "Errors.h"
 
+#include "grolt/host/ParameterTable.h"
+
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
 #include "NSView.h"
@@ -15,8 +17,6 @@ namespace grolt::tool
 {
 namespace
 {
-constexpr const char* kVolumeID = "Volume";
-
 // Steps within one ramp agree to rounding; a new measurement changes the step by a tenth of
 // it or more.
 bool sameStep(double a, double b)
@@ -106,7 +106,8 @@ void ModulePasteboard::clear()
     mClear();
 }
 
-EditorSession::EditorSession(const host::Module& module, host::Instance& instance) : mInstance(instance)
+EditorSession::EditorSession(const host::Module& module, host::Instance& instance)
+    : mInstance(instance), mVolumeID(host::parameterTable(instance.effect()).command("auto-volume"))
 {
     const host::EffectDescription& effect = instance.effect();
     const auto create =
@@ -222,10 +223,10 @@ void EditorSession::recordVolumeRequests(size_t before, VolumeRequest::Source so
     const std::vector<host::SetRequest> pending = mInstance.automation().pendingRequests();
     if (pending.size() <= before) return;
     // Nothing is applied while the editor is in a call, so this is the value it saw.
-    const double current = mInstance.parameterValue(kVolumeID);
+    const double current = mInstance.parameterValue(mVolumeID);
     for (size_t i = before; i < pending.size(); ++i)
     {
-        if (pending[i].id != kVolumeID) continue;
+        if (pending[i].id != mVolumeID) continue;
         VolumeRequest request;
         request.source = source;
         request.seconds = seconds;

@@ -118,6 +118,8 @@ private:
                               const std::string& cause);
 
     host::Instance& mInstance;
+    // The parameter the editor's automatic volume moves, as the plug-in names it.
+    std::string mVolumeID;
     std::unique_ptr<AAX_IEffectGUI> mGui;
     std::unique_ptr<host::EditorWindow> mWindow;
     std::vector<std::string> mUpdated;

@@ -11,10 +11,11 @@
 #include "grolt/host/Instance.h"
 #include "grolt/host/Latency.h"
 #include "grolt/host/Module.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 #include "grolt/host/Result.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace grolt::tool
@@ -151,7 +152,7 @@ void printParameterTable(const EffectDescription& effect, const std::vector<Para
     const ParameterUnit* curves = nullptr;
     for (const ParameterInfo& parameter : parameters)
     {
-        const ParameterUnit* unit = findParameterUnit(parameter.id);
+        const ParameterUnit* unit = parameter.unit;
         if (!unit)
         {
             std::printf("  %-15s %-10s %-5s %-22s %-14s\n", parameter.id.c_str(), parameter.name.c_str(), "-",
@@ -353,7 +354,7 @@ void printJson(const Module& module, const std::vector<ParameterInfo>& parameter
         json.key("type").value(parameter.type == AAX_eParameterType_Discrete ? "discrete" : "continuous");
         json.key("automatable").value(parameter.automatable);
         json.key("defaultText").value(parameter.defaultText);
-        if (const ParameterUnit* unit = findParameterUnit(parameter.id))
+        if (const ParameterUnit* unit = parameter.unit)
         {
             json.key("label").value(unit->name);
             json.key("unit").value(unit->unit);
@@ -419,10 +420,20 @@ int runChunk(const CommonOptions& common, const std::filesystem::path& file)
                          header.dataSize, fourCCText(header.manufacturerID).c_str(),
                          fourCCText(header.productID).c_str(), fourCCText(header.plugInID).c_str());
         }
+        // The units are the plug-in's; without it the stored values are shown alone.
+        std::optional<Module> module;
+        try
+        {
+            module.emplace(loadPlugin(common));
+        }
+        catch (const std::exception&)
+        {
+        }
+        const ParameterTable& table = module ? parameterTable(module->effect()) : ParameterTable::empty();
         for (const ChunkValue& value : decodeChunkValues(chunkData(record)))
         {
             // The stored value first, as scripts read it; its meaning in units beside it.
-            const ParameterUnit* unit = findParameterUnit(value.name);
+            const ParameterUnit* unit = table.find(value.name);
             const bool numeric = value.kind != ChunkValue::Kind::Text;
             const double normalized =
                 value.kind == ChunkValue::Kind::Double || value.kind == ChunkValue::Kind::Float

@@ -9,9 +9,9 @@
 #include "Settings.h"
 
 #include "grolt/host/Chunk.h"
-#include "grolt/host/FactoryPresets.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
+#include "grolt/host/ParameterTable.h"
 #include "grolt/host/Result.h"
 
 #include <cstdio>
@@ -19,9 +19,11 @@
 
 namespace grolt::tool
 {
-int runPresetList(const CommonOptions&)
+int runPresetList(const CommonOptions& common)
 {
-    for (const host::PresetDefinition& preset : host::presetDefinitions())
+    // The presets are the plug-in's own.
+    const host::Module module = loadPlugin(common);
+    for (const host::PresetDefinition& preset : host::parameterTable(module.effect()).presets())
         std::printf("%-16s %-16s %s\n", preset.slug.c_str(), preset.label.c_str(), preset.comment.c_str());
     return kExitOK;
 }
@@ -60,7 +62,7 @@ int runPresetCopy(const CommonOptions& common, const PresetCopyOptions& options)
     ModulePasteboard pasteboard(module);
     EditorSession editor(module, *instance);
     pasteboard.clear();
-    editor.press("PR1K");
+    editor.press(host::parameterTable(effect).command("copy-preset"));
     const std::optional<std::string> text = pasteboard.copyString();
     if (!text) throw ProcessingFailure("the editor's Copy button put no text on the clipboard");
     std::fwrite(text->data(), 1, text->size(), stdout);

@@ -27,7 +27,7 @@
 #include "grolt/host/Instance.h"
 #include "grolt/host/Latency.h"
 #include "grolt/host/Module.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 #include "grolt/host/Result.h"
 
 #include <sndfile.h>
@@ -375,27 +375,26 @@ std::string valueText(double value)
 }
 
 // A parameter's value as a person reads it: in its unit, where the table knows one.
-std::string unitText(const std::string& id, double normalized)
+std::string unitText(const host::ParameterTable& table, const std::string& id, double normalized)
 {
-    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    const host::ParameterUnit* unit = table.find(id);
     return unit ? unit->formatNormalized(normalized) : valueText(normalized);
 }
 
 // The same with the normalized value beside it, for scripts that set it back.
-std::string unitAndValueText(const std::string& id, double normalized)
+std::string unitAndValueText(const host::ParameterTable& table, const std::string& id, double normalized)
 {
-    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    const host::ParameterUnit* unit = table.find(id);
     return unit ? unit->formatNormalized(normalized) + " (" + valueText(normalized) + ")"
                 : valueText(normalized);
 }
 
-constexpr const char* kVolumeId = "Volume";
-
 // The editor's volume changes: each compensation for an edit on a line, and each ramp of the
 // automatic volume as one line from where it started to where it heads, not one a step.
-void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& requests, long long ticks,
-                         double fps)
+void printVolumeRequests(std::FILE* out, const host::ParameterTable& table,
+                         const std::vector<VolumeRequest>& requests, long long ticks, double fps)
 {
+    const std::string volumeId = table.command("auto-volume");
     std::fprintf(out, "  editor          %g ticks a second of audio time, %lld tick%s\n", fps, ticks,
                  ticks == 1 ? "" : "s");
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
@@ -408,8 +407,8 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
         if (request.source == VolumeRequest::Source::Compensation)
         {
             std::fprintf(out, "  volume          %.3f s  %s, compensation for %s (was %s)\n", request.seconds,
-                         unitAndValueText(kVolumeId, request.value).c_str(), request.cause.c_str(),
-                         unitText(kVolumeId, request.before).c_str());
+                         unitAndValueText(table, volumeId, request.value).c_str(), request.cause.c_str(),
+                         unitText(table, volumeId, request.before).c_str());
             continue;
         }
         ++automatic;
@@ -421,31 +420,33 @@ void printVolumeRequests(std::FILE* out, const std::vector<VolumeRequest>& reque
             std::fprintf(out,
                          "  auto ramp       %.3f s  measurement %zu: from %s, %zu step%s to %s at %.3f s, "
                          "heading for %s\n",
-                         request.seconds, nextRamp + 1, unitText(kVolumeId, request.before).c_str(),
+                         request.seconds, nextRamp + 1, unitText(table, volumeId, request.before).c_str(),
                          ramp.end - ramp.first, ramp.end - ramp.first == 1 ? "" : "s",
-                         unitText(kVolumeId, end.value).c_str(), end.seconds,
-                         unitAndValueText(kVolumeId, ramp.target).c_str());
+                         unitText(table, volumeId, end.value).c_str(), end.seconds,
+                         unitAndValueText(table, volumeId, ramp.target).c_str());
             ++nextRamp;
         }
     }
     if (last)
         std::fprintf(out, "  auto volume     %zu measurement%s, %zu value%s, the last %s at %.3f s\n",
                      ramps.size(), ramps.size() == 1 ? "" : "s", automatic, automatic == 1 ? "" : "s",
-                     unitAndValueText(kVolumeId, last->value).c_str(), last->seconds);
+                     unitAndValueText(table, volumeId, last->value).c_str(), last->seconds);
     else
         std::fprintf(out, "  auto volume     no changes (it answers the user's edits: --edit)\n");
 }
 
-std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
+std::vector<PlotMarker> plotMarkers(const host::ParameterTable& table,
+                                    const std::vector<TimedChange>& changes,
                                     const std::vector<VolumeRequest>& requests)
 {
+    const std::string volumeId = table.command("auto-volume");
     std::vector<PlotMarker> markers;
     for (const TimedChange& change : changes)
         markers.push_back(
             {change.kind == TimedChange::Kind::Edit ? PlotMarker::Kind::Edit : PlotMarker::Kind::Automation,
              change.seconds,
              change.id + " " +
-                 (change.notches != 0.0 ? change.valueText : unitText(change.id, change.value))});
+                 (change.notches != 0.0 ? change.valueText : unitText(table, change.id, change.value))});
     const std::vector<VolumeRamp> ramps = findVolumeRamps(requests);
     for (size_t i = 0; i < requests.size(); ++i)
     {
@@ -453,7 +454,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         if (request.source == VolumeRequest::Source::Compensation)
         {
             markers.push_back({PlotMarker::Kind::Compensation, request.seconds,
-                               "Volume " + unitText(kVolumeId, request.value)});
+                               "Volume " + unitText(table, volumeId, request.value)});
             continue;
         }
         const auto ramp =
@@ -461,7 +462,7 @@ std::vector<PlotMarker> plotMarkers(const std::vector<TimedChange>& changes,
         if (ramp != ramps.end())
             markers.push_back({PlotMarker::Kind::Measurement, request.seconds,
                                "auto " + std::to_string(ramp - ramps.begin() + 1) + " \xE2\x86\x92 " +
-                                   unitText(kVolumeId, ramp->target)});
+                                   unitText(table, volumeId, ramp->target)});
         else
             markers.push_back({PlotMarker::Kind::AutomaticVolume, request.seconds, {}});
     }
@@ -602,7 +603,6 @@ std::string plural(long long count, const char* word)
 }
 
 constexpr const char* kBypassId = "MasterBypassID";
-constexpr const char* kAutoId = "ASw";
 
 // Every parameter as the render starts, in its unit ("Gain", "+8.0 dB"); the bypass as the host's.
 std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance& instance,
@@ -613,7 +613,7 @@ std::vector<std::pair<std::string, std::string>> settingsInUnits(const Instance&
     {
         const double value =
             parameter.id == kBypassId ? (fade.bypassed() ? 1.0 : 0.0) : instance.parameterValue(parameter.id);
-        const host::ParameterUnit* unit = host::findParameterUnit(parameter.id);
+        const host::ParameterUnit* unit = parameter.unit;
         settings.emplace_back(unit ? std::string(unit->name) : parameter.id,
                               unit ? unit->formatNormalized(value) : valueText(value));
     }
@@ -734,136 +734,214 @@ enum class SummaryForm
     Line
 };
 
-int renderOne(const CommonOptions& common, const RenderOptions& options, SummaryForm form)
+// A render in stages, each on what the one before it made: the plan (the options checked and
+// every output named, before any file is made), the input opened, the plug-in set up, the
+// outputs opened under temporary names, the run, the outputs finished and named, and the
+// summary measured and reported.
+
+// What the options ask for, checked, and where each output goes; nothing is opened yet.
+struct RenderPlan
 {
-    const auto wallStart = std::chrono::steady_clock::now();
-    // Everything that can be checked is checked before any file is made.
+    int block = 0;
+    // Automation first: at the same time, the lane's value is there before the user's gesture.
+    std::vector<TimedChange> changes;
+    double fps = 0.0;
+    // Asked for by --edit or --editor-fps; "Auto" on asks for it too, once the settings are in.
+    bool editorDuringRender = false;
+    PlotSize plotSize;
+    std::filesystem::path outPath;
+    // OUT first, then those of --taps, --save-chunk and --plot that were asked for.
+    std::vector<std::pair<std::string, OutputPlan>> outputs;
+    // With an output on standard output, the summary goes to standard error.
+    std::FILE* report = stdout;
+    std::optional<std::string> presetText;
+
+    const OutputPlan& audio() const { return outputs.front().second; }
+};
+
+// What needs no file: the block size, the settings, the timed changes, the editor's rate and
+// the plot's size.
+RenderPlan checkOptions(const RenderOptions& options)
+{
     if (options.blockSize < 1 || options.blockSize > kMaxBlock)
         throw BadInput("--block must be between 1 and 65536 samples, not " +
                        std::to_string(options.blockSize));
-    const int block = int(options.blockSize);
-
+    RenderPlan plan;
+    plan.block = int(options.blockSize);
     for (const std::string& setting : options.settings)
         splitSetting(setting);
-    if (options.preset) factoryPresetSettings(*options.preset);
-    // Automation first: at the same time, the lane's value is there before the user's gesture.
-    std::vector<TimedChange> changes;
     for (const std::string& text : options.automations)
-        changes.push_back(parseTimedChange(text, TimedChange::Kind::Automation));
+        plan.changes.push_back(parseTimedChange(text, TimedChange::Kind::Automation));
     for (const std::string& text : options.edits)
-        changes.push_back(parseTimedChange(text, TimedChange::Kind::Edit));
-    const double fps = options.editorFps.value_or(kDefaultEditorFps);
-    checkEditorFps(fps);
-    bool editorDuringRender = options.editorFps || !options.edits.empty();
-    const PlotSize plotSize = parsePlotSize(options.plotSize);
+        plan.changes.push_back(parseTimedChange(text, TimedChange::Kind::Edit));
+    plan.fps = options.editorFps.value_or(kDefaultEditorFps);
+    checkEditorFps(plan.fps);
+    plan.editorDuringRender = options.editorFps || !options.edits.empty();
+    plan.plotSize = parsePlotSize(options.plotSize);
+    return plan;
+}
 
-    const std::filesystem::path outPath = options.output  ? *options.output
-                                          : options.input ? defaultOutputFor(*options.input)
-                                                          : std::filesystem::path("grolt-demo.wav");
-    // Where each output goes, and that none of them is an input or another output.
+// Where each output goes, and that none of them is an input or another output; then the preset
+// text, the one input read whole.
+void planOutputs(RenderPlan& plan, const RenderOptions& options)
+{
+    plan.outPath = options.output  ? *options.output
+                   : options.input ? defaultOutputFor(*options.input)
+                                   : std::filesystem::path("grolt-demo.wav");
     NamedInputs inputs;
     addInput(inputs, "the input", options.input);
     addInput(inputs, "--load-chunk", options.loadChunk);
     addInput(inputs, "--sidechain", options.sidechain);
     addInput(inputs, "--paste", options.paste);
-    std::vector<std::pair<std::string, OutputPlan>> outputs;
-    outputs.emplace_back("OUT", planOutput(outPath, options.noClobber));
-    if (options.taps) outputs.emplace_back("--taps", planOutput(*options.taps, options.noClobber));
+    plan.outputs.emplace_back("OUT", planOutput(plan.outPath, options.noClobber));
+    if (options.taps) plan.outputs.emplace_back("--taps", planOutput(*options.taps, options.noClobber));
     if (options.saveChunk)
-        outputs.emplace_back("--save-chunk", planOutput(*options.saveChunk, options.noClobber));
-    if (options.plot) outputs.emplace_back("--plot", planOutput(*options.plot, options.noClobber));
-    checkNoClashes(inputs, outputs);
-    if (outputs.front().second.standardOutput && isatty(STDOUT_FILENO))
+        plan.outputs.emplace_back("--save-chunk", planOutput(*options.saveChunk, options.noClobber));
+    if (options.plot) plan.outputs.emplace_back("--plot", planOutput(*options.plot, options.noClobber));
+    checkNoClashes(inputs, plan.outputs);
+    if (plan.audio().standardOutput && isatty(STDOUT_FILENO))
         throw BadInput(
             "standard output is a terminal, not a place for audio; send it to a file or a program");
-    // With the audio on standard output, the summary goes to standard error.
-    std::FILE* const report = outputs.front().second.standardOutput ? stderr : stdout;
-    for (size_t i = 1; i < outputs.size(); ++i)
-        if (outputs[i].second.standardOutput && outputs.front().second.standardOutput)
-            throw BadInput("OUT and " + outputs[i].first + " cannot both go to standard output");
+    // Whichever output has standard output has it to itself: a chunk or a picture with the summary
+    // after it is no longer one.
+    const bool toStandardOutput =
+        std::any_of(plan.outputs.begin(), plan.outputs.end(),
+                    [](const auto& output) { return output.second.standardOutput; });
+    plan.report = toStandardOutput ? stderr : stdout;
+    for (size_t i = 1; i < plan.outputs.size(); ++i)
+        if (plan.outputs[i].second.standardOutput && plan.audio().standardOutput)
+            throw BadInput("OUT and " + plan.outputs[i].first + " cannot both go to standard output");
 
-    std::optional<std::string> presetText;
-    if (options.paste) presetText = readPresetFile(*options.paste);
+    if (options.paste) plan.presetText = readPresetFile(*options.paste);
+}
 
+// The input opened, the output's rate and format chosen for it, and the chunk to load read.
+struct RenderInput
+{
     std::unique_ptr<Source> source;
-    if (options.input)
-        source = std::make_unique<FileSource>(*options.input);
-    else
-        source = std::make_unique<DemoSource>();
-    if (source->channels != 1 && source->channels != 2)
-        throw BadInput("'" + source->name + "' has " + std::to_string(source->channels) +
-                       " channels; grolt renders mono and stereo files only");
     std::optional<KeySource> key;
-    if (options.sidechain) key.emplace(*options.sidechain, *source);
-    const bool knownLength = source->frames > 0 && source->frames != SF_COUNT_MAX;
-    if (knownLength)
-        for (const TimedChange& change : changes)
-            if (frameAt(change.seconds, source->sampleRate) > source->frames)
+    // A pipe's length is known only at its end.
+    bool knownLength = false;
+    int outRate = 0;
+    OutputFormat format;
+    CodecSettings codec;
+    bool dither = false;
+    std::optional<std::vector<std::byte>> chunkRecord;
+};
+
+// The output's rate and format for the input, and the encoder's settings checked against them.
+void chooseOutput(RenderInput& input, const RenderOptions& options, const RenderPlan& plan)
+{
+    const Source& source = *input.source;
+    input.outRate = chooseOutputRate(plan.outPath, plan.audio().stream, options, source);
+    const long long outFrames =
+        input.knownLength ? convertedFrames(source.frames, source.sampleRate, input.outRate) : 0;
+    input.format = chooseOutputFormat(plan.outPath, plan.audio().stream, options.format, source.format,
+                                      source.channels, input.outRate, outFrames);
+    OutputFormat& format = input.format;
+    if (!options.rate && input.outRate != source.sampleRate)
+        format.note = (format.note.empty() ? "" : format.note + "; ") + format.name + " takes no " +
+                      std::to_string(source.sampleRate) + " Hz, so " + std::to_string(input.outRate) +
+                      " Hz, converted (--rate chooses)";
+    input.codec = CodecSettings{options.quality, options.bitrate};
+    checkCodecSettings(format, input.codec, source.channels, input.outRate);
+    input.dither = format.bits > 0 && format.bits <= 16 && options.dither != "none";
+}
+
+RenderInput openInput(const RenderOptions& options, const RenderPlan& plan)
+{
+    RenderInput input;
+    if (options.input)
+        input.source = std::make_unique<FileSource>(*options.input);
+    else
+        input.source = std::make_unique<DemoSource>();
+    const Source& source = *input.source;
+    if (source.channels != 1 && source.channels != 2)
+        throw BadInput("'" + source.name + "' has " + std::to_string(source.channels) +
+                       " channels; grolt renders mono and stereo files only");
+    if (options.sidechain) input.key.emplace(*options.sidechain, source);
+    input.knownLength = source.frames > 0 && source.frames != SF_COUNT_MAX;
+    if (input.knownLength)
+        for (const TimedChange& change : plan.changes)
+            if (frameAt(change.seconds, source.sampleRate) > source.frames)
             {
                 char length[32];
-                std::snprintf(length, sizeof length, "%.3f", double(source->frames) / source->sampleRate);
-                throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " +
-                               source->name + " ends at " + length + " s");
+                std::snprintf(length, sizeof length, "%.3f", double(source.frames) / source.sampleRate);
+                throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source.name +
+                               " ends at " + length + " s");
             }
-    const int outRate = chooseOutputRate(outPath, outputs.front().second.stream, options, *source);
-    const long long outFrames =
-        knownLength ? convertedFrames(source->frames, source->sampleRate, outRate) : 0;
-    OutputFormat format = chooseOutputFormat(outPath, outputs.front().second.stream, options.format,
-                                             source->format, source->channels, outRate, outFrames);
-    if (!options.rate && outRate != source->sampleRate)
-        format.note = (format.note.empty() ? "" : format.note + "; ") + format.name + " takes no " +
-                      std::to_string(source->sampleRate) + " Hz, so " + std::to_string(outRate) +
-                      " Hz, converted (--rate chooses)";
-    const CodecSettings codec{options.quality, options.bitrate};
-    checkCodecSettings(format, codec, source->channels, outRate);
-    const bool dither = format.bits > 0 && format.bits <= 16 && options.dither != "none";
+    chooseOutput(input, options, plan);
+    if (options.loadChunk) input.chunkRecord = readCheckedChunk(*options.loadChunk);
+    return input;
+}
 
-    std::optional<std::vector<std::byte>> chunkRecord;
-    if (options.loadChunk) chunkRecord = readCheckedChunk(*options.loadChunk);
+// The plug-in as the render starts: an instance on the settings asked for, and the editor when
+// the render plays it.
+struct RenderPlugin
+{
+    explicit RenderPlugin(const CommonOptions& common) : module(loadPlugin(common)) {}
 
-    Module module = loadPlugin(common);
-    const EffectDescription& effect = module.effect();
+    Module module;
     const ComponentDescription* component = nullptr;
+    std::unique_ptr<Instance> instance;
+    std::unique_ptr<EditorSession> editor;
+    std::optional<std::string> pasteResult;
+    bool hasBypass = false;
+    // Every parameter as the render starts, in its unit.
+    std::vector<std::pair<std::string, std::string>> settings;
+};
+
+// The component for the input's channels, at its rate, with the key connected.
+void createInstance(RenderPlugin& plugin, const RenderInput& input, int block)
+{
+    const EffectDescription& effect = plugin.module.effect();
+    const Source& source = *input.source;
     try
     {
-        component = &chooseComponent(effect, source->channels);
+        plugin.component = &chooseComponent(effect, source.channels);
     }
     catch (const HostError& error)
     {
         throw ProcessingFailure(error.what());
     }
-    std::unique_ptr<Instance> instance;
     // The rates the plug-in runs at are its description's.
     try
     {
-        checkSampleRate(*component, source->sampleRate);
+        checkSampleRate(*plugin.component, source.sampleRate);
     }
     catch (const HostError& error)
     {
-        throw BadInput("'" + source->name + "': " + error.what());
+        throw BadInput("'" + source.name + "': " + error.what());
     }
     try
     {
-        instance = std::make_unique<Instance>(effect, *component, float(source->sampleRate), block,
-                                              module.keepAlive());
+        plugin.instance = std::make_unique<Instance>(effect, *plugin.component, float(source.sampleRate),
+                                                     block, plugin.module.keepAlive());
     }
     catch (const HostError& error)
     {
         throw ProcessingFailure("cannot create an instance: " + std::string(error.what()));
     }
-    if (key)
+    if (input.key)
     {
-        if (!instance->hasSideChain())
+        if (!plugin.instance->hasSideChain())
             throw ProcessingFailure("this build of the plug-in has no sidechain input");
-        instance->connectSideChain(true);
+        plugin.instance->connectSideChain(true);
     }
+}
 
-    if (chunkRecord)
+// The chunk, then the demo's own settings, the preset and --set; the timed changes resolved
+// against the instance's parameters.
+void applyStartSettings(RenderPlugin& plugin, const RenderOptions& options, const RenderInput& input,
+                        RenderPlan& plan)
+{
+    Instance& instance = *plugin.instance;
+    if (input.chunkRecord)
     {
         try
         {
-            checkChunkOwner(chunkHeader(*chunkRecord), *component);
-            instance->setChunk(*chunkRecord);
+            checkChunkOwner(chunkHeader(*input.chunkRecord), *plugin.component);
+            instance.setChunk(*input.chunkRecord);
         }
         catch (const HostError& error)
         {
@@ -872,459 +950,683 @@ int renderOne(const CommonOptions& common, const RenderOptions& options, Summary
     }
     if (!options.input)
         for (const auto& [id, value] : demoSettings())
-            instance->automate(id, value);
-    applySettings(*instance, options.preset, options.settings);
-    resolveTimedChanges(changes, instance->parameterList());
+            instance.automate(id, value);
+    applySettings(instance, options.preset, options.settings);
+    resolveTimedChanges(plan.changes, instance.parameterList());
     // The editor opens on the settings, as on a session that was set up before.
-    instance->applyPendingRequests();
+    instance.applyPendingRequests();
+}
+
+// The preset text pasted through the editor, as a user's paste button would.
+void pastePresetText(RenderPlugin& plugin, const std::string& text, const std::filesystem::path& from)
+{
+    ModulePasteboard pasteboard(plugin.module);
+    pasteboard.setString(text);
+    plugin.editor->press(host::parameterTable(plugin.module.effect()).command("paste-preset"));
+    plugin.instance->applyPendingRequests();
+    plugin.editor->deliverUpdates();
+    plugin.pasteResult = pasteAnswer(*plugin.editor);
+    // A render on the default settings is not what was asked for.
+    if (*plugin.pasteResult != "Preset From Clipboard")
+        throw BadInput("the editor did not take the preset text of '" + from.string() + "' (" +
+                       *plugin.pasteResult + ")");
+}
+
+// The editor, open through the render when it plays the editor, for the paste alone when not.
+void openEditor(RenderPlugin& plugin, const RenderOptions& options, const RenderPlan& plan)
+{
+    const Instance& instance = *plugin.instance;
     // The automatic volume is the editor's: with "Auto" on, or switched on later, the render runs
     // the editor's timer so that it measures and ramps as it would live.
-    const bool hasAuto = instance->parameterInfo(kAutoId).has_value();
-    const auto autoOn = [&] { return hasAuto && instance->parameterValue(kAutoId) > 0.5; };
-    editorDuringRender =
-        editorDuringRender || autoOn() ||
-        std::any_of(changes.begin(), changes.end(),
-                    [](const TimedChange& change) { return change.id == kAutoId && change.value > 0.5; });
+    const std::string autoId = host::parameterTable(plugin.module.effect()).command("auto-volume-switch");
+    const bool hasAuto = instance.parameterInfo(autoId).has_value();
+    const auto autoOn = [&] { return hasAuto && instance.parameterValue(autoId) > 0.5; };
+    const bool duringRender =
+        plan.editorDuringRender || autoOn() ||
+        std::any_of(plan.changes.begin(), plan.changes.end(),
+                    [&](const TimedChange& change) { return change.id == autoId && change.value > 0.5; });
+    if (!duringRender && !plan.presetText) return;
 
-    std::unique_ptr<EditorSession> editor;
-    std::optional<std::string> pasteResult;
-    if (editorDuringRender || presetText)
+    plugin.editor = std::make_unique<EditorSession>(plugin.module, *plugin.instance);
+    for (const TimedChange& change : plan.changes)
+        if (change.kind == TimedChange::Kind::Edit && !plugin.editor->hasControl(change.id))
+            throw BadInput("--edit " + change.text + ": the editor has no control '" + change.id + "'");
+    if (plan.presetText) pastePresetText(plugin, *plan.presetText, *options.paste);
+    // Opened for the paste alone, the window closes again before the audio starts.
+    if (!duringRender && !autoOn()) plugin.editor.reset();
+}
+
+// The host takes the bypass over from the chain; what the render starts on is settled then.
+void startBypass(RenderPlugin& plugin, AlignedOutput& aligned)
+{
+    plugin.hasBypass = takeOverBypass(*plugin.instance, plugin.editor.get(), aligned.fade());
+    plugin.settings = settingsInUnits(*plugin.instance, aligned.fade());
+}
+
+// The outputs, each under a temporary name until the whole render has succeeded, and the audio's
+// encoder with what goes before it.
+struct RenderOutputs
+{
+    explicit RenderOutputs(const RenderPlan& plan) : audioFile(plan.audio())
     {
-        editor = std::make_unique<EditorSession>(module, *instance);
-        for (const TimedChange& change : changes)
-            if (change.kind == TimedChange::Kind::Edit && !editor->hasControl(change.id))
-                throw BadInput("--edit " + change.text + ": the editor has no control '" + change.id + "'");
-        if (presetText)
+        for (size_t i = 1; i < plan.outputs.size(); ++i)
         {
-            ModulePasteboard pasteboard(module);
-            pasteboard.setString(*presetText);
-            editor->press("PR2K");
-            instance->applyPendingRequests();
-            editor->deliverUpdates();
-            pasteResult = pasteAnswer(*editor);
-            // A render on the default settings is not what was asked for.
-            if (*pasteResult != "Preset From Clipboard")
-                throw BadInput("the editor did not take the preset text of '" + options.paste->string() +
-                               "' (" + *pasteResult + ")");
+            const std::string& what = plan.outputs[i].first;
+            std::optional<OutputFile>& file = what == "--taps"         ? tapsFile
+                                              : what == "--save-chunk" ? chunkFile
+                                                                       : plotFile;
+            file.emplace(plan.outputs[i].second);
         }
-        // Opened for the paste alone, the window closes again before the audio starts.
-        if (!editorDuringRender && !autoOn()) editor.reset();
-        editorDuringRender = editor != nullptr;
     }
-    AlignedOutput aligned(source->channels, source->sampleRate, kChainLatency, !options.rawLatency);
-    const bool hasBypass = takeOverBypass(*instance, editor.get(), aligned.fade());
-    const std::vector<std::pair<std::string, std::string>> settingsUsed =
-        settingsInUnits(*instance, aligned.fade());
 
-    // Outputs, each under a temporary name until the whole run has succeeded.
-    OutputFile audioOut(outputs.front().second);
-    std::optional<OutputFile> tapsOut;
-    std::optional<OutputFile> chunkOut;
-    std::optional<OutputFile> plotOut;
-    for (size_t i = 1; i < outputs.size(); ++i)
-    {
-        const std::string& what = outputs[i].first;
-        std::optional<OutputFile>& file = what == "--taps"         ? tapsOut
-                                          : what == "--save-chunk" ? chunkOut
-                                                                   : plotOut;
-        file.emplace(outputs[i].second);
-    }
+    OutputFile audioFile;
+    std::optional<OutputFile> tapsFile;
+    std::optional<OutputFile> chunkFile;
+    std::optional<OutputFile> plotFile;
+    Metadata wantedMetadata;
+    std::optional<AudioWriter> audio;
+    std::unique_ptr<Resampler> resampler;
+    // What the file holds, after rounding, dither and clipping.
+    std::optional<LevelMeter> meter;
+};
+
+// The audio's encoder on its file, with the input's metadata, the rate converter before it and
+// the output's meter after it.
+void openAudioOutput(RenderOutputs& outputs, const RenderOptions& options, const RenderInput& input,
+                     const AlignedOutput& aligned)
+{
+    const Source& source = *input.source;
     // Aligned, every position in the metadata still points at the same audio; with the latency
     // left in, the audio comes that much later.
-    Metadata inputMetadata = readMetadata(source->tags());
+    Metadata inputMetadata = readMetadata(input.source->tags());
     if (options.input && !isStandardStream(*options.input) &&
-        (source->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+        (source.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
         addFlacFields(inputMetadata, readFlacComments(*options.input));
-    const double rateRatio = double(outRate) / double(source->sampleRate);
-    const Metadata wantedMetadata =
+    const double rateRatio = double(input.outRate) / double(source.sampleRate);
+    outputs.wantedMetadata =
         movedMetadata(std::move(inputMetadata), rateRatio,
                       aligned.aligned() ? 0 : std::lround(aligned.latency() * rateRatio));
-    AudioWriter out(audioOut, format, source->channels, outRate, wantedMetadata);
-    applyCodecSettings(out.file(), format, codec, source->channels, outRate);
-    out.setDither(dither);
-    std::unique_ptr<Resampler> resampler;
-    if (outRate != source->sampleRate)
-        resampler = std::make_unique<Resampler>(source->sampleRate, outRate, source->channels);
+    AudioWriter& audio = outputs.audio.emplace(outputs.audioFile, input.format, source.channels,
+                                               input.outRate, outputs.wantedMetadata);
+    applyCodecSettings(audio.file(), input.format, input.codec, source.channels, input.outRate);
+    audio.setDither(input.dither);
+    if (input.outRate != source.sampleRate)
+        outputs.resampler = std::make_unique<Resampler>(source.sampleRate, input.outRate, source.channels);
+    outputs.meter.emplace(source.channels, input.outRate);
+}
 
-    LevelMeter inMeter(source->channels, source->sampleRate);
-    LevelMeter outMeter(source->channels, outRate);
-
-    Controller& controller = instance->controller();
-    const int meterCount = controller.meterCount();
-    std::vector<GainReductionMeter> reduction;
-    for (int tap = 0; tap < meterCount; ++tap)
+// The encoder with the output's meter, behind the chain on a thread of its own (Pipeline.h): the
+// writer and the meter belong to that thread from the first write until finish().
+class EncoderStage
+{
+public:
+    EncoderStage(AudioWriter& audio, LevelMeter& meter, int channels)
+        : mAudio(audio), mMeter(meter), mChannels(channels)
     {
-        const MeterDescription* meter = effect.meter(controller.meterID(tap));
-        if (meter && findProperty(meter->properties, AAX_eProperty_Meter_Type) == AAX_eMeterType_CLGain &&
-            int(reduction.size()) < source->channels)
-            reduction.push_back({tap, meter->name});
-    }
-    if (tapsOut) tapsOut->append(tapsHeader(effect, controller));
-
-    PlotData plot;
-    LevelFollower writtenLevel;
-    if (options.plot)
-    {
-        const std::string from = options.input ? options.input->filename().string() : source->name;
-        plot.title = (effect.names.empty() ? std::string("grolt") : effect.names.front()) + ": " + from +
-                     " \xE2\x86\x92 " + outPath.filename().string();
-        plot.channels = source->channels;
-        plot.lengthSeconds = knownLength ? double(source->frames) / source->sampleRate : 0.0;
     }
 
-    const int channels = source->channels;
-    std::vector<float> inBuffer(size_t(block) * size_t(channels));
-    std::vector<float> outBuffer(inBuffer.size());
-    double inPeak = 0.0;
-    long long blockIndex = 0;
-    long long nonFinite = 0, firstNonFinite = -1, outNonFinite = 0, readPosition = 0;
-    std::array<float, 2> heldSample{};
-    const float holdFade = float(std::exp(-1.0 / (0.0005 * source->sampleRate)));
-    std::chrono::steady_clock::duration processing{};
-
-    const bool showProgress =
-        knownLength && !options.quiet &&
-        (options.progress == 1 || (options.progress == -1 && isatty(STDERR_FILENO) &&
-                                   double(source->frames) / source->sampleRate > kProgressThresholdSeconds));
-    Progress progress(showProgress, source->frames, source->sampleRate);
-
-    AudioTimeline timeline(*instance, source->sampleRate, block);
-    if (editor) timeline.setEditor(editor.get(), fps);
-    const long long grid = std::max(1l, std::lround(kMeterGridSeconds * source->sampleRate));
-    timeline.setMeterGrid(grid);
-    timeline.setChangeDelay(aligned.tailFrames());
-    for (const TimedChange& change : changes)
-        timeline.schedule(change);
-    if (hasBypass)
-        timeline.routeAutomation(kBypassId,
-                                 [&aligned](double value) { aligned.fade().setBypassed(value > 0.5); });
-
-    std::array<float, 4> blockTaps{};
-    long long bypassedFrames = 0, activeFrames = 0, written = 0;
-    // The pipeline (Pipeline.h): the source is read ahead on a thread of its own, and the encoder
-    // with the output's meter runs behind the chain on another; `out` and `outMeter` belong to
-    // that thread from the first write until writer.finish(). The chain stays on this thread.
-    ReadAhead ahead([&source](float* interleaved, long long frames)
-                    { return source->read(interleaved, frames); },
-                    source->channels, knownLength ? source->frames : LLONG_MAX);
-    Worker writer;
-    constexpr long long kWriteChunkFrames = 16384;
-    std::vector<float> writerPending;
-    const auto flushWrites = [&]
+    // The render thread's.
+    void write(const float* interleaved, long long frames)
     {
-        if (writerPending.empty()) return;
-        auto chunk = std::make_shared<const std::vector<float>>(std::move(writerPending));
-        writerPending = {};
-        writer.submit(
-            [&out, &outMeter, chunk, channels = source->channels]
+        if (frames <= 0) return;
+        mPending.insert(mPending.end(), interleaved, interleaved + frames * mChannels);
+        mWritten += frames;
+        if ((long long)(mPending.size()) >= kWriteChunkFrames * mChannels) flush();
+    }
+    // Waits for every write; rethrows the first failure.
+    void finish()
+    {
+        flush();
+        mWorker.finish();
+    }
+    long long written() const { return mWritten; }
+
+private:
+    static constexpr long long kWriteChunkFrames = 16384;
+
+    void flush()
+    {
+        if (mPending.empty()) return;
+        auto chunk = std::make_shared<const std::vector<float>>(std::move(mPending));
+        mPending = {};
+        mWorker.submit(
+            [&out = mAudio, &outMeter = mMeter, chunk, channels = mChannels]
             {
                 const long long frames = (long long)(chunk->size()) / channels;
                 out.write(chunk->data(), frames);
                 // What the file holds, after rounding, dither and clipping.
                 outMeter.add(out.written(), frames);
             });
-    };
-    const auto writeOut = [&](const float* interleaved, long long frames)
-    {
-        if (frames <= 0) return;
-        writerPending.insert(writerPending.end(), interleaved, interleaved + frames * source->channels);
-        written += frames;
-        if ((long long)(writerPending.size()) >= kWriteChunkFrames * source->channels) flushWrites();
-    };
-    auto startTime = std::chrono::steady_clock::now();
-    const auto read = [&](long long maxFrames) -> long long
-    {
-        const long long frames = ahead.read(inBuffer.data(), maxFrames);
-        // A NaN or infinity would stay in the chain's filters and envelopes and spoil all that
-        // follows. In its place the channel's last good sample is held and fades out within a
-        // millisecond or two: a single bad sample is then hardly a step at all for the chain, a
-        // long run of them silence, and the damage stays around them whatever the block size.
-        for (long long i = 0; i < frames * channels; ++i)
-        {
-            float& x = inBuffer[size_t(i)];
-            float& held = heldSample[size_t(i % channels)];
-            if (std::isfinite(x))
-            {
-                held = x;
-                continue;
-            }
-            if (nonFinite++ == 0) firstNonFinite = readPosition + i / channels;
-            held *= holdFade;
-            x = held;
-        }
-        for (long long i = 0; i < frames * channels; ++i)
-            inPeak = std::max(inPeak, double(std::fabs(inBuffer[size_t(i)])));
-        inMeter.add(inBuffer.data(), frames);
-        readPosition += frames;
-        for (int c = 0; c < channels; ++c)
-        {
-            float* input = instance->input(c);
-            for (long long i = 0; i < frames; ++i)
-                input[i] = inBuffer[size_t(i * channels + c)];
-        }
-        if (key) key->read(*instance, frames);
-        startTime = std::chrono::steady_clock::now();
-        return frames;
-    };
-    long long stretchActiveFrames = 0;
-    const auto endStretch = [&]
-    {
-        for (GainReductionMeter& meter : reduction)
-        {
-            if (stretchActiveFrames > 0)
-            {
-                const double dB = double(meter.stretchLargest) * 32.0;
-                meter.largest = std::max(meter.largest, dB);
-                meter.weightedSum += dB * double(stretchActiveFrames);
-            }
-            meter.stretchLargest = 0.0f;
-        }
-        stretchActiveFrames = 0;
-    };
-    const auto blockDone = [&](long long startFrame, long long frames, bool blockEnd)
-    {
-        processing += std::chrono::steady_clock::now() - startTime;
-        for (int c = 0; c < channels; ++c)
-        {
-            const float* output = instance->output(c);
-            for (long long i = 0; i < frames; ++i)
-            {
-                float y = output[i];
-                if (!std::isfinite(y))
-                {
-                    ++outNonFinite;
-                    y = 0.0f;
-                }
-                outBuffer[size_t(i * channels + c)] = y;
-            }
-        }
-        const long long kept = aligned.take(inBuffer.data(), outBuffer.data(), frames);
-        if (resampler)
-        {
-            const std::vector<float>& converted = resampler->process(outBuffer.data(), kept);
-            writeOut(converted.data(), (long long)(converted.size()) / channels);
-        }
-        else
-            writeOut(outBuffer.data(), kept);
-
-        // The taps as the call left them; the meters' own reads are the editor's.
-        const std::span<const float> taps = instance->taps();
-        // What the file holds of this call: aligned, the frames from the latency on, the flushed
-        // tail included.
-        const long long shift = aligned.tailFrames();
-        const long long inputFrames =
-            std::max(0ll, std::min(startFrame + frames, readPosition + shift) - std::max(startFrame, shift));
-        const bool bypassed = aligned.fade().bypassed();
-        (bypassed ? bypassedFrames : activeFrames) += inputFrames;
-        if (!bypassed && inputFrames > 0)
-        {
-            stretchActiveFrames += inputFrames;
-            for (GainReductionMeter& meter : reduction)
-            {
-                const float tap = taps[size_t(meter.tap)];
-                if (std::isfinite(tap)) meter.stretchLargest = std::max(meter.stretchLargest, tap);
-            }
-        }
-        if ((startFrame + frames) % grid == 0) endStretch();
-        for (size_t t = 0; t < std::min<size_t>(4, taps.size()); ++t)
-            blockTaps[t] = std::max(blockTaps[t], taps[t]);
-        if (!blockEnd) return;
-        if (tapsOut)
-        {
-            char line[32];
-            tapsOut->append(line, size_t(std::snprintf(line, sizeof line, "%lld", blockIndex)));
-            for (size_t t = 0; t < taps.size(); ++t)
-                tapsOut->append(line, size_t(std::snprintf(line, sizeof line, " %.9g",
-                                                           double(t < 4 ? blockTaps[t] : taps[t]))));
-            tapsOut->append("\n", 1);
-        }
-        if (options.plot)
-        {
-            const float level = writtenLevel.follow(outBuffer.data(), kept, channels);
-            addPlotPoint(plot, double(startFrame + frames) / source->sampleRate, blockTaps, &level);
-        }
-        blockTaps.fill(0.0f);
-        ++blockIndex;
-        progress.update(startFrame + frames);
-    };
-    const long long ran = timeline.run(knownLength ? source->frames : LLONG_MAX, read, blockDone);
-    flushTail(*instance, aligned.tailFrames(), inBuffer,
-              [&](long long frames) { blockDone(ran, frames, false); });
-    if (resampler)
-    {
-        const std::vector<float>& rest = resampler->finish();
-        writeOut(rest.data(), (long long)(rest.size()) / channels);
     }
-    flushWrites();
-    writer.finish();
-    const long long done = written;
-    endStretch();
-    progress.clear();
-    // A header that promised audio, or a stream, and nothing came: no 0 s render passes for one.
-    if (readPosition == 0 && (source->promised > 0 || source->standardInput))
-        throw BadInput(
-            source->name + " gave no samples grolt could read" +
-            (source->promised > 0 ? " (its header promises " + std::to_string(source->promised) + ")" : "") +
-            "; nothing was written");
-    for (const TimedChange& change : changes)
-        if (frameAt(change.seconds, source->sampleRate) > readPosition)
-            throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source->name +
-                           " ended before it");
 
-    // Close and check everything before any output takes its final name.
-    out.close();
-    if (tapsOut) tapsOut->finish();
-    if (chunkOut)
+    AudioWriter& mAudio;
+    LevelMeter& mMeter;
+    const int mChannels;
+    std::vector<float> mPending;
+    long long mWritten = 0;
+    Worker mWorker;
+};
+
+// The channels' gain-reduction meters among the taps.
+std::vector<GainReductionMeter> findReductionMeters(const EffectDescription& effect,
+                                                    const Controller& controller, int channels)
+{
+    std::vector<GainReductionMeter> reduction;
+    for (int tap = 0; tap < controller.meterCount(); ++tap)
+    {
+        const MeterDescription* meter = effect.meter(controller.meterID(tap));
+        if (meter && findProperty(meter->properties, AAX_eProperty_Meter_Type) == AAX_eMeterType_CLGain &&
+            int(reduction.size()) < channels)
+            reduction.push_back({tap, meter->name});
+    }
+    return reduction;
+}
+
+PlotData startPlot(const RenderOptions& options, const RenderPlan& plan, const RenderInput& input,
+                   const EffectDescription& effect)
+{
+    PlotData plot;
+    if (!options.plot) return plot;
+    const Source& source = *input.source;
+    const std::string from = options.input ? options.input->filename().string() : source.name;
+    plot.title = (effect.names.empty() ? std::string("grolt") : effect.names.front()) + ": " + from +
+                 " \xE2\x86\x92 " + plan.outPath.filename().string();
+    plot.channels = source.channels;
+    plot.lengthSeconds = input.knownLength ? double(source.frames) / source.sampleRate : 0.0;
+    return plot;
+}
+
+bool wantsProgress(const RenderOptions& options, const RenderInput& input)
+{
+    const Source& source = *input.source;
+    return input.knownLength && !options.quiet &&
+           (options.progress == 1 || (options.progress == -1 && isatty(STDERR_FILENO) &&
+                                      double(source.frames) / source.sampleRate > kProgressThresholdSeconds));
+}
+
+// The audio through the chain in the editor's audio time. The source is read ahead on a thread
+// of its own and the encoder runs behind the chain on another (Pipeline.h); the chain, the
+// editor, the meters of the input and the taps stay on the render's thread.
+class AudioRun
+{
+public:
+    AudioRun(const RenderOptions& options, const RenderPlan& plan, RenderInput& input, RenderPlugin& plugin,
+             AlignedOutput& aligned, RenderOutputs& outputs);
+    AudioRun(const AudioRun&) = delete;
+    AudioRun& operator=(const AudioRun&) = delete;
+
+    // The input to its end, the chain's tail flushed after it, every output written.
+    void run();
+
+    // What the run saw, for the summary.
+    LevelMeter inMeter;
+    double inPeak = 0.0;
+    long long nonFinite = 0, firstNonFinite = -1, outNonFinite = 0, readPosition = 0;
+    long long bypassedFrames = 0, activeFrames = 0;
+    std::vector<GainReductionMeter> reduction;
+    PlotData plot;
+    std::chrono::steady_clock::duration processing{};
+    long long written() const { return mEncoder.written(); }
+
+private:
+    long long read(long long maxFrames);
+    void holdNonFinite(long long frames);
+    void blockDone(long long startFrame, long long frames, bool blockEnd);
+    long long writeOutput(long long frames);
+    void countReduction(long long startFrame, long long frames, std::span<const float> taps);
+    void endStretch();
+    void endBlock(long long startFrame, long long frames, long long kept, std::span<const float> taps);
+
+    const bool mPlotting;
+    Source& mSource;
+    KeySource* mKey;
+    Instance& mInstance;
+    AlignedOutput& mAligned;
+    Resampler* mResampler;
+    OutputFile* mTapsFile;
+    const bool mKnownLength;
+    const int mChannels;
+    const int mSampleRate;
+    std::vector<float> mInBuffer;
+    std::vector<float> mOutBuffer;
+    std::array<float, 2> mHeldSample{};
+    const float mHoldFade;
+    long long mBlockIndex = 0;
+    std::array<float, 4> mBlockTaps{};
+    long long mStretchActiveFrames = 0;
+    LevelFollower mWrittenLevel;
+    std::chrono::steady_clock::time_point mStartTime;
+    Progress mProgress;
+    const long long mGrid;
+    AudioTimeline mTimeline;
+    // Until the run is over; then the source is the render thread's again, for the summary.
+    std::optional<ReadAhead> mAhead;
+    EncoderStage mEncoder;
+};
+
+AudioRun::AudioRun(const RenderOptions& options, const RenderPlan& plan, RenderInput& input,
+                   RenderPlugin& plugin, AlignedOutput& aligned, RenderOutputs& outputs)
+    : inMeter(input.source->channels, input.source->sampleRate),
+      reduction(
+          findReductionMeters(plugin.module.effect(), plugin.instance->controller(), input.source->channels)),
+      plot(startPlot(options, plan, input, plugin.module.effect())), mPlotting(bool(options.plot)),
+      mSource(*input.source), mKey(input.key ? &*input.key : nullptr), mInstance(*plugin.instance),
+      mAligned(aligned), mResampler(outputs.resampler.get()),
+      mTapsFile(outputs.tapsFile ? &*outputs.tapsFile : nullptr), mKnownLength(input.knownLength),
+      mChannels(mSource.channels), mSampleRate(mSource.sampleRate),
+      mInBuffer(size_t(plan.block) * size_t(mChannels)), mOutBuffer(mInBuffer.size()),
+      mHoldFade(float(std::exp(-1.0 / (0.0005 * mSampleRate)))),
+      mProgress(wantsProgress(options, input), mSource.frames, mSampleRate),
+      mGrid(std::max(1l, std::lround(kMeterGridSeconds * mSampleRate))),
+      mTimeline(mInstance, mSampleRate, plan.block),
+      mAhead(
+          std::in_place,
+          [&source = mSource](float* interleaved, long long frames)
+          { return source.read(interleaved, frames); },
+          mChannels, mKnownLength ? mSource.frames : LLONG_MAX),
+      mEncoder(*outputs.audio, *outputs.meter, mChannels)
+{
+    if (mTapsFile) mTapsFile->append(tapsHeader(plugin.module.effect(), mInstance.controller()));
+    if (plugin.editor) mTimeline.setEditor(plugin.editor.get(), plan.fps);
+    mTimeline.setMeterGrid(mGrid);
+    mTimeline.setChangeDelay(aligned.tailFrames());
+    for (const TimedChange& change : plan.changes)
+        mTimeline.schedule(change);
+    if (plugin.hasBypass)
+        mTimeline.routeAutomation(kBypassId,
+                                  [&aligned](double value) { aligned.fade().setBypassed(value > 0.5); });
+}
+
+void AudioRun::run()
+{
+    mStartTime = std::chrono::steady_clock::now();
+    const long long ran = mTimeline.run(
+        mKnownLength ? mSource.frames : LLONG_MAX, [this](long long maxFrames) { return read(maxFrames); },
+        [this](long long startFrame, long long frames, bool blockEnd)
+        { blockDone(startFrame, frames, blockEnd); });
+    mAhead.reset();
+    flushTail(mInstance, mAligned.tailFrames(), mInBuffer,
+              [&](long long frames) { blockDone(ran, frames, false); });
+    if (mResampler)
+    {
+        const std::vector<float>& rest = mResampler->finish();
+        mEncoder.write(rest.data(), (long long)(rest.size()) / mChannels);
+    }
+    mEncoder.finish();
+    endStretch();
+    mProgress.clear();
+}
+
+long long AudioRun::read(long long maxFrames)
+{
+    const long long frames = mAhead->read(mInBuffer.data(), maxFrames);
+    holdNonFinite(frames);
+    for (long long i = 0; i < frames * mChannels; ++i)
+        inPeak = std::max(inPeak, double(std::fabs(mInBuffer[size_t(i)])));
+    inMeter.add(mInBuffer.data(), frames);
+    readPosition += frames;
+    for (int c = 0; c < mChannels; ++c)
+    {
+        float* input = mInstance.input(c);
+        for (long long i = 0; i < frames; ++i)
+            input[i] = mInBuffer[size_t(i * mChannels + c)];
+    }
+    if (mKey) mKey->read(mInstance, frames);
+    mStartTime = std::chrono::steady_clock::now();
+    return frames;
+}
+
+// A NaN or infinity would stay in the chain's filters and envelopes and spoil all that follows.
+// In its place the channel's last good sample is held and fades out within a millisecond or two:
+// a single bad sample is then hardly a step at all for the chain, a long run of them silence,
+// and the damage stays around them whatever the block size.
+void AudioRun::holdNonFinite(long long frames)
+{
+    for (long long i = 0; i < frames * mChannels; ++i)
+    {
+        float& x = mInBuffer[size_t(i)];
+        float& held = mHeldSample[size_t(i % mChannels)];
+        if (std::isfinite(x))
+        {
+            held = x;
+            continue;
+        }
+        if (nonFinite++ == 0) firstNonFinite = readPosition + i / mChannels;
+        held *= mHoldFade;
+        x = held;
+    }
+}
+
+void AudioRun::blockDone(long long startFrame, long long frames, bool blockEnd)
+{
+    processing += std::chrono::steady_clock::now() - mStartTime;
+    const long long kept = writeOutput(frames);
+    // The taps as the call left them; the meters' own reads are the editor's.
+    const std::span<const float> taps = mInstance.taps();
+    countReduction(startFrame, frames, taps);
+    if ((startFrame + frames) % mGrid == 0) endStretch();
+    for (size_t t = 0; t < std::min<size_t>(4, taps.size()); ++t)
+        mBlockTaps[t] = std::max(mBlockTaps[t], taps[t]);
+    if (blockEnd) endBlock(startFrame, frames, kept, taps);
+}
+
+// The call's output, a sample that is not finite as silence, through the alignment and the
+// rate converter to the encoder; returns the frames of it the file keeps.
+long long AudioRun::writeOutput(long long frames)
+{
+    for (int c = 0; c < mChannels; ++c)
+    {
+        const float* output = mInstance.output(c);
+        for (long long i = 0; i < frames; ++i)
+        {
+            float y = output[i];
+            if (!std::isfinite(y))
+            {
+                ++outNonFinite;
+                y = 0.0f;
+            }
+            mOutBuffer[size_t(i * mChannels + c)] = y;
+        }
+    }
+    const long long kept = mAligned.take(mInBuffer.data(), mOutBuffer.data(), frames);
+    if (mResampler)
+    {
+        const std::vector<float>& converted = mResampler->process(mOutBuffer.data(), kept);
+        mEncoder.write(converted.data(), (long long)(converted.size()) / mChannels);
+    }
+    else
+        mEncoder.write(mOutBuffer.data(), kept);
+    return kept;
+}
+
+void AudioRun::countReduction(long long startFrame, long long frames, std::span<const float> taps)
+{
+    // What the file holds of this call: aligned, the frames from the latency on, the flushed
+    // tail included.
+    const long long shift = mAligned.tailFrames();
+    const long long inputFrames =
+        std::max(0ll, std::min(startFrame + frames, readPosition + shift) - std::max(startFrame, shift));
+    const bool bypassed = mAligned.fade().bypassed();
+    (bypassed ? bypassedFrames : activeFrames) += inputFrames;
+    if (bypassed || inputFrames <= 0) return;
+    mStretchActiveFrames += inputFrames;
+    for (GainReductionMeter& meter : reduction)
+    {
+        const float tap = taps[size_t(meter.tap)];
+        if (std::isfinite(tap)) meter.stretchLargest = std::max(meter.stretchLargest, tap);
+    }
+}
+
+void AudioRun::endStretch()
+{
+    for (GainReductionMeter& meter : reduction)
+    {
+        if (mStretchActiveFrames > 0)
+        {
+            const double dB = double(meter.stretchLargest) * 32.0;
+            meter.largest = std::max(meter.largest, dB);
+            meter.weightedSum += dB * double(mStretchActiveFrames);
+        }
+        meter.stretchLargest = 0.0f;
+    }
+    mStretchActiveFrames = 0;
+}
+
+// A block of the timeline done: its line of the taps file, its point of the plot.
+void AudioRun::endBlock(long long startFrame, long long frames, long long kept, std::span<const float> taps)
+{
+    if (mTapsFile)
+    {
+        char line[32];
+        mTapsFile->append(line, size_t(std::snprintf(line, sizeof line, "%lld", mBlockIndex)));
+        for (size_t t = 0; t < taps.size(); ++t)
+            mTapsFile->append(line, size_t(std::snprintf(line, sizeof line, " %.9g",
+                                                         double(t < 4 ? mBlockTaps[t] : taps[t]))));
+        mTapsFile->append("\n", 1);
+    }
+    if (mPlotting)
+    {
+        const float level = mWrittenLevel.follow(mOutBuffer.data(), kept, mChannels);
+        addPlotPoint(plot, double(startFrame + frames) / mSampleRate, mBlockTaps, &level);
+    }
+    mBlockTaps.fill(0.0f);
+    ++mBlockIndex;
+    mProgress.update(startFrame + frames);
+}
+
+// What the run read: a header that promised audio, or a stream, and nothing came is no 0 s
+// render; a timed change past the input's end is not what was asked for.
+void checkInputRead(const AudioRun& run, const RenderInput& input, const RenderPlan& plan)
+{
+    const Source& source = *input.source;
+    if (run.readPosition == 0 && (source.promised > 0 || source.standardInput))
+        throw BadInput(
+            source.name + " gave no samples grolt could read" +
+            (source.promised > 0 ? " (its header promises " + std::to_string(source.promised) + ")" : "") +
+            "; nothing was written");
+    for (const TimedChange& change : plan.changes)
+        if (frameAt(change.seconds, source.sampleRate) > run.readPosition)
+            throw BadInput(std::string(optionName(change.kind)) + " " + change.text + ": " + source.name +
+                           " ended before it");
+}
+
+// Everything closed and checked before any output takes its final name.
+void finishOutputs(RenderOutputs& outputs, AudioRun& run, const RenderPlugin& plugin, const RenderPlan& plan,
+                   int sampleRate, const std::vector<VolumeRequest>& volumeRequests)
+{
+    outputs.audio->close();
+    if (outputs.tapsFile) outputs.tapsFile->finish();
+    if (outputs.chunkFile)
     {
         std::vector<std::byte> file;
         try
         {
-            file = encodeChunkFile(instance->getChunk());
+            file = encodeChunkFile(plugin.instance->getChunk());
         }
         catch (const HostError& error)
         {
             throw ProcessingFailure(std::string("cannot save the chunk: ") + error.what());
         }
-        chunkOut->writeAllAndClose(file.data(), file.size());
+        outputs.chunkFile->writeAllAndClose(file.data(), file.size());
     }
-    const std::vector<VolumeRequest> volumeRequests =
-        editor ? editor->volumeRequests() : std::vector<VolumeRequest>{};
-    if (plotOut)
+    if (outputs.plotFile)
     {
-        if (plot.lengthSeconds <= 0.0) plot.lengthSeconds = double(done) / source->sampleRate;
-        plot.markers = plotMarkers(changes, volumeRequests);
-        const std::vector<unsigned char> png = drawPlot(plot, plotSize);
-        plotOut->writeAllAndClose(png.data(), png.size());
+        PlotData& plot = run.plot;
+        if (plot.lengthSeconds <= 0.0) plot.lengthSeconds = double(run.written()) / sampleRate;
+        plot.markers =
+            plotMarkers(host::parameterTable(plugin.module.effect()), plan.changes, volumeRequests);
+        const std::vector<unsigned char> png = drawPlot(plot, plan.plotSize);
+        outputs.plotFile->writeAllAndClose(png.data(), png.size());
     }
-    audioOut.finish();
-    audioOut.commit();
-    if (tapsOut) tapsOut->commit();
-    if (chunkOut) chunkOut->commit();
-    if (plotOut) plotOut->commit();
+    outputs.audioFile.finish();
+    outputs.audioFile.commit();
+    if (outputs.tapsFile) outputs.tapsFile->commit();
+    if (outputs.chunkFile) outputs.chunkFile->commit();
+    if (outputs.plotFile) outputs.plotFile->commit();
+}
 
+// What the render did, as the summary gives it.
+Summary measure(const RenderOptions& options, const RenderPlan& plan, const RenderInput& input,
+                const RenderPlugin& plugin, const AlignedOutput& aligned, RenderOutputs& outputs,
+                AudioRun& run, std::chrono::steady_clock::time_point wallStart)
+{
+    const Source& source = *input.source;
+    const OutputFormat& format = input.format;
+    const long long done = run.written();
     Summary summary;
-    summary.input = options.input ? source->name : "the built-in demo";
-    summary.output = outputs.front().second.standardOutput ? "standard output" : outPath.string();
+    summary.input = options.input ? source.name : "the built-in demo";
+    summary.output = plan.audio().standardOutput ? "standard output" : plan.outPath.string();
     summary.format = format;
-    summary.seconds = double(done) / outRate;
-    summary.sampleRate = outRate;
-    summary.channels = channels;
-    summary.inPeak = inPeak;
-    summary.outPeak = out.peak();
-    summary.in = inMeter.levels();
-    summary.out = outMeter.levels();
+    summary.seconds = double(done) / input.outRate;
+    summary.sampleRate = input.outRate;
+    summary.channels = source.channels;
+    summary.inPeak = run.inPeak;
+    summary.outPeak = outputs.audio->peak();
+    summary.in = run.inMeter.levels();
+    summary.out = outputs.meter->levels();
     const bool lossy = format.container == SF_FORMAT_OGG || format.container == SF_FORMAT_MPEG;
     summary.measured = lossy ? "the " + format.name + " encoder's input" : "the file as written";
-    summary.clipped = out.clipped();
-    summary.nonFinite = nonFinite;
-    if (nonFinite > 0) summary.firstNonFinite = double(firstNonFinite) / source->sampleRate;
-    summary.outNonFinite = outNonFinite;
-    if (activeFrames > 0)
-        for (const GainReductionMeter& meter : reduction)
+    summary.clipped = outputs.audio->clipped();
+    summary.nonFinite = run.nonFinite;
+    if (run.nonFinite > 0) summary.firstNonFinite = double(run.firstNonFinite) / source.sampleRate;
+    summary.outNonFinite = run.outNonFinite;
+    if (run.activeFrames > 0)
+        for (const GainReductionMeter& meter : run.reduction)
             summary.reduction.push_back(
-                {meter.name, meter.largest, meter.weightedSum / double(activeFrames)});
-    summary.bypassedSeconds = double(bypassedFrames) / source->sampleRate;
-    summary.paste = pasteResult;
+                {meter.name, meter.largest, meter.weightedSum / double(run.activeFrames)});
+    summary.bypassedSeconds = double(run.bypassedFrames) / source.sampleRate;
+    summary.paste = plugin.pasteResult;
     summary.latency = aligned.latency();
-    summary.settings = settingsUsed;
+    summary.settings = plugin.settings;
     summary.aligned = aligned.aligned();
-    const double processingSeconds = std::chrono::duration<double>(processing).count();
+    const double processingSeconds = std::chrono::duration<double>(run.processing).count();
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (processingSeconds > 0.0) summary.pluginSpeed = summary.seconds / processingSeconds;
     if (wallSeconds > 0.0) summary.wallSpeed = summary.seconds / wallSeconds;
+    return summary;
+}
 
+void addWarnings(Summary& summary, const RenderPlan& plan, const RenderInput& input,
+                 const RenderOutputs& outputs, const AudioRun& run)
+{
+    const Source& source = *input.source;
+    const OutputFormat& format = input.format;
     if (summary.clipped > 0)
         summary.warnings.push_back(
             format.bits ? plural(summary.clipped, "sample") + " clipped at full scale in " + summary.output +
                               " (the plug-in's output reached a level " + format.encoding + " cannot hold)"
                         : plural(summary.clipped, "sample") + " above full scale went into the " +
                               format.name + " encoder; players will clip them");
-    if (nonFinite > 0)
+    if (run.nonFinite > 0)
         summary.warnings.push_back(
-            source->name + " holds " + plural(nonFinite, "sample") +
+            source.name + " holds " + plural(run.nonFinite, "sample") +
             " that are not numbers or infinite; the plug-in got silence in their place");
-    if (outNonFinite > 0)
-        summary.warnings.push_back("the plug-in put out " + plural(outNonFinite, "non-finite sample") +
+    if (run.outNonFinite > 0)
+        summary.warnings.push_back("the plug-in put out " + plural(run.outNonFinite, "non-finite sample") +
                                    "; written as silence");
-    if (!source->truncation.empty())
-        summary.warnings.push_back(source->name + " ends before its header says (" + source->truncation +
+    if (!source.truncation.empty())
+        summary.warnings.push_back(source.name + " ends before its header says (" + source.truncation +
                                    "); what is there was rendered");
     if (!format.note.empty()) summary.warnings.push_back(summary.output + ": " + format.note);
-    if (const std::string lost = lostMetadata(wantedMetadata, outputs.front().second, format); !lost.empty())
+    if (const std::string lost = lostMetadata(outputs.wantedMetadata, plan.audio(), format); !lost.empty())
         summary.warnings.push_back(lost);
+}
 
+// The text summary's first part: the file, its levels beside the input's, and how it was made.
+void printLevels(std::FILE* o, const Summary& summary, const RenderInput& input, const AlignedOutput& aligned)
+{
+    const int inRate = input.source->sampleRate;
+    const OutputFormat& format = summary.format;
+    std::fprintf(o, "wrote %s\n", summary.output.c_str());
+    std::fprintf(o, "  format          %s, %s\n", format.name.c_str(), format.encoding.c_str());
+    std::fprintf(
+        o, "  length          %.3f s at %d Hz%s, %s\n", summary.seconds, summary.sampleRate,
+        summary.sampleRate == inRate ? "" : (" (converted from " + std::to_string(inRate) + " Hz)").c_str(),
+        summary.channels == 1 ? "mono" : "stereo");
+    const char* dualMono = summary.channels == 1 ? " (mono measured as dual mono)" : "";
+    std::fprintf(o, "  input           %s%s\n", levelsText(summary.inPeak, summary.in).c_str(), dualMono);
+    std::fprintf(o, "  output          %s%s, measured on %s\n",
+                 levelsText(summary.outPeak, summary.out).c_str(), dualMono, summary.measured.c_str());
+    std::fprintf(o, "  latency         %s\n", latencyText(aligned, inRate).c_str());
+    if (format.bits > 0)
+        std::fprintf(o, "  dither          %s\n",
+                     input.dither        ? "TPDF, before rounding (digital silence stays silent)"
+                     : format.bits <= 16 ? "none (--dither none)"
+                                         : "none (more than 16 bits)");
+    if (const std::string settings = codecSettingsText(input.codec); !settings.empty())
+        std::fprintf(o, "  encoder         %s\n", settings.c_str());
+    std::string settingsLine;
+    for (const auto& [name, value] : summary.settings)
+        settingsLine += (settingsLine.empty() ? "" : ", ") + name + " " + value;
+    std::fprintf(o, "  settings        %s\n", settingsLine.c_str());
+}
+
+// The text summary's second part: what happened on the way, and the speed.
+void printEvents(std::FILE* o, const Summary& summary, const RenderOptions& options, const RenderPlan& plan,
+                 const RenderPlugin& plugin, const AudioRun& run,
+                 const std::vector<VolumeRequest>& volumeRequests)
+{
+    const long long done = run.written();
+    const host::ParameterTable& table = host::parameterTable(plugin.module.effect());
+    if (summary.clipped > 0)
+        std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),
+                     std::to_string(done * summary.channels).c_str());
+    if (summary.nonFinite > 0)
+        std::fprintf(o, "  not a number    %s of the input (the first at %.3f s), processed as silence\n",
+                     plural(summary.nonFinite, "sample").c_str(), summary.firstNonFinite);
+    if (!summary.reduction.empty() && done > 0)
+    {
+        std::fprintf(o, "  gain reduction ");
+        for (size_t i = 0; i < summary.reduction.size(); ++i)
+            std::fprintf(o, "%s %s largest %.1f dB, average %.1f dB", i ? ";" : "",
+                         summary.reduction[i].name.c_str(), summary.reduction[i].largest,
+                         summary.reduction[i].average);
+        if (summary.bypassedSeconds > 0.0)
+            std::fprintf(o, " (%.3f s bypassed not counted)", summary.bypassedSeconds);
+        std::fprintf(o, "\n");
+    }
+    else if (!run.reduction.empty() && done > 0)
+        std::fprintf(o, "  gain reduction  none: bypassed\n");
+    if (summary.paste)
+        std::fprintf(o, "  paste           %s (%s)\n", summary.paste->c_str(), options.paste->c_str());
+    for (const TimedChange& change : plan.changes)
+        std::fprintf(
+            o, "  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
+            change.seconds, change.id.c_str(),
+            (change.notches != 0.0 ? change.valueText : unitAndValueText(table, change.id, change.value))
+                .c_str());
+    if (plugin.editor) printVolumeRequests(o, table, volumeRequests, plugin.editor->ticks(), plan.fps);
+    if (options.plot)
+        std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plan.plotSize.width,
+                     plan.plotSize.height);
+    if (summary.pluginSpeed > 0.0 && done > 0)
+        std::fprintf(o, "  speed           %.0fx real time in the plug-in, %.0fx by the wall clock\n",
+                     summary.pluginSpeed, summary.wallSpeed);
+}
+
+int renderOne(const CommonOptions& common, const RenderOptions& options, SummaryForm form)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
+    // Everything that can be checked is checked before any file is made.
+    RenderPlan plan = checkOptions(options);
+    planOutputs(plan, options);
+    RenderInput input = openInput(options, plan);
+
+    RenderPlugin plugin(common);
+    createInstance(plugin, input, plan.block);
+    applyStartSettings(plugin, options, input, plan);
+    openEditor(plugin, options, plan);
+    AlignedOutput aligned(input.source->channels, input.source->sampleRate, kChainLatency,
+                          !options.rawLatency);
+    startBypass(plugin, aligned);
+
+    RenderOutputs outputs(plan);
+    openAudioOutput(outputs, options, input, aligned);
+    AudioRun run(options, plan, input, plugin, aligned, outputs);
+    run.run();
+    checkInputRead(run, input, plan);
+    const std::vector<VolumeRequest> volumeRequests =
+        plugin.editor ? plugin.editor->volumeRequests() : std::vector<VolumeRequest>{};
+    finishOutputs(outputs, run, plugin, plan, input.source->sampleRate, volumeRequests);
+
+    Summary summary = measure(options, plan, input, plugin, aligned, outputs, run, wallStart);
+    addWarnings(summary, plan, input, outputs, run);
     if (form == SummaryForm::Json)
-        writeJson(report, summary);
+        writeJson(plan.report, summary);
     else if (options.quiet)
         ;
     else if (form == SummaryForm::Line)
         writeLine(summary);
     else
     {
-        std::FILE* const o = report;
-        std::fprintf(o, "wrote %s\n", summary.output.c_str());
-        std::fprintf(o, "  format          %s, %s\n", format.name.c_str(), format.encoding.c_str());
-        std::fprintf(o, "  length          %.3f s at %d Hz%s, %s\n", summary.seconds, outRate,
-                     outRate == source->sampleRate
-                         ? ""
-                         : (" (converted from " + std::to_string(source->sampleRate) + " Hz)").c_str(),
-                     channels == 1 ? "mono" : "stereo");
-        const char* dualMono = channels == 1 ? " (mono measured as dual mono)" : "";
-        std::fprintf(o, "  input           %s%s\n", levelsText(inPeak, summary.in).c_str(), dualMono);
-        std::fprintf(o, "  output          %s%s, measured on %s\n",
-                     levelsText(summary.outPeak, summary.out).c_str(), dualMono, summary.measured.c_str());
-        std::fprintf(o, "  latency         %s\n", latencyText(aligned, source->sampleRate).c_str());
-        if (format.bits > 0)
-            std::fprintf(o, "  dither          %s\n",
-                         dither              ? "TPDF, before rounding (digital silence stays silent)"
-                         : format.bits <= 16 ? "none (--dither none)"
-                                             : "none (more than 16 bits)");
-        if (const std::string settings = codecSettingsText(codec); !settings.empty())
-            std::fprintf(o, "  encoder         %s\n", settings.c_str());
-        std::string settingsLine;
-        for (const auto& [name, value] : summary.settings)
-            settingsLine += (settingsLine.empty() ? "" : ", ") + name + " " + value;
-        std::fprintf(o, "  settings        %s\n", settingsLine.c_str());
-        if (summary.clipped > 0)
-            std::fprintf(o, "  clipped         %s of %s\n", plural(summary.clipped, "sample").c_str(),
-                         std::to_string(done * channels).c_str());
-        if (nonFinite > 0)
-            std::fprintf(o, "  not a number    %s of the input (the first at %.3f s), processed as silence\n",
-                         plural(nonFinite, "sample").c_str(), double(firstNonFinite) / source->sampleRate);
-        if (!summary.reduction.empty() && done > 0)
-        {
-            std::fprintf(o, "  gain reduction ");
-            for (size_t i = 0; i < summary.reduction.size(); ++i)
-                std::fprintf(o, "%s %s largest %.1f dB, average %.1f dB", i ? ";" : "",
-                             summary.reduction[i].name.c_str(), summary.reduction[i].largest,
-                             summary.reduction[i].average);
-            if (summary.bypassedSeconds > 0.0)
-                std::fprintf(o, " (%.3f s bypassed not counted)", summary.bypassedSeconds);
-            std::fprintf(o, "\n");
-        }
-        else if (!reduction.empty() && done > 0)
-            std::fprintf(o, "  gain reduction  none: bypassed\n");
-        if (pasteResult)
-            std::fprintf(o, "  paste           %s (%s)\n", pasteResult->c_str(), options.paste->c_str());
-        for (const TimedChange& change : changes)
-            std::fprintf(
-                o, "  %-15s %.3f s  %s %s\n", change.kind == TimedChange::Kind::Edit ? "edit" : "automation",
-                change.seconds, change.id.c_str(),
-                (change.notches != 0.0 ? change.valueText : unitAndValueText(change.id, change.value))
-                    .c_str());
-        if (editor) printVolumeRequests(o, volumeRequests, editor->ticks(), fps);
-        if (options.plot)
-            std::fprintf(o, "  plot            %s (%d x %d)\n", options.plot->c_str(), plotSize.width,
-                         plotSize.height);
-        if (summary.pluginSpeed > 0.0 && done > 0)
-            std::fprintf(o, "  speed           %.0fx real time in the plug-in, %.0fx by the wall clock\n",
-                         summary.pluginSpeed, summary.wallSpeed);
-        std::fflush(o);
+        printLevels(plan.report, summary, input, aligned);
+        printEvents(plan.report, summary, options, plan, plugin, run, volumeRequests);
+        std::fflush(plan.report);
     }
     for (const std::string& warning : summary.warnings)
         std::fprintf(stderr, "grolt: warning: %s\n", warning.c_str());
-    reportPluginMessages(module, instance.get(), common.verbose);
+    reportPluginMessages(plugin.module, plugin.instance.get(), common.verbose);
     return kExitOK;
 }
 
@@ -1371,42 +1673,50 @@ std::string readBack(int from)
     return text;
 }
 
-int runBatch(const CommonOptions& common, const RenderOptions& options)
+// -o names a folder, or a pattern of names with {name} (an input's name without its extension)
+// and {ext} (its extension): "out/{name}-grolt.flac".
+bool isOutputPattern(const std::filesystem::path& folderOrPattern)
+{
+    return folderOrPattern.string().find('{') != std::string::npos;
+}
+
+std::filesystem::path batchOutputFor(const std::filesystem::path& folderOrPattern,
+                                     const std::filesystem::path& input)
+{
+    if (!isOutputPattern(folderOrPattern)) return folderOrPattern / input.filename();
+    const std::string pattern = folderOrPattern.string();
+    std::string name;
+    for (size_t i = 0; i < pattern.size();)
+    {
+        if (pattern.compare(i, 6, "{name}") == 0)
+        {
+            name += input.stem().string();
+            i += 6;
+        }
+        else if (pattern.compare(i, 5, "{ext}") == 0)
+        {
+            name += input.extension().empty() ? "wav" : input.extension().string().substr(1);
+            i += 5;
+        }
+        else if (pattern[i] == '{')
+            throw BadInput("-o '" + pattern + "': a pattern knows {name} and {ext} only");
+        else
+            name += pattern[i++];
+    }
+    return name;
+}
+
+// Each input's render, every output planned and checked against every input before any file
+// is rendered.
+std::vector<RenderOptions> planBatch(const RenderOptions& options)
 {
     if (options.taps || options.saveChunk || options.plot || options.output)
         throw BadInput("--taps, --save-chunk and --plot name one file and cannot take a batch's outputs");
-    // -o names a folder, or a pattern of names with {name} (an input's name without its
-    // extension) and {ext} (its extension): "out/{name}-grolt.flac".
-    const std::string pattern = options.outputFolder->string();
-    const bool isPattern = pattern.find('{') != std::string::npos;
     std::error_code error;
-    if (!isPattern && !std::filesystem::is_directory(*options.outputFolder, error))
-        throw BadInput("-o '" + pattern + "' is not a folder, nor a pattern with {name}");
-    const auto outputFor = [&](const std::filesystem::path& input) -> std::filesystem::path
-    {
-        if (!isPattern) return *options.outputFolder / input.filename();
-        std::string name;
-        for (size_t i = 0; i < pattern.size();)
-        {
-            if (pattern.compare(i, 6, "{name}") == 0)
-            {
-                name += input.stem().string();
-                i += 6;
-            }
-            else if (pattern.compare(i, 5, "{ext}") == 0)
-            {
-                name += input.extension().empty() ? "wav" : input.extension().string().substr(1);
-                i += 5;
-            }
-            else if (pattern[i] == '{')
-                throw BadInput("-o '" + pattern + "': a pattern knows {name} and {ext} only");
-            else
-                name += pattern[i++];
-        }
-        return name;
-    };
-
-    // Every output is planned and checked against every input before any file is rendered.
+    if (!isOutputPattern(*options.outputFolder) &&
+        !std::filesystem::is_directory(*options.outputFolder, error))
+        throw BadInput("-o '" + options.outputFolder->string() +
+                       "' is not a folder, nor a pattern with {name}");
     std::vector<RenderOptions> jobs;
     NamedInputs inputs;
     std::vector<std::pair<std::string, OutputPlan>> outputs;
@@ -1420,7 +1730,7 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
         job.batch.clear();
         job.outputFolder.reset();
         job.input = input;
-        job.output = outputFor(input);
+        job.output = batchOutputFor(*options.outputFolder, input);
         outputs.emplace_back("the output", planOutput(*job.output, options.noClobber));
         jobs.push_back(std::move(job));
     }
@@ -1430,79 +1740,130 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
     checkNoClashes(inputs, outputs);
     for (const auto& [what, plan] : outputs)
         if (plan.standardOutput) throw BadInput("a batch writes files, not standard output");
+    return jobs;
+}
 
-    const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
-    installOnTerminatingSignals(stopJobs);
-    const size_t parallel =
-        std::max<size_t>(1, options.jobs > 0 ? size_t(options.jobs)
-                                             : size_t(std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<Job> running(jobs.size());
-    size_t started = 0, printed = 0, active = 0;
+// The child's side of a job: the render with its own handler for signals, which removes the
+// job's unfinished files.
+[[noreturn]] void runJob(const Job& job, const sigset_t& before, const CommonOptions& common,
+                         const RenderOptions& options, SummaryForm form)
+{
+    installCleanupOnSignals();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    dup2(job.out, STDOUT_FILENO);
+    dup2(job.err, STDERR_FILENO);
+    int code = kExitProcessingFailure;
+    const std::string name = options.input->string();
+    try
+    {
+        code = renderOne(common, options, form);
+    }
+    catch (const BadInput& e)
+    {
+        std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
+        code = kExitBadInput;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
+        code = kExitProcessingFailure;
+    }
+    flushStandardOutput();
+    std::fflush(stderr);
+    _exit(code);
+}
+
+// A job started in a child process and listed for the signal handler.
+void startJob(Job& job, const CommonOptions& common, const RenderOptions& options, SummaryForm form)
+{
+    job.out = memfd_create("grolt-out", MFD_CLOEXEC);
+    job.err = memfd_create("grolt-err", MFD_CLOEXEC);
+    if (job.out < 0 || job.err < 0)
+        throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
+    // Signals wait until the job is listed and has its own handler.
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int signal : terminatingSignals())
+        sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    job.pid = fork();
+    if (job.pid < 0)
+    {
+        const int error = errno;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(error)));
+    }
+    if (job.pid == 0) runJob(job, before, common, options, form);
+    for (std::atomic<pid_t>& slot : gJobs)
+        if (slot.load() == 0)
+        {
+            slot.store(job.pid);
+            break;
+        }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The job of a child that ended, its exit code kept; returns whether it was one of ours. Only a
+// job under way can be it: the process id of one that ended before may since be a later job's.
+bool finishJob(std::vector<Job>& running, pid_t pid, int status)
+{
+    for (std::atomic<pid_t>& slot : gJobs)
+        if (slot.load() == pid) slot.store(0);
+    for (Job& job : running)
+        if (job.pid == pid && job.exitCode < 0)
+        {
+            job.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kExitProcessingFailure;
+            return true;
+        }
+    return false;
+}
+
+// What the batch printed of its finished jobs, in the order of the inputs.
+struct BatchResults
+{
+    SummaryForm form;
+    bool jsonStarted = false;
     int exitCode = kExitOK;
     size_t failed = 0;
-    std::string json;
+
+    // A job's summary and messages as it left them; the JSON ones as members of one array.
+    void passOn(Job& job)
+    {
+        std::string out = readBack(job.out);
+        if (form == SummaryForm::Json && !out.empty())
+        {
+            while (!out.empty() && out.back() == '\n')
+                out.pop_back();
+            if (jsonStarted) std::fputs(",\n", stdout);
+            jsonStarted = true;
+        }
+        std::fputs(out.c_str(), stdout);
+        flushStandardOutput();
+        std::fputs(readBack(job.err).c_str(), stderr);
+        std::fflush(stderr);
+        exitCode = std::max(exitCode, job.exitCode);
+        failed += job.exitCode != kExitOK;
+    }
+};
+
+int runBatch(const CommonOptions& common, const RenderOptions& options)
+{
+    const std::vector<RenderOptions> jobs = planBatch(options);
+    const SummaryForm form = options.json ? SummaryForm::Json : SummaryForm::Line;
+    installOnTerminatingSignals(stopJobs);
+    // No more at once than the signal handler can stop, on a machine with more processors too.
+    const size_t parallel = std::clamp<size_t>(
+        options.jobs > 0 ? size_t(options.jobs) : size_t(std::thread::hardware_concurrency()), 1, kMaxJobs);
+    std::vector<Job> running(jobs.size());
+    size_t started = 0, printed = 0, active = 0;
+    BatchResults results{form};
     if (form == SummaryForm::Json) std::fputs("[\n", stdout);
     flushStandardOutput();
     std::fflush(stderr);
     while (printed < jobs.size())
     {
-        while (active < parallel && started < jobs.size())
-        {
-            Job& job = running[started];
-            job.out = memfd_create("grolt-out", MFD_CLOEXEC);
-            job.err = memfd_create("grolt-err", MFD_CLOEXEC);
-            if (job.out < 0 || job.err < 0)
-                throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(errno)));
-            // Signals wait until the job is listed and has its own handler.
-            sigset_t held, before;
-            sigemptyset(&held);
-            for (int signal : terminatingSignals())
-                sigaddset(&held, signal);
-            sigprocmask(SIG_BLOCK, &held, &before);
-            job.pid = fork();
-            if (job.pid < 0)
-            {
-                const int error = errno;
-                sigprocmask(SIG_SETMASK, &before, nullptr);
-                throw ProcessingFailure("cannot start a job: " + std::string(std::strerror(error)));
-            }
-            if (job.pid == 0)
-            {
-                // The job's own handler: it removes the job's unfinished files.
-                installCleanupOnSignals();
-                sigprocmask(SIG_SETMASK, &before, nullptr);
-                dup2(job.out, STDOUT_FILENO);
-                dup2(job.err, STDERR_FILENO);
-                int code = kExitProcessingFailure;
-                const std::string name = jobs[started].input->string();
-                try
-                {
-                    code = renderOne(common, jobs[started], form);
-                }
-                catch (const BadInput& e)
-                {
-                    std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
-                    code = kExitBadInput;
-                }
-                catch (const std::exception& e)
-                {
-                    std::fprintf(stderr, "grolt: error: %s: %s\n", name.c_str(), e.what());
-                    code = kExitProcessingFailure;
-                }
-                flushStandardOutput();
-                std::fflush(stderr);
-                _exit(code);
-            }
-            for (std::atomic<pid_t>& slot : gJobs)
-                if (slot.load() == 0)
-                {
-                    slot.store(job.pid);
-                    break;
-                }
-            sigprocmask(SIG_SETMASK, &before, nullptr);
-            ++started;
-            ++active;
-        }
+        for (; active < parallel && started < jobs.size(); ++started, ++active)
+            startJob(running[started], common, jobs[started], form);
         int status = 0;
         const pid_t pid = waitpid(-1, &status, 0);
         if (pid < 0)
@@ -1510,40 +1871,16 @@ int runBatch(const CommonOptions& common, const RenderOptions& options)
             if (errno == EINTR) continue;
             throw ProcessingFailure("lost a job: " + std::string(std::strerror(errno)));
         }
-        for (std::atomic<pid_t>& slot : gJobs)
-            if (slot.load() == pid) slot.store(0);
-        for (Job& job : running)
-            if (job.pid == pid)
-            {
-                job.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kExitProcessingFailure;
-                --active;
-            }
+        if (finishJob(running, pid, status)) --active;
         // The results in the order of the inputs, each as soon as those before it are in.
         for (; printed < started && running[printed].exitCode >= 0; ++printed)
-        {
-            Job& job = running[printed];
-            std::string out = readBack(job.out);
-            if (form == SummaryForm::Json && !out.empty())
-            {
-                // One array of the summaries.
-                while (!out.empty() && out.back() == '\n')
-                    out.pop_back();
-                if (!json.empty()) std::fputs(",\n", stdout);
-                json = "started";
-            }
-            std::fputs(out.c_str(), stdout);
-            flushStandardOutput();
-            std::fputs(readBack(job.err).c_str(), stderr);
-            std::fflush(stderr);
-            exitCode = std::max(exitCode, job.exitCode);
-            failed += job.exitCode != kExitOK;
-        }
+            results.passOn(running[printed]);
     }
-    if (form == SummaryForm::Json) std::fputs(json.empty() ? "]\n" : "\n]\n", stdout);
+    if (form == SummaryForm::Json) std::fputs(results.jsonStarted ? "\n]\n" : "]\n", stdout);
     flushStandardOutput();
     // The last word on a batch, so a failure among many lines is not missed.
-    if (failed > 0) std::fprintf(stderr, "grolt: %zu of %zu failed\n", failed, jobs.size());
-    return exitCode;
+    if (results.failed > 0) std::fprintf(stderr, "grolt: %zu of %zu failed\n", results.failed, jobs.size());
+    return results.exitCode;
 }
 } // namespace
 

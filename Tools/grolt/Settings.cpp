@@ -4,8 +4,7 @@
 
 #include "Errors.h"
 
-#include "grolt/host/FactoryPresets.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,8 +50,7 @@ size_t distance(std::string_view a, std::string_view b)
 std::vector<std::string> namesOf(const host::ParameterInfo& parameter)
 {
     std::vector<std::string> names = {parameter.id, parameter.name};
-    if (const host::ParameterUnit* unit = host::findParameterUnit(parameter.id))
-        names.emplace_back(unit->name);
+    if (parameter.unit) names.emplace_back(parameter.unit->name);
     return names;
 }
 
@@ -143,7 +141,7 @@ std::pair<std::string, double> resolveSetting(const std::string& text,
                             : " (did you mean " + nearest + "? grolt info lists the parameters)"));
     }
     const std::string& id = parameter->id;
-    const host::ParameterUnit* unit = host::findParameterUnit(id);
+    const host::ParameterUnit* unit = parameter->unit;
 
     const bool enumeration = unit && unit->kind == host::UnitKind::Enumeration;
     std::string_view choice = valueText;
@@ -194,7 +192,7 @@ void applySettings(host::Instance& instance, const std::optional<std::string>& p
                    const std::vector<std::string>& settings)
 {
     std::vector<std::pair<std::string, double>> values;
-    if (preset) values = factoryPresetSettings(*preset);
+    if (preset) values = factoryPresetSettings(host::parameterTable(instance.effect()), *preset);
     const std::vector<host::ParameterInfo> parameters = instance.parameterList();
     for (const std::string& setting : settings)
         values.push_back(resolveSetting(setting, parameters));
@@ -202,13 +200,14 @@ void applySettings(host::Instance& instance, const std::optional<std::string>& p
         instance.automate(id, value);
 }
 
-std::vector<std::pair<std::string, double>> factoryPresetSettings(const std::string& name)
+std::vector<std::pair<std::string, double>> factoryPresetSettings(const host::ParameterTable& table,
+                                                                  const std::string& name)
 {
-    const host::PresetDefinition* preset = host::findPreset(name);
+    const host::PresetDefinition* preset = table.findPreset(name);
     if (!preset)
     {
         std::string known;
-        for (const host::PresetDefinition& definition : host::presetDefinitions())
+        for (const host::PresetDefinition& definition : table.presets())
             known += (known.empty() ? "" : ", ") + definition.slug;
         throw BadInput("--preset " + name + ": no such factory preset (" + known +
                        "; grolt preset list describes them)");

@@ -4,10 +4,11 @@
 // name or the editor's label, in any case; a value in the parameter's unit ("Gain=+6dB",
 // "Atk=10ms", "Mix=30%", "HSw=on"), a gain curve by its number (1 to 8) or label
 // ("Ratio=3", "Ratio=medium"), or a plain number, the normalized value from 0 to 1.
-// The units are the host's one table (grolt/host/ParameterUnits.h); this is only the reading.
+// The units are the module's parameter table (grolt/host/ParameterTable.h); this is only the reading.
 #pragma once
 
 #include "grolt/host/Instance.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <optional>
 #include <string>
@@ -37,5 +38,6 @@ std::string nearestWord(const std::string& word, const std::vector<std::string>&
 
 // The settings of a factory preset by its slug or label, case-insensitively; throws BadInput
 // naming the presets there are.
-std::vector<std::pair<std::string, double>> factoryPresetSettings(const std::string& name);
+std::vector<std::pair<std::string, double>> factoryPresetSettings(const host::ParameterTable& table,
+                                                                  const std::string& name);
 } // namespace grolt::tool

@@ -145,6 +145,28 @@ TEST_F(GroltProgram, RendersMonoAndStereoAndRestoresTheSavedChunk)
     }
 }
 
+// An output on standard output has it to itself, whichever output it is: the summary then goes to
+// standard error, so `--save-chunk - > saved.chunk` is a chunk grolt loads again.
+TEST_F(GroltProgram, AnOutputOnStandardOutputHasItToItself)
+{
+    writeAudio(mDir / "in.wav", generate(2, 44100, 0.5));
+    const RunResult files = grolt({"render", "in.wav", "out.wav", "--taps", "taps.txt", "--save-chunk",
+                                   "saved.chunk", "--plot", "plot.png"});
+    ASSERT_EQ(files.exitCode, 0) << files.err;
+    const std::pair<const char*, const char*> outputs[] = {
+        {"--taps", "taps.txt"}, {"--save-chunk", "saved.chunk"}, {"--plot", "plot.png"}};
+    for (const auto& [option, file] : outputs)
+        for (const char* form : {"--no-progress", "--json"})
+        {
+            SCOPED_TRACE(std::string(option) + " " + form);
+            const RunResult piped = grolt({"render", "in.wav", "out.wav", option, "-", form});
+            ASSERT_EQ(piped.exitCode, 0) << piped.err;
+            EXPECT_EQ(piped.out, grolt::test::readText(mDir / file));
+            ASSERT_FALSE(piped.err.empty());
+            EXPECT_EQ(lines(piped.err).front(), std::string(form) == "--json" ? "{" : "wrote out.wav");
+        }
+}
+
 // GROLT_CHAIN_ISA picks the chain's variant while the module loads, for measuring a narrower one on a wider
 // machine: every variant it names renders the same bits as the one the module picks itself, and a name it
 // cannot run leaves the widest with a line on stderr, never a failed render.

@@ -5,12 +5,12 @@
 // and the summary; grolt is run as a user runs it, on short generated files.
 #include "../TestSupport.h"
 #include "AudioFiles.h"
+#include "PluginTable.h"
 
 #include "Plot.h"
 
 #include "grolt/host/Chunk.h"
-#include "grolt/host/FactoryPresets.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -502,7 +502,8 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
     const auto normalized = [](const char* id, double value)
     {
         char text[64];
-        std::snprintf(text, sizeof text, "%s=%.17g", id, grolt::host::findParameterUnit(id)->fromUnit(value));
+        std::snprintf(text, sizeof text, "%s=%.17g", id,
+                      grolt::testsupport::PluginUnit(GROLT_BUNDLE_DIR, id)->fromUnit(value));
         return std::string(text);
     };
     struct Case
@@ -548,7 +549,8 @@ TEST_F(GroltFiles, ValuesInUnitsAreTheNormalizedValuesTheyName)
     EXPECT_EQ(readAudio(mDir / "one.wav").samples,
               render({"render", "in.wav", "eight.wav", "--set", "Ratio=8"}, "eight.wav").samples);
     std::vector<std::string> presetValues = {"render", "in.wav", "values.wav"};
-    const grolt::host::PresetDefinition* smash = grolt::host::findPreset("Drum Smash");
+    const grolt::host::PresetDefinition* smash =
+        grolt::testsupport::PluginTable(GROLT_BUNDLE_DIR).findPreset("Drum Smash");
     ASSERT_NE(smash, nullptr);
     for (const auto& [id, value] : smash->values)
     {

@@ -2,13 +2,12 @@
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // grolt render's pipeline stages with their threads: a worker keeps the order of its jobs and
 // hands back the first failure, the read-ahead gives the source's frames in order whatever the
-// reads ask for, and the meters on their threads give one meter's figures. Under
+// reads ask for, and the level meter on its thread gives the figures of one thread. Under
 // ThreadSanitizer (the debug-tsan preset) a race between the stages is a report.
 #include "Errors.h"
 #include "Meters.h"
 #include "Pipeline.h"
 
-#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -102,7 +101,7 @@ TEST(RenderPipeline, ReadAheadGivesTheSourceInOrderAndItsFailureWhereItHappened)
     EXPECT_EQ(position, 2345);
 }
 
-TEST(RenderPipeline, MetersOnThreadsGiveOneMetersFigures)
+TEST(RenderPipeline, TheMeterOnItsThreadGivesTheFiguresOfOneThread)
 {
     constexpr int kRate = 48000;
     std::vector<float> signal;
@@ -118,27 +117,15 @@ TEST(RenderPipeline, MetersOnThreadsGiveOneMetersFigures)
         meter.add(signal.data() + at, (long long)(std::min<size_t>(2 * 1234, signal.size() - at) / 2));
     const Levels levels = meter.levels();
 
-    ebur128_state* one = ebur128_init(2, kRate,
-                                      EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK |
-                                          EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM);
-    ebur128_add_frames_float(one, signal.data(), signal.size() / 2);
-    double lufs = 0.0, range = 0.0, peak = 0.0, truePeak = 0.0;
-    ebur128_loudness_global(one, &lufs);
-    ebur128_loudness_range(one, &range);
-    for (unsigned c = 0; c < 2; ++c)
-    {
-        double p = 0.0, tp = 0.0;
-        ebur128_sample_peak(one, c, &p);
-        ebur128_true_peak(one, c, &tp);
-        peak = std::max(peak, p);
-        truePeak = std::max(truePeak, tp);
-    }
-    ebur128_destroy(&one);
+    KWeightedLoudness loudness(2, kRate);
+    TruePeakMeter truePeak(2, kRate);
+    loudness.add(signal.data(), (long long)signal.size() / 2);
+    truePeak.add(signal.data(), (long long)signal.size() / 2);
     ASSERT_TRUE(levels.loudness && levels.range);
-    EXPECT_DOUBLE_EQ(*levels.loudness, lufs);
-    EXPECT_DOUBLE_EQ(*levels.range, range);
-    EXPECT_DOUBLE_EQ(levels.peak, peak);
-    EXPECT_DOUBLE_EQ(levels.truePeak, truePeak);
+    EXPECT_EQ(levels.loudness, loudness.integrated());
+    EXPECT_EQ(*levels.range, loudness.range());
+    EXPECT_EQ(levels.peak, truePeak.samplePeak());
+    EXPECT_EQ(levels.truePeak, truePeak.truePeak());
     EXPECT_GT(levels.truePeak, levels.peak); // the 12 kHz tone's crests fall between samples
 }
 } // namespace

@@ -4,10 +4,9 @@
 // dry programme's integrated loudness by its own Volume, so comparing presets in a host compares
 // their sound, not their level.
 #include "Demo.h"
-#include "grolt/host/FactoryPresets.h"
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -36,8 +35,9 @@ TEST(FactoryPresets, EachEndsWithinOneLUOfTheDryDemo)
     const tool::DemoProgram demo = tool::makeDemoProgram();
     const double dry = integratedLoudness(demo.interleaved, demo.channels, demo.sampleRate);
     ASSERT_LT(dry, 0.0);
-    ASSERT_GE(host::presetDefinitions().size(), 4u);
-    for (const host::PresetDefinition& preset : host::presetDefinitions())
+    const host::ParameterTable& table = host::parameterTable(module.effect());
+    ASSERT_GE(table.presets().size(), 4u);
+    for (const host::PresetDefinition& preset : table.presets())
     {
         SCOPED_TRACE(preset.label);
         constexpr int32_t kBlock = 512;
@@ -60,7 +60,7 @@ TEST(FactoryPresets, EachEndsWithinOneLUOfTheDryDemo)
                     out[size_t((done + i) * demo.channels + c)] = instance.output(c)[i];
         }
         const double wet = integratedLoudness(out, demo.channels, demo.sampleRate);
-        const double volume = host::findParameterUnit("Volume")->toUnit(instance.parameterValue("Volume"));
+        const double volume = table.find("Volume")->toUnit(instance.parameterValue("Volume"));
         RecordProperty(preset.slug, std::to_string(wet - dry) + " LU");
         EXPECT_NEAR(wet, dry, 1.0) << "dry " << dry << " LUFS, preset " << wet << " LUFS with Volume at "
                                    << volume << " dB";

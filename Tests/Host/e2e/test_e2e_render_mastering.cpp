@@ -701,12 +701,38 @@ TEST_F(GroltMastering, StreamsInAndOut)
         ASSERT_EQ(piped.exitCode, 0) << piped.err;
         EXPECT_EQ(readAudio(mDir / "piped.wav").samples, readAudio(mDir / "fromfile.wav").samples);
     }
-    for (const std::string& bytes : {std::string(), std::string("not a sound file at all")})
+    // Less than the render needs is an error too, found only once the stream has ended: a header
+    // whose samples never come, an edit after the stream's end.
+    const std::string wav = grolt::test::readText(mDir / "in.wav");
+    const std::string headerOnly = wav.substr(0, wav.find("data") + 8);
+    const struct
     {
+        std::string bytes;
+        std::vector<std::string> extra;
+        std::string says; // empty: any one line
+    } refusals[] = {
+        {"", {}, ""},
+        {"not a sound file at all", {}, ""},
+        {headerOnly,
+         {},
+         "grolt: error: standard input gave no samples grolt could read (its header promises " +
+             std::to_string(in.frames()) + "); nothing was written"},
+        {wav, {"--edit", "Gain=0.7@5"}, "grolt: error: --edit Gain=0.7@5: standard input ended before it"},
+    };
+    for (const auto& [bytes, extra, says] : refusals)
+    {
+        SCOPED_TRACE(says);
         fs::remove(mDir / "empty.wav");
-        const RunResult nothing = renderFromPipe(mDir.path(), bytes, {"render", "-", "empty.wav"});
+        std::vector<std::string> arguments = {"render", "-", "empty.wav"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const RunResult nothing = renderFromPipe(mDir.path(), bytes, arguments);
         EXPECT_EQ(nothing.exitCode, 1);
-        EXPECT_EQ(grolt::test::lines(nothing.err).size(), 1u) << nothing.err;
+        const std::vector<std::string> lines = grolt::test::lines(nothing.err);
+        ASSERT_EQ(lines.size(), 1u) << nothing.err;
+        if (!says.empty())
+        {
+            EXPECT_EQ(lines.front(), says);
+        }
         EXPECT_FALSE(fs::exists(mDir / "empty.wav"));
     }
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// The host's table of parameter units held to the real module: the values in units must be
-// what the module's own coefficient handlers post, so a change on either side fails here.
+// The parameter table the module publishes, read through the host, held to the module's parameter
+// set and to what its coefficient handlers post: a unit, a taper or a field that parts from the
+// arithmetic fails here.
 // Then the conversions themselves: positions read back exactly, ports stay put, bad input
 // clamps, and the display and typed text.
 #include "grolt/host/Instance.h"
 #include "grolt/host/Module.h"
-#include "grolt/host/ParameterUnits.h"
+#include "grolt/host/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,14 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
+#include <string_view>
 
 namespace
 {
 using namespace grolt::host;
 
 // Context fields the handlers post (the plug-in's context layout).
-constexpr AAX_CFieldIndex kGainDB = 1;
-constexpr AAX_CFieldIndex kVolumeDB = 3;
-constexpr AAX_CFieldIndex kHot = 11;
-constexpr AAX_CFieldIndex kMix = 13;
 constexpr AAX_CFieldIndex kAttackCoef = 16;
 constexpr AAX_CFieldIndex kReleaseCoef = 17;
 constexpr AAX_CFieldIndex kCurveC0 = 20;
@@ -65,6 +64,15 @@ protected:
         return values;
     }
 
+    static std::span<const ParameterUnit> parameterUnits()
+    {
+        return parameterTable(sModule->effect()).units();
+    }
+    static const ParameterUnit* findParameterUnit(std::string_view id)
+    {
+        return parameterTable(sModule->effect()).find(id);
+    }
+
     static std::unique_ptr<Module> sModule;
 };
 std::unique_ptr<Module> Units::sModule;
@@ -99,17 +107,16 @@ TEST_F(Units, LinearValuesAreWhatTheModulePosts)
     struct Case
     {
         const char* id;
-        AAX_CFieldIndex field;
         float scale; // posted value x scale is the value in units
     };
-    for (const Case& c : {Case{"Gain", kGainDB, 1.0f}, Case{"Volume", kVolumeDB, 1.0f},
-                          Case{"Hot", kHot, 100.0f}, Case{"Mix", kMix, 100.0f}})
+    // Each read from the field the table says carries it.
+    for (const Case& c : {Case{"Gain", 1.0f}, Case{"Volume", 1.0f}, Case{"Hot", 100.0f}, Case{"Mix", 100.0f}})
     {
         const ParameterUnit& unit = *findParameterUnit(c.id);
         for (double v : sweep(unit.steps))
         {
             SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(v));
-            ASSERT_EQ(float(unit.toUnit(v)), posted(*instance, c.id, v, c.field) * c.scale);
+            ASSERT_EQ(float(unit.toUnit(v)), posted(*instance, c.id, v, unit.field) * c.scale);
         }
     }
     EXPECT_EQ(findParameterUnit("Gain")->toUnit(0.5), 0.0);
@@ -193,7 +200,7 @@ TEST_F(Units, EveryPositionReadsBackExactlyAndEveryValueShowsStably)
             // what it was shown moves nothing. In the release time's dip the value comes back on
             // the steeper rise below it, whose single-precision positions show every other time
             // or so: within a few millionths of a ms there.
-            const bool inReleaseDip = unit.scale == UnitScale::ReleaseTime && v > 0.78 && v < 0.97;
+            const bool inReleaseDip = unit.folds && v > 0.78 && v < 0.97;
             if (inReleaseDip)
             {
                 ASSERT_NEAR(unit.toUnit(back), shown, shown * 1e-6) << "value " << v;

@@ -23,6 +23,8 @@
 
 namespace grolt::host
 {
+class ParameterTable;
+
 // Properties in the order in which they were first added; adding one that is
 // already there replaces its value in place.
 struct Property
@@ -136,6 +138,9 @@ struct EffectDescription
     std::vector<MeterDescription> meters;
     // Components in the order they were added, each a copy taken at AddComponent.
     std::vector<ComponentDescription> components;
+    // Not part of the description calls: what the module publishes about the effect's parameters
+    // through its parameter-table entry (Module reads it; null when there is none).
+    std::shared_ptr<const ParameterTable> parameterTable;
 
     // The first procedure registered for a kind, or null.
     void* procPtr(AAX_CProcPtrID kind) const;

@@ -37,6 +37,8 @@
 
 namespace grolt::host
 {
+struct ParameterUnit;
+
 struct ParameterInfo
 {
     std::string id;
@@ -47,6 +49,9 @@ struct ParameterInfo
     bool automatable = false;
     // The parameter's display of its default value.
     std::string defaultText;
+    // What the module's parameter table says it means in units, or null (valid while the module
+    // stays loaded).
+    const ParameterUnit* unit = nullptr;
 };
 
 // The component a host puts on a track of this many channels: the one whose native
