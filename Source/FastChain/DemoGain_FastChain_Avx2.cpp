@@ -123,7 +123,7 @@ DemoGain_ProcessStereoShortPlainAvx2(SDemoGain_Alg_Context& ioContext)
 
 // The longer stereo blocks take the function that holds every schedule, as before the short ones had
 // their own: in a function of their own (DemoGain_ProcessLongFastBlock) GCC allocated the pipeline's
-// registers otherwise, and the LV2 plug-in's stereo blocks of 256 to 4096 frames took 1 to 5 % longer.
+// registers otherwise, and the LV2 plug-in's long stereo blocks took longer (Bench/Chain/NOTES.md).
 __attribute__((target("avx2"), flatten, noinline)) void
 DemoGain_ProcessStereoLongPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {

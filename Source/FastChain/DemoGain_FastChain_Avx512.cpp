@@ -107,7 +107,7 @@ DemoGain_ProcessMonoLongPlainAvx512(SDemoGain_Alg_Context& ioContext)
 }
 
 // Stereo here keeps the short and the long blocks in one function: apart, the LV2 plug-in's 16-frame
-// stereo blocks took some 10 % longer (peer-compare.sh, three sittings), together the same as before.
+// stereo blocks took longer, together what they did before (Bench/Chain/NOTES.md).
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
 DemoGain_ProcessStereoPlainAvx512(SDemoGain_Alg_Context& ioContext)
 {
