@@ -2,11 +2,45 @@
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 #include "Pipeline.h"
 
+#include "OutputFile.h"
+
 #include <algorithm>
+
+#include <pthread.h>
+#include <signal.h>
 
 namespace grolt::tool
 {
-Worker::Worker(size_t depth) : mDepth(std::max<size_t>(1, depth)), mThread([this] { run(); }) {}
+namespace
+{
+// A stage's thread takes none of the signals sent to stop grolt: they reach the render's own
+// thread, never one that is starting, ending or holding a stage's lock when the cleanup runs. A
+// broken pipe and the file size limit stay: the kernel sends those to the thread whose write met
+// them, and they end grolt as they always have.
+struct StoppingSignalsBlocked
+{
+    sigset_t before;
+    StoppingSignalsBlocked()
+    {
+        sigset_t stopping;
+        sigemptyset(&stopping);
+        for (int signal : terminatingSignals())
+            if (signal != SIGPIPE && signal != SIGXFSZ) sigaddset(&stopping, signal);
+        pthread_sigmask(SIG_BLOCK, &stopping, &before);
+    }
+    ~StoppingSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    StoppingSignalsBlocked(const StoppingSignalsBlocked&) = delete;
+    StoppingSignalsBlocked& operator=(const StoppingSignalsBlocked&) = delete;
+};
+
+template <typename Body> std::thread startStage(Body body)
+{
+    const StoppingSignalsBlocked blocked; // the new thread starts with the caller's mask
+    return std::thread(std::move(body));
+}
+} // namespace
+
+Worker::Worker(size_t depth) : mDepth(std::max<size_t>(1, depth)), mThread(startStage([this] { run(); })) {}
 
 Worker::~Worker()
 {
@@ -69,7 +103,7 @@ void Worker::run()
 
 ReadAhead::ReadAhead(Reader source, int channels, long long limit, long long chunkFrames, size_t depth)
     : mSource(std::move(source)), mChannels(channels), mLimit(limit), mChunkFrames(chunkFrames),
-      mDepth(std::max<size_t>(1, depth)), mThread([this] { run(); })
+      mDepth(std::max<size_t>(1, depth)), mThread(startStage([this] { run(); }))
 {
 }
 

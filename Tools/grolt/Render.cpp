@@ -1160,7 +1160,6 @@ public:
 
     // What the run saw, for the summary.
     LevelMeter inMeter;
-    double inPeak = 0.0;
     long long nonFinite = 0, firstNonFinite = -1, outNonFinite = 0, readPosition = 0;
     long long bypassedFrames = 0, activeFrames = 0;
     std::vector<GainReductionMeter> reduction;
@@ -1261,8 +1260,6 @@ long long AudioRun::read(long long maxFrames)
 {
     const long long frames = mAhead->read(mInBuffer.data(), maxFrames);
     holdNonFinite(frames);
-    for (long long i = 0; i < frames * mChannels; ++i)
-        inPeak = std::max(inPeak, double(std::fabs(mInBuffer[size_t(i)])));
     inMeter.add(mInBuffer.data(), frames);
     readPosition += frames;
     for (int c = 0; c < mChannels; ++c)
@@ -1460,9 +1457,9 @@ Summary measure(const RenderOptions& options, const RenderPlan& plan, const Rend
     summary.seconds = double(done) / input.outRate;
     summary.sampleRate = input.outRate;
     summary.channels = source.channels;
-    summary.inPeak = run.inPeak;
     summary.outPeak = outputs.audio->peak();
     summary.in = run.inMeter.levels();
+    summary.inPeak = summary.in.peak;
     summary.out = outputs.meter->levels();
     const bool lossy = format.container == SF_FORMAT_OGG || format.container == SF_FORMAT_MPEG;
     summary.measured = lossy ? "the " + format.name + " encoder's input" : "the file as written";
