@@ -11,6 +11,15 @@
 
 // ---- The pipeline --------------------------------------------------------------------------------------
 
+// Which schedules a block function holds: the short one (and the reference chain below it), the
+// pipelines, or all of them, chosen by the block's length.
+enum EDemoGain_BlockPlan
+{
+    eBlockPlan_Short,
+    eBlockPlan_Long,
+    eBlockPlan_Any
+};
+
 // Everything one block of one instance needs besides the ring and the running state.
 template <int32_t kChannels> struct SDemoGain_PipeBlock
 {
@@ -278,16 +287,20 @@ inline SDemoGain_PipeConsts DemoGain_MakePipeConsts(const SDemoGain_BlockValues&
 }
 
 // Blocks of at most this many vectors take the short schedule (each stage over the whole block in
-// turn, the last three recursions in one loop) instead of the pipeline: up to 32 frames, and no more
-// than the ring holds. Up to 32 frames it beats the pipeline; above, the pipeline wins even against
-// the short schedule's fused recursions: the filters, the envelopes and the vector stages between them still
-// run one after another, where the pipeline's full step overlaps them.
-constexpr int32_t kDemoGain_ShortBlockFrames = 32;
+// turn, the last three recursions in one loop, the block in two halves whose recursions overlap)
+// instead of the pipeline: up to 64 frames, and no more than the ring holds. Up to 64 frames it beats
+// the pipeline, which spends such a block filling and draining; above, the pipeline's full steps,
+// which overlap all five recursions, win (mono and AVX-512 from about 96 frames).
+constexpr int32_t kDemoGain_ShortBlockFrames = 64;
 template <int32_t kWidth, int32_t kChannels>
 constexpr int32_t
     kDemoGain_ShortBlockVectors = kDemoGain_ShortBlockFrames / (kWidth / kChannels) < kDemoGain_RingVectors
                                       ? kDemoGain_ShortBlockFrames / (kWidth / kChannels)
                                       : kDemoGain_RingVectors;
+
+// A short block's first half, split off so that its recursions run beside the second half's, has at
+// least this many frames: a first half of 8 frames lost more in its loops' ends than it gained.
+constexpr int32_t kDemoGain_SplitFrames = 12;
 
 // The running state back into the state record and the taps, from the pipeline's registers and the
 // block's last input frames in the ring.
@@ -313,6 +326,19 @@ DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing, int32
     for (int32_t c = 0; c < kChannels; ++c)
         DemoGain_StoreChannel(ioChannels[c], outState, c);
     DemoGain_StoreMeters(ioMeters, outState, outTaps);
+}
+
+// Frame f of a short block through the last recursions, into the host's buffers.
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void
+DemoGain_ShortOutputFrame(const SDemoGain_BlockValues& inValues,
+                          const SDemoGain_PipeBlock<kChannels>& inBlock, const SDemoGain_PipeConsts& inK,
+                          SDemoGain_PipeState& io, const TRing& inRing, int32_t f)
+{
+    DemoGain_Lanes out;
+    DemoGain_OutputFrame<kChannels>(inValues, inBlock.m_fOneMinusMix, inK, io, inRing, f * kChannels, out);
+    for (int32_t c = 0; c < kChannels; ++c)
+        inBlock.m_pOut[c][f] = out[c];
 }
 
 // The pipeline over a block of more vectors than the short schedule takes: the serial stages kLag
@@ -411,7 +437,7 @@ DemoGain_RunPipeline(const SDemoGain_BlockValues& inValues, const SDemoGain_Pipe
 
 // One block of one instance through the pipeline ("HP", the link and whether the detector listens to a
 // sidechain, fixed for the block, are compiled in).
-template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, bool kKeyed>
+template <class TIsa, int32_t kChannels, bool kHPOn, bool kLink, bool kKeyed, EDemoGain_BlockPlan kPlan>
 inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                                          const SDemoGain_BlockValues& inValues, int32_t inFrames)
 {
@@ -464,7 +490,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         const int32_t left = inFrames - v * kVectorFrames;
         return v < 0 || left <= 0 ? 0 : (left < kVectorFrames ? left : kVectorFrames);
     };
-    if (vectors <= kDemoGain_ShortBlockVectors<W, kChannels>)
+    if (kPlan == eBlockPlan_Short ||
+        (kPlan == eBlockPlan_Any && vectors <= kDemoGain_ShortBlockVectors<W, kChannels>))
     {
         // A short block, which would never reach the pipeline's full step: it fits the ring whole, so
         // each stage runs over all of it in turn, with no vectors in flight and none of the filling
@@ -478,22 +505,64 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
             DemoGain_InputTerms<TIsa, kChannels, kHPOn>(inValues, block.m_fMix, ring, v * W);
         }
         DemoGain_MendFirstFrames<kChannels, kHPOn>(inValues, channels, ring);
-        const int32_t floats = inFrames * kChannels;
-        for (DemoGain_RingAt at = 0; at < floats; at += kChannels)
-            DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at);
-        for (int32_t v = 0; v < vectors; ++v)
-            DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, v * W);
-        for (DemoGain_RingAt at = 0; at < floats; at += kChannels)
-            DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
-        for (int32_t v = 0; v < vectors; ++v)
-            DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
-        for (int32_t f = 0; f < inFrames; ++f)
+        const DemoGain_RingAt floats = DemoGain_RingAt(inFrames) * kChannels;
+        // The block in two halves, the first of whole vectors: each recursion runs on the second half
+        // beside the next one on the first, two independent chains in one loop, so that the filters,
+        // the envelopes and the output frames no longer wait for each other over the whole block (each
+        // is bound by its own latency, one frame after the other). The second half may be a few frames
+        // shorter (a short last vector) or a vector longer; what one loop has left runs on its own.
+        // Every stage still takes its frames in order, so the bits are the same. A first half shorter
+        // than kDemoGain_SplitFrames is not split off: its loops end too soon to gain what they cost.
+        const int32_t firstVectors = vectors / 2;
+        if (firstVectors * kVectorFrames >= kDemoGain_SplitFrames)
         {
-            DemoGain_Lanes out;
-            DemoGain_OutputFrame<kChannels>(inValues, block.m_fOneMinusMix, consts, pipe, ring, f * kChannels,
-                                            out);
-            for (int32_t c = 0; c < kChannels; ++c)
-                block.m_pOut[c][f] = out[c];
+            const DemoGain_RingAt half = DemoGain_RingAt(firstVectors) * W;
+            const DemoGain_RingAt side = floats - half < half ? floats - half : half;
+            const int32_t halfFrames = firstVectors * kVectorFrames;
+            const int32_t sideFrames = int32_t(side / kChannels);
+            for (DemoGain_RingAt at = 0; at < half; at += kChannels)
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at);
+            for (int32_t v = 0; v < firstVectors; ++v)
+                DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, v * W);
+            for (DemoGain_RingAt at = 0; at < side; at += kChannels)
+            {
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, half + at);
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
+            }
+            for (DemoGain_RingAt at = half + side; at < floats; at += kChannels)
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at);
+            for (DemoGain_RingAt at = side; at < half; at += kChannels)
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
+            for (int32_t v = firstVectors; v < vectors; ++v)
+                DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, v * W);
+            for (int32_t v = 0; v < firstVectors; ++v)
+                DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
+            for (int32_t f = 0; f < sideFrames; ++f)
+            {
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, half + f * kChannels);
+                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
+            }
+            for (DemoGain_RingAt at = half + side; at < floats; at += kChannels)
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
+            for (int32_t f = sideFrames; f < halfFrames; ++f)
+                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
+            for (int32_t v = firstVectors; v < vectors; ++v)
+                DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
+            for (int32_t f = halfFrames; f < inFrames; ++f)
+                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
+        }
+        else
+        {
+            for (DemoGain_RingAt at = 0; at < floats; at += kChannels)
+                DemoGain_DetectorFilters<kChannels, kHPOn>(consts, pipe, ring, at);
+            for (int32_t v = 0; v < vectors; ++v)
+                DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, v * W);
+            for (DemoGain_RingAt at = 0; at < floats; at += kChannels)
+                DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
+            for (int32_t v = 0; v < vectors; ++v)
+                DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
+            for (int32_t f = 0; f < inFrames; ++f)
+                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
         }
         DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
         return;
@@ -519,7 +588,7 @@ template <int32_t kChannels> constexpr int32_t kDemoGain_ReferenceBlockFrames = 
 
 // One block of one instance with the switches read and compiled in. A keyed ring for a block whose
 // detector listens to a sidechain.
-template <class TIsa, int32_t kChannels, bool kKeyed>
+template <class TIsa, int32_t kChannels, bool kKeyed, EDemoGain_BlockPlan kPlan>
 [[gnu::always_inline]] inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioContext,
                                                                          int32_t n)
 {
@@ -528,16 +597,18 @@ template <class TIsa, int32_t kChannels, bool kKeyed>
     if (block.m_bHPOn)
     {
         if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2, kKeyed>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, kChannels == 2, kKeyed, kPlan>(ioContext,
+                                                                                               block, n);
         else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false, kKeyed>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, true, false, kKeyed, kPlan>(ioContext, block, n);
     }
     else
     {
         if (link)
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2, kKeyed>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, kChannels == 2, kKeyed, kPlan>(ioContext,
+                                                                                                block, n);
         else
-            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false, kKeyed>(ioContext, block, n);
+            DemoGain_ProcessFastBlockFor<TIsa, kChannels, false, false, kKeyed, kPlan>(ioContext, block, n);
     }
 }
 
@@ -554,12 +625,12 @@ template <int32_t kChannels>
 }
 
 // Blocks too short for vectors run the reference chain, which reads the sidechain itself.
-template <class TIsa, int32_t kChannels, bool kKeyed>
+template <class TIsa, int32_t kChannels, bool kKeyed, EDemoGain_BlockPlan kPlan>
 [[gnu::always_inline]] inline void DemoGain_ProcessFastBlockOf(SDemoGain_Alg_Context& ioContext)
 {
     const int32_t n = *ioContext.m_pBufferLength;
     if (n <= 0) return;
-    if (n <= kDemoGain_ReferenceBlockFrames<kChannels>)
+    if (kPlan != eBlockPlan_Long && n <= kDemoGain_ReferenceBlockFrames<kChannels>)
     {
         // Without a key the detector's input is the input itself, said so the compiler sees it.
         const float* const* const key = kKeyed ? ioContext.m_ppAudioIn + kChannels : ioContext.m_ppAudioIn;
@@ -569,19 +640,47 @@ template <class TIsa, int32_t kChannels, bool kKeyed>
             DemoGain_ProcessReferenceStereoBlockFor(ioContext, key);
         return;
     }
-    DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, kKeyed>(ioContext, n);
+    DemoGain_ProcessFastBlockWithSwitches<TIsa, kChannels, kKeyed, kPlan>(ioContext, n);
 }
 
-// A block with nothing connected to the sidechain (the caller checks DemoGain_HasKey).
+// Whether a block with nothing connected to the sidechain takes the short schedule (or the reference
+// chain below it): such blocks and the longer ones take functions of their own in each instruction
+// set's unit, chosen in its entry point, for the same reason as the keyed ones (DemoGain_HasKey): with
+// the short schedule's loops beside the pipeline's in one flattened function, GCC kept some running
+// state of the short loops on the stack (AVX2; a unit may keep them together where that measured
+// better).
 template <class TIsa, int32_t kChannels>
-inline void DemoGain_ProcessFastBlock(SDemoGain_Alg_Context& ioContext)
+[[gnu::always_inline]] inline bool DemoGain_IsShortBlock(const SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false>(ioContext);
+    constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
+    return *ioContext.m_pBufferLength <= kDemoGain_ShortBlockVectors<TIsa::kWidth, kChannels> * kVectorFrames;
 }
 
-// A block whose detector listens to the sidechain.
+// A block with nothing connected to the sidechain (the caller checks DemoGain_HasKey) and at most as
+// long as DemoGain_IsShortBlock says.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessShortFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false, eBlockPlan_Short>(ioContext);
+}
+
+// A longer block with nothing connected to the sidechain.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessLongFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false, eBlockPlan_Long>(ioContext);
+}
+
+// A block with nothing connected to the sidechain, of any length.
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessPlainFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false, eBlockPlan_Any>(ioContext);
+}
+
+// A block whose detector listens to the sidechain, of any length.
 template <class TIsa, int32_t kChannels>
 inline void DemoGain_ProcessKeyedFastBlock(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlockOf<TIsa, kChannels, true>(ioContext);
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, true, eBlockPlan_Any>(ioContext);
 }

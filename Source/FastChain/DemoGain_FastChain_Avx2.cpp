@@ -99,19 +99,35 @@ struct SDemoGain_IsaAvx2
 } // namespace
 
 // flatten pulls every helper into the one function, compiled for this instruction set; the blocks with
-// a sidechain have functions of their own, chosen in the entry points (DemoGain_HasKey says why).
+// a sidechain and the short blocks have functions of their own, chosen in the entry points
+// (DemoGain_HasKey and DemoGain_IsShortBlock say why).
 namespace
 {
 __attribute__((target("avx2"), flatten, noinline)) void
-DemoGain_ProcessMonoPlainAvx2(SDemoGain_Alg_Context& ioContext)
+DemoGain_ProcessMonoShortPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
+    DemoGain_ProcessShortFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
 }
 
 __attribute__((target("avx2"), flatten, noinline)) void
-DemoGain_ProcessStereoPlainAvx2(SDemoGain_Alg_Context& ioContext)
+DemoGain_ProcessMonoLongPlainAvx2(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+    DemoGain_ProcessLongFastBlock<SDemoGain_IsaAvx2, 1>(ioContext);
+}
+
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoShortPlainAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessShortFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+}
+
+// The longer stereo blocks take the function that holds every schedule, as before the short ones had
+// their own: in a function of their own (DemoGain_ProcessLongFastBlock) GCC allocated the pipeline's
+// registers otherwise, and the LV2 plug-in's long stereo blocks took longer (Bench/Chain/NOTES.md).
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoLongPlainAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessPlainFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
 }
 
 __attribute__((target("avx2"), flatten, noinline)) void
@@ -131,14 +147,18 @@ __attribute__((target("avx2"))) void DemoGain_ProcessMonoAvx2(SDemoGain_Alg_Cont
 {
     if (DemoGain_HasKey<1>(ioContext))
         DemoGain_ProcessMonoKeyedAvx2(ioContext);
+    else if (DemoGain_IsShortBlock<SDemoGain_IsaAvx2, 1>(ioContext))
+        DemoGain_ProcessMonoShortPlainAvx2(ioContext);
     else
-        DemoGain_ProcessMonoPlainAvx2(ioContext);
+        DemoGain_ProcessMonoLongPlainAvx2(ioContext);
 }
 
 __attribute__((target("avx2"))) void DemoGain_ProcessStereoAvx2(SDemoGain_Alg_Context& ioContext)
 {
     if (DemoGain_HasKey<2>(ioContext))
         DemoGain_ProcessStereoKeyedAvx2(ioContext);
+    else if (DemoGain_IsShortBlock<SDemoGain_IsaAvx2, 2>(ioContext))
+        DemoGain_ProcessStereoShortPlainAvx2(ioContext);
     else
-        DemoGain_ProcessStereoPlainAvx2(ioContext);
+        DemoGain_ProcessStereoLongPlainAvx2(ioContext);
 }

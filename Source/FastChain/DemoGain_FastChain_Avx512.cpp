@@ -90,19 +90,28 @@ struct SDemoGain_IsaAvx512
 } // namespace
 
 // flatten pulls every helper into the one function, compiled for this instruction set; the blocks with
-// a sidechain have functions of their own, chosen in the entry points (DemoGain_HasKey says why).
+// a sidechain and the short blocks have functions of their own, chosen in the entry points
+// (DemoGain_HasKey and DemoGain_IsShortBlock say why).
 namespace
 {
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
-DemoGain_ProcessMonoPlainAvx512(SDemoGain_Alg_Context& ioContext)
+DemoGain_ProcessMonoShortPlainAvx512(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
+    DemoGain_ProcessShortFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
 }
 
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
+DemoGain_ProcessMonoLongPlainAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessLongFastBlock<SDemoGain_IsaAvx512, 1>(ioContext);
+}
+
+// Stereo here keeps the short and the long blocks in one function: apart, the LV2 plug-in's 16-frame
+// stereo blocks took longer, together what they did before (Bench/Chain/NOTES.md).
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
 DemoGain_ProcessStereoPlainAvx512(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
+    DemoGain_ProcessPlainFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
 }
 
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
@@ -123,8 +132,10 @@ DemoGain_ProcessMonoAvx512(SDemoGain_Alg_Context& ioContext)
 {
     if (DemoGain_HasKey<1>(ioContext))
         DemoGain_ProcessMonoKeyedAvx512(ioContext);
+    else if (DemoGain_IsShortBlock<SDemoGain_IsaAvx512, 1>(ioContext))
+        DemoGain_ProcessMonoShortPlainAvx512(ioContext);
     else
-        DemoGain_ProcessMonoPlainAvx512(ioContext);
+        DemoGain_ProcessMonoLongPlainAvx512(ioContext);
 }
 
 __attribute__((target(DEMOGAIN_TARGET_AVX512))) void

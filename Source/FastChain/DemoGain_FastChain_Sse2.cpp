@@ -72,17 +72,28 @@ struct SDemoGain_IsaSse2
 } // namespace
 
 // flatten pulls every helper into the one function, compiled for this instruction set; the blocks with
-// a sidechain have functions of their own, chosen in the entry points (DemoGain_HasKey says why).
+// a sidechain and the short blocks have functions of their own, chosen in the entry points
+// (DemoGain_HasKey and DemoGain_IsShortBlock say why).
 namespace
 {
-[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessMonoPlainSse2(SDemoGain_Alg_Context& ioContext)
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessMonoShortPlainSse2(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 1>(ioContext);
+    DemoGain_ProcessShortFastBlock<SDemoGain_IsaSse2, 1>(ioContext);
 }
 
-[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessStereoPlainSse2(SDemoGain_Alg_Context& ioContext)
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessMonoLongPlainSse2(SDemoGain_Alg_Context& ioContext)
 {
-    DemoGain_ProcessFastBlock<SDemoGain_IsaSse2, 2>(ioContext);
+    DemoGain_ProcessLongFastBlock<SDemoGain_IsaSse2, 1>(ioContext);
+}
+
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessStereoShortPlainSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessShortFastBlock<SDemoGain_IsaSse2, 2>(ioContext);
+}
+
+[[gnu::flatten, gnu::noinline]] void DemoGain_ProcessStereoLongPlainSse2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessLongFastBlock<SDemoGain_IsaSse2, 2>(ioContext);
 }
 
 [[gnu::flatten, gnu::noinline]] void DemoGain_ProcessMonoKeyedSse2(SDemoGain_Alg_Context& ioContext)
@@ -100,14 +111,18 @@ void DemoGain_ProcessMonoSse2(SDemoGain_Alg_Context& ioContext)
 {
     if (DemoGain_HasKey<1>(ioContext))
         DemoGain_ProcessMonoKeyedSse2(ioContext);
+    else if (DemoGain_IsShortBlock<SDemoGain_IsaSse2, 1>(ioContext))
+        DemoGain_ProcessMonoShortPlainSse2(ioContext);
     else
-        DemoGain_ProcessMonoPlainSse2(ioContext);
+        DemoGain_ProcessMonoLongPlainSse2(ioContext);
 }
 
 void DemoGain_ProcessStereoSse2(SDemoGain_Alg_Context& ioContext)
 {
     if (DemoGain_HasKey<2>(ioContext))
         DemoGain_ProcessStereoKeyedSse2(ioContext);
+    else if (DemoGain_IsShortBlock<SDemoGain_IsaSse2, 2>(ioContext))
+        DemoGain_ProcessStereoShortPlainSse2(ioContext);
     else
-        DemoGain_ProcessStereoPlainSse2(ioContext);
+        DemoGain_ProcessStereoLongPlainSse2(ioContext);
 }
