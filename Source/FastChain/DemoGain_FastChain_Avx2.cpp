@@ -130,6 +130,15 @@ DemoGain_ProcessStereoLongPlainAvx2(SDemoGain_Alg_Context& ioContext)
     DemoGain_ProcessPlainFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
 }
 
+// Stereo blocks too short for the halves (up to 20 frames) take the function with every schedule but the
+// halves: beside the halves' loops, which never run at their length, GCC gave their loops more
+// instructions and they took longer.
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoUnsplitAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessUnsplitFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+}
+
 __attribute__((target("avx2"), flatten, noinline)) void
 DemoGain_ProcessMonoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
 {
@@ -157,6 +166,8 @@ __attribute__((target("avx2"))) void DemoGain_ProcessStereoAvx2(SDemoGain_Alg_Co
 {
     if (DemoGain_HasKey<2>(ioContext))
         DemoGain_ProcessStereoKeyedAvx2(ioContext);
+    else if (DemoGain_IsUnsplitBlock<SDemoGain_IsaAvx2, 2>(ioContext))
+        DemoGain_ProcessStereoUnsplitAvx2(ioContext);
     else if (DemoGain_IsShortBlock<SDemoGain_IsaAvx2, 2>(ioContext))
         DemoGain_ProcessStereoShortPlainAvx2(ioContext);
     else
