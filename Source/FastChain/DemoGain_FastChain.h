@@ -683,12 +683,14 @@ inline void DemoGain_ProcessPlainFastBlock(SDemoGain_Alg_Context& ioContext)
 
 // Whether a short block's first half would be too short to split off (kDemoGain_SplitFrames), so that
 // the block runs its stages over all of it in turn.
+// Its first half of vectors / 2 whole vectors is shorter than that up to 2 ceil(split / vector) - 1
+// vectors; one compare with that many frames.
 template <class TIsa, int32_t kChannels>
 [[gnu::always_inline]] inline bool DemoGain_IsUnsplitBlock(const SDemoGain_Alg_Context& ioContext)
 {
     constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
-    const int32_t vectors = (*ioContext.m_pBufferLength + kVectorFrames - 1) / kVectorFrames;
-    return vectors / 2 * kVectorFrames < kDemoGain_SplitFrames;
+    constexpr int32_t kVectors = 2 * ((kDemoGain_SplitFrames + kVectorFrames - 1) / kVectorFrames) - 1;
+    return *ioContext.m_pBufferLength <= kVectors * kVectorFrames;
 }
 
 // A block with nothing connected to the sidechain, of any length, whose short schedule is never split
