@@ -7,19 +7,10 @@
 # compile_commands.json: cmake --preset release first. By hand, like Tools/tidy.sh:
 #   Tools/function-sizes.sh Tools/grolt/*.cpp
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${GROLT_TIDY_BUILD:-$here/build}
+. "$(dirname "$0")/clang-tools.sh"
+use_clang_tool clang-tidy
+tidy=$tool
 threshold=${GROLT_FUNCTION_LINES:-40}
-jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
-tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
-if [ -z "$tidy" ]; then
-    echo "function-sizes.sh: clang-tidy not found (Debian: apt-get install clang-tidy)" >&2
-    exit 2
-fi
-if [ ! -f "$build/compile_commands.json" ]; then
-    echo "function-sizes.sh: no $build/compile_commands.json; run cmake --preset release first" >&2
-    exit 2
-fi
 if [ $# -eq 0 ]; then
     echo "usage: Tools/function-sizes.sh FILE..." >&2
     exit 2

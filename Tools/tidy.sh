@@ -6,18 +6,9 @@
 # half on 6 cores, so it is a script to run by hand, not a CI step. Extra arguments go to
 # run-clang-tidy, for example a regex of files: Tools/tidy.sh 'Source/'
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${GROLT_TIDY_BUILD:-$here/build}
-jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
-tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
-if [ -z "$tidy" ]; then
-    echo "tidy.sh: run-clang-tidy not found (Debian: apt-get install clang-tidy)" >&2
-    exit 2
-fi
-if [ ! -f "$build/compile_commands.json" ]; then
-    echo "tidy.sh: no $build/compile_commands.json; run cmake --preset release first" >&2
-    exit 2
-fi
+. "$(dirname "$0")/clang-tools.sh"
+use_clang_tool run-clang-tidy
+tidy=$tool
 if [ $# -eq 0 ]; then set -- "$here/(Source|Platform|Host|LV2|Tests|Tools|Bench)/"; fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
