@@ -492,9 +492,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         const int32_t left = inFrames - v * kVectorFrames;
         return v < 0 || left <= 0 ? 0 : (left < kVectorFrames ? left : kVectorFrames);
     };
-    if (kPlan == eBlockPlan_Short ||
-        ((kPlan == eBlockPlan_Any || kPlan == eBlockPlan_AnyUnsplit) &&
-         vectors <= kDemoGain_ShortBlockVectors<W, kChannels>))
+    if (kPlan == eBlockPlan_Short || ((kPlan == eBlockPlan_Any || kPlan == eBlockPlan_AnyUnsplit) &&
+                                      vectors <= kDemoGain_ShortBlockVectors<W, kChannels>))
     {
         // A short block, which would never reach the pipeline's full step: it fits the ring whole, so
         // each stage runs over all of it in turn, with no vectors in flight and none of the filling
