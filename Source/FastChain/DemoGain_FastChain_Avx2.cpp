@@ -27,19 +27,21 @@ struct SDemoGain_IsaAvx2
         outRight = __builtin_shufflevector(split, split, 4, 5, 6, 7);
     }
     // Two lanes' pairs in one 128-bit register: an 8-byte load into the low half and one into the high
-    // half, both memory forms.
+    // half (copied as bytes, so that the float pairs are never read through a double).
     __attribute__((target("avx2"))) static __m128d LoadTwoPairs(const SDemoGain_TablePair* inTable,
                                                                 int32_t inA, int32_t inB)
     {
-        const double* const pairs = reinterpret_cast<const double*>(inTable);
-        return _mm_loadh_pd(_mm_load_sd(pairs + inA), pairs + inB);
+        double a, b;
+        __builtin_memcpy(&a, inTable + inA, sizeof a);
+        __builtin_memcpy(&b, inTable + inB, sizeof b);
+        return _mm_loadh_pd(_mm_set_sd(a), &b);
     }
     // The pairs come in by plain 8-byte loads, two to a 128-bit half, not by the AVX2 gathers: on this
-    // processor the loads (with the indices read back from the stack) took the chain 2 to 5 % less time
-    // than two gathers of four pairs (Bench/Chain/NOTES.md). a holds the pairs of lanes 0, 1, 4 and 5, b
-    // those of lanes 2, 3, 6 and 7: then each 128-bit half of a and b holds the pairs of two neighbouring
-    // lanes, and one in-lane shuffle per output takes the values (or the steps) of a's half and b's half
-    // in lane order.
+    // processor the loads (with the indices read back from the stack) took the chain less time than two
+    // gathers of four pairs, although they are more instructions (Bench/Chain/NOTES.md). a holds the pairs of
+    // lanes 0, 1, 4 and 5, b those of lanes 2, 3, 6 and 7: then each 128-bit half of a and b holds the pairs
+    // of two neighbouring lanes, and one in-lane shuffle per output takes the values (or the steps) of a's
+    // half and b's half in lane order.
     __attribute__((target("avx2"))) static void GatherPairs(const SDemoGain_TablePair* inTable,
                                                             const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
