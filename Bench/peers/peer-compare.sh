@@ -25,7 +25,8 @@
 #   --all-peers     also the other packaged compressors (Ardour, Zam, LSP, Calf), in a table of their own
 #   --install       apt-get install the peer plug-ins and tools first (root; for this measurement only,
 #                   never part of CI)
-# Output: the tables on stdout; raw figures in $PEER_OUT (default: a temporary folder, kept if set).
+# Output: the tables on stdout, each cell the median with the fastest run in brackets; raw figures in
+# $PEER_OUT (default: a temporary folder, kept if set).
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -49,7 +50,7 @@ while [ $# -gt 0 ]; do
     --cpu) PIN_CPU=$2; shift ;;
     --all-peers) ALL_PEERS=1 ;;
     --install) INSTALL=1 ;;
-    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,29p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -146,7 +147,7 @@ run_once() {
         >> "$OUT/logs/${key// /_}-$frames.log" 2>&1
 }
 
-declare -A CH ROLE URI CONTROLS NS
+declare -A CH ROLE URI CONTROLS NS FAST
 KEYS=()
 while IFS='|' read -r key uri ch role controls; do
     [ "$role" = baseline ] && [ -z "$BASELINE_DIR" ] && continue
@@ -175,10 +176,12 @@ for run in $(seq "$RUNS"); do
     done
     echo "round $run of $RUNS done" >&2
 done
-# The warm-up's line is the first of each log; the medians are of the counted runs.
+# The warm-up's line is the first of each log; the medians and the fastest are of the counted runs.
 for key in "${ALIVE[@]}"; do
     for f in $FRAMES; do
-        NS[$key,$f]=$(grep -o 'loop_ns_per_frame=[0-9.]*' "$OUT/logs/${key// /_}-$f.log" | tail -n +2 | cut -d= -f2 | median)
+        runs=$(grep -o 'loop_ns_per_frame=[0-9.]*' "$OUT/logs/${key// /_}-$f.log" | tail -n +2 | cut -d= -f2)
+        NS[$key,$f]=$(median <<< "$runs")
+        FAST[$key,$f]=$(sort -g <<< "$runs" | head -n 1)
     done
 done
 rm -f "$OUT/out.wav"
@@ -187,6 +190,18 @@ rm -f "$OUT/out.wav"
 net() {
     [ -n "${NS[$1,$2]:-}" ] || { echo -; return; }
     awk -v a="${NS[$1,$2]}" -v b="${NS[host${CH[$1]},$2]}" 'BEGIN {printf "%.1f", a - b}'
+}
+# fastest KEY FRAMES: the same for the fastest counted runs (the plug-in's less the host loop's); short
+# blocks are bimodal on a shared machine, and a median may take either mode.
+fastest() {
+    [ -n "${FAST[$1,$2]:-}" ] || { echo -; return; }
+    awk -v a="${FAST[$1,$2]}" -v b="${FAST[host${CH[$1]},$2]}" 'BEGIN {printf "%.1f", a - b}'
+}
+# cell KEY FRAMES: the median with the fastest beside it.
+cell() {
+    local m; m=$(net "$1" "$2")
+    [ "$m" = - ] && { echo -; return; }
+    echo "$m ($(fastest "$1" "$2"))"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b == "-" || b <= 0) print "-"; else printf "%.2f", a / b}'; }
 cheaper() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-") print b; else if (b == "-") print a; else print (a < b ? a : b)}'; }
@@ -217,13 +232,14 @@ table() {
     for f in $FRAMES; do
         local m d s sc ds
         m=$(net "${p}1" "$f"); d=$(net darc1 "$f"); s=$(net "${p}2" "$f"); sc=$(net sc4 "$f"); ds=$(net darc2 "$f")
-        echo "| $f | $m | $d | $(ratio "$m" "$d") | $s | $sc | $ds | $(ratio "$s" "$(cheaper "$sc" "$ds")") | $(ratio "$s" "$r1024") |"
+        echo "| $f | $(cell "${p}1" "$f") | $(cell darc1 "$f") | $(ratio "$m" "$d") | $(cell "${p}2" "$f") |" \
+            "$(cell sc4 "$f") | $(cell darc2 "$f") | $(ratio "$s" "$(cheaper "$sc" "$ds")") | $(ratio "$s" "$r1024") |"
     done
 }
 
 pin_text=$([ ${#PIN[@]} -gt 0 ] && echo "pinned to CPU $PIN_CPU" || echo "not pinned")
 echo
-echo "ns per frame in lv2blk's loop, net of its own loop; music, 48 kHz, $PASSES passes of 60 s, median of $RUNS alternating runs, $pin_text"
+echo "ns per frame in lv2blk's loop, net of its own loop; music, 48 kHz, $PASSES passes of 60 s, median of $RUNS alternating runs (the fastest in brackets; ratios of medians, the before/after table's \"fastest\" of the fastest), $pin_text"
 echo "kernel: $(kernel_of ours2)"
 echo
 table ours
@@ -233,11 +249,13 @@ if [ -n "$BASELINE_DIR" ]; then
     echo
     table base
     echo
-    echo "| frames | mono before | mono after | after/before | stereo before | stereo after | after/before |"
-    echo "|---|---|---|---|---|---|---|"
+    echo "| frames | mono before | mono after | after/before | fastest | stereo before | stereo after | after/before | fastest |"
+    echo "|---|---|---|---|---|---|---|---|---|"
     for f in $FRAMES; do
-        echo "| $f | $(net base1 "$f") | $(net ours1 "$f") | $(ratio "$(net ours1 "$f")" "$(net base1 "$f")") |" \
-            "$(net base2 "$f") | $(net ours2 "$f") | $(ratio "$(net ours2 "$f")" "$(net base2 "$f")") |"
+        echo "| $f | $(cell base1 "$f") | $(cell ours1 "$f") | $(ratio "$(net ours1 "$f")" "$(net base1 "$f")") |" \
+            "$(ratio "$(fastest ours1 "$f")" "$(fastest base1 "$f")") |" \
+            "$(cell base2 "$f") | $(cell ours2 "$f") | $(ratio "$(net ours2 "$f")" "$(net base2 "$f")") |" \
+            "$(ratio "$(fastest ours2 "$f")" "$(fastest base2 "$f")") |"
     done
 fi
 if [ "$ALL_PEERS" = 1 ]; then

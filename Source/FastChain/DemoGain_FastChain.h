@@ -17,7 +17,9 @@ enum EDemoGain_BlockPlan
 {
     eBlockPlan_Short,
     eBlockPlan_Long,
-    eBlockPlan_Any
+    eBlockPlan_Any,
+    // Every schedule but the short one's halves, for blocks too short to be split in halves.
+    eBlockPlan_AnyUnsplit
 };
 
 // Everything one block of one instance needs besides the ring and the running state.
@@ -490,8 +492,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         const int32_t left = inFrames - v * kVectorFrames;
         return v < 0 || left <= 0 ? 0 : (left < kVectorFrames ? left : kVectorFrames);
     };
-    if (kPlan == eBlockPlan_Short ||
-        (kPlan == eBlockPlan_Any && vectors <= kDemoGain_ShortBlockVectors<W, kChannels>))
+    if (kPlan == eBlockPlan_Short || ((kPlan == eBlockPlan_Any || kPlan == eBlockPlan_AnyUnsplit) &&
+                                      vectors <= kDemoGain_ShortBlockVectors<W, kChannels>))
     {
         // A short block, which would never reach the pipeline's full step: it fits the ring whole, so
         // each stage runs over all of it in turn, with no vectors in flight and none of the filling
@@ -514,7 +516,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         // Every stage still takes its frames in order, so the bits are the same. A first half shorter
         // than kDemoGain_SplitFrames is not split off: its loops end too soon to gain what they cost.
         const int32_t firstVectors = vectors / 2;
-        if (firstVectors * kVectorFrames >= kDemoGain_SplitFrames)
+        if (kPlan != eBlockPlan_AnyUnsplit && firstVectors * kVectorFrames >= kDemoGain_SplitFrames)
         {
             const DemoGain_RingAt half = DemoGain_RingAt(firstVectors) * W;
             const DemoGain_RingAt side = floats - half < half ? floats - half : half;
@@ -676,6 +678,26 @@ template <class TIsa, int32_t kChannels>
 inline void DemoGain_ProcessPlainFastBlock(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessFastBlockOf<TIsa, kChannels, false, eBlockPlan_Any>(ioContext);
+}
+
+// Whether a short block's first half would be too short to split off (kDemoGain_SplitFrames), so that
+// the block runs its stages over all of it in turn.
+// Its first half of vectors / 2 whole vectors is shorter than that up to 2 ceil(split / vector) - 1
+// vectors; one compare with that many frames.
+template <class TIsa, int32_t kChannels>
+[[gnu::always_inline]] inline bool DemoGain_IsUnsplitBlock(const SDemoGain_Alg_Context& ioContext)
+{
+    constexpr int32_t kVectorFrames = TIsa::kWidth / kChannels;
+    constexpr int32_t kVectors = 2 * ((kDemoGain_SplitFrames + kVectorFrames - 1) / kVectorFrames) - 1;
+    return *ioContext.m_pBufferLength <= kVectors * kVectorFrames;
+}
+
+// A block with nothing connected to the sidechain, of any length, whose short schedule is never split
+// (the caller checks DemoGain_IsUnsplitBlock).
+template <class TIsa, int32_t kChannels>
+inline void DemoGain_ProcessUnsplitFastBlock(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessFastBlockOf<TIsa, kChannels, false, eBlockPlan_AnyUnsplit>(ioContext);
 }
 
 // A block whose detector listens to the sidechain, of any length.

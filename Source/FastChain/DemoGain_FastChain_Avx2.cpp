@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
-// The fast chain for AVX2: eight lanes and 64-bit gathers for the table pairs. Only the functions marked
+// The fast chain for AVX2: eight lanes, the table pairs by 8-byte loads. Only the functions marked
 // for AVX2 use its instructions, so the rest of this unit runs anywhere.
 #include "DemoGain_FastChain.h"
 #include "DemoGain_FastKernels.h"
@@ -26,23 +26,31 @@ struct SDemoGain_IsaAvx2
         outLeft = __builtin_shufflevector(split, split, 0, 1, 2, 3);
         outRight = __builtin_shufflevector(split, split, 4, 5, 6, 7);
     }
+    // Two lanes' pairs in one 128-bit register: an 8-byte load into the low half and one into the high
+    // half (copied as bytes, so that the float pairs are never read through a double).
+    __attribute__((target("avx2"))) static __m128d LoadTwoPairs(const SDemoGain_TablePair* inTable,
+                                                                int32_t inA, int32_t inB)
+    {
+        double a, b;
+        __builtin_memcpy(&a, inTable + inA, sizeof a);
+        __builtin_memcpy(&b, inTable + inB, sizeof b);
+        return _mm_loadh_pd(_mm_set_sd(a), &b);
+    }
+    // The pairs come in by plain 8-byte loads, two to a 128-bit half, not by the AVX2 gathers: on this
+    // processor the loads (with the indices read back from the stack) took the chain less time than two
+    // gathers of four pairs, although they are more instructions (Bench/Chain/NOTES.md). a holds the pairs of
+    // lanes 0, 1, 4 and 5, b those of lanes 2, 3, 6 and 7: then each 128-bit half of a and b holds the pairs
+    // of two neighbouring lanes, and one in-lane shuffle per output takes the values (or the steps) of a's
+    // half and b's half in lane order.
     __attribute__((target("avx2"))) static void GatherPairs(const SDemoGain_TablePair* inTable,
                                                             const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
-        // a gathers the pairs of lanes 0, 1, 4 and 5, b those of lanes 2, 3, 6 and 7: then each 128-bit
-        // half of a and b holds the pairs of two neighbouring lanes, and one in-lane shuffle per output
-        // takes the values (or the steps) of a's half and b's half in lane order. Splitting pairs of lanes
-        // 0 to 3 and 4 to 7 instead takes two cross-lane permutes and a blend per output.
-        using Half = int32_t __attribute__((vector_size(16)));
-        const Vi order = __builtin_shufflevector(inIndex, inIndex, 0, 1, 4, 5, 2, 3, 6, 7);
-        const Half low = __builtin_shufflevector(order, order, 0, 1, 2, 3);
-        const Half high = __builtin_shufflevector(order, order, 4, 5, 6, 7);
-        const auto* base = reinterpret_cast<const long long*>(inTable);
-        const __m256i all = _mm256_set1_epi64x(-1);
-        const __m256i a =
-            _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), base, reinterpret_cast<__m128i>(low), all, 8);
-        const __m256i b = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), base,
-                                                      reinterpret_cast<__m128i>(high), all, 8);
+        int32_t i[8];
+        __builtin_memcpy(i, &inIndex, sizeof i);
+        const __m256d a =
+            _mm256_set_m128d(LoadTwoPairs(inTable, i[4], i[5]), LoadTwoPairs(inTable, i[0], i[1]));
+        const __m256d b =
+            _mm256_set_m128d(LoadTwoPairs(inTable, i[6], i[7]), LoadTwoPairs(inTable, i[2], i[3]));
         // a: v0 s0 v1 s1 | v4 s4 v5 s5, b: v2 s2 v3 s3 | v6 s6 v7 s7.
         const Vf va = reinterpret_cast<Vf>(a), vb = reinterpret_cast<Vf>(b);
         outValue = __builtin_shufflevector(va, vb, 0, 2, 8, 10, 4, 6, 12, 14);
@@ -51,14 +59,13 @@ struct SDemoGain_IsaAvx2
     __attribute__((target("avx2"))) static void
     GatherPairsOfEqualLanes(const SDemoGain_TablePair* inTable, const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
-        // Lanes 2j and 2j + 1 hold the same index: one gather of the even lanes' pairs gives
-        // v0 s0 v2 s2 | v4 s4 v6 s6, and duplicating its even (odd) elements gives the values (steps) of
-        // all eight lanes, in-lane moves only.
-        using Half = int32_t __attribute__((vector_size(16)));
-        const Half even = __builtin_shufflevector(inIndex, inIndex, 0, 2, 4, 6);
-        const auto* base = reinterpret_cast<const long long*>(inTable);
-        const __m256i pairs = _mm256_mask_i32gather_epi64(
-            _mm256_setzero_si256(), base, reinterpret_cast<__m128i>(even), _mm256_set1_epi64x(-1), 8);
+        // Lanes 2j and 2j + 1 hold the same index: the even lanes' pairs give v0 s0 v2 s2 | v4 s4 v6 s6,
+        // and duplicating its even (odd) elements gives the values (steps) of all eight lanes, in-lane
+        // moves only.
+        int32_t i[8];
+        __builtin_memcpy(i, &inIndex, sizeof i);
+        const __m256d pairs =
+            _mm256_set_m128d(LoadTwoPairs(inTable, i[4], i[6]), LoadTwoPairs(inTable, i[0], i[2]));
         const Vf v = reinterpret_cast<Vf>(pairs);
         outValue = __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6);
         outStep = __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7);
@@ -130,6 +137,15 @@ DemoGain_ProcessStereoLongPlainAvx2(SDemoGain_Alg_Context& ioContext)
     DemoGain_ProcessPlainFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
 }
 
+// Stereo blocks too short for the halves (up to 20 frames) take the function with every schedule but the
+// halves: beside the halves' loops, which never run at their length, GCC gave their loops more
+// instructions and they took longer.
+__attribute__((target("avx2"), flatten, noinline)) void
+DemoGain_ProcessStereoUnsplitAvx2(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessUnsplitFastBlock<SDemoGain_IsaAvx2, 2>(ioContext);
+}
+
 __attribute__((target("avx2"), flatten, noinline)) void
 DemoGain_ProcessMonoKeyedAvx2(SDemoGain_Alg_Context& ioContext)
 {
@@ -157,6 +173,8 @@ __attribute__((target("avx2"))) void DemoGain_ProcessStereoAvx2(SDemoGain_Alg_Co
 {
     if (DemoGain_HasKey<2>(ioContext))
         DemoGain_ProcessStereoKeyedAvx2(ioContext);
+    else if (DemoGain_IsUnsplitBlock<SDemoGain_IsaAvx2, 2>(ioContext))
+        DemoGain_ProcessStereoUnsplitAvx2(ioContext);
     else if (DemoGain_IsShortBlock<SDemoGain_IsaAvx2, 2>(ioContext))
         DemoGain_ProcessStereoShortPlainAvx2(ioContext);
     else

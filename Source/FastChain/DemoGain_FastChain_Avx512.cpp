@@ -107,11 +107,19 @@ DemoGain_ProcessMonoLongPlainAvx512(SDemoGain_Alg_Context& ioContext)
 }
 
 // Stereo here keeps the short and the long blocks in one function: apart, the LV2 plug-in's 16-frame
-// stereo blocks took longer, together what they did before (Bench/Chain/NOTES.md).
+// stereo blocks took longer, together what they did before (Bench/Chain/NOTES.md). The blocks too short
+// for the halves take a copy of it without them: beside the halves' loops, which never run at their
+// length, GCC allocated their loops' registers otherwise, and they took longer.
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
 DemoGain_ProcessStereoPlainAvx512(SDemoGain_Alg_Context& ioContext)
 {
     DemoGain_ProcessPlainFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
+}
+
+__attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
+DemoGain_ProcessStereoUnsplitAvx512(SDemoGain_Alg_Context& ioContext)
+{
+    DemoGain_ProcessUnsplitFastBlock<SDemoGain_IsaAvx512, 2>(ioContext);
 }
 
 __attribute__((target(DEMOGAIN_TARGET_AVX512), flatten, noinline)) void
@@ -143,6 +151,8 @@ DemoGain_ProcessStereoAvx512(SDemoGain_Alg_Context& ioContext)
 {
     if (DemoGain_HasKey<2>(ioContext))
         DemoGain_ProcessStereoKeyedAvx512(ioContext);
+    else if (DemoGain_IsUnsplitBlock<SDemoGain_IsaAvx512, 2>(ioContext))
+        DemoGain_ProcessStereoUnsplitAvx512(ioContext);
     else
         DemoGain_ProcessStereoPlainAvx512(ioContext);
 }

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -582,12 +584,25 @@ INSTANTIATE_TEST_SUITE_P(Chain, FastChain, testing::Values(eChainIsa_Sse2, eChai
 // ---- the choice made at load time
 // --------------------------------------------------------------------------
 
+// The widest variant, or the one GROLT_CHAIN_ISA names where this build and processor run it (the runs
+// that check every variant through the whole suite set it).
 TEST(FastChainChoice, TheProcessFunctionsRunTheWidestVariantThisBuildAndProcessorHave)
 {
     EDemoGain_ChainIsa widest = eChainIsa_Reference;
     for (EDemoGain_ChainIsa isa : {eChainIsa_Sse2, eChainIsa_Avx2, eChainIsa_Avx512})
         if (DemoGain_IsChainIsaSupported(isa)) widest = isa;
-    EXPECT_EQ(kDemoGain_ChainKernel.m_eIsa, widest);
+    EDemoGain_ChainIsa expected = widest;
+    if (const char* wanted = std::getenv("GROLT_CHAIN_ISA"); wanted != nullptr)
+        for (EDemoGain_ChainIsa isa : {eChainIsa_Reference, eChainIsa_Sse2, eChainIsa_Avx2, eChainIsa_Avx512})
+        {
+            std::string name = ChainIsaName(isa);
+            for (char& letter : name)
+                letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+            if (name == wanted && (isa == eChainIsa_Reference || DemoGain_IsChainIsaSupported(isa)))
+                expected = isa;
+        }
+    const char* const wanted = std::getenv("GROLT_CHAIN_ISA");
+    EXPECT_EQ(kDemoGain_ChainKernel.m_eIsa, expected) << "GROLT_CHAIN_ISA " << (wanted ? wanted : "unset");
     EXPECT_TRUE(DemoGain_IsChainIsaSupported(eChainIsa_Reference));
 #if GROLT_TEST_FAST_CHAIN
     // SSE2 is the x86-64 baseline, so a build with the fast chain always runs a fast variant.
