@@ -61,6 +61,8 @@ else
     WORK=$(mktemp -d)
     trap 'rm -rf "$WORK"' EXIT
 fi
+# A folder kept from an earlier sitting keeps its files, not its times: the medians are this sitting's.
+: >"$WORK/times"
 DARC=$(lv2ls 2>/dev/null | grep -m1 'darc#stereo' || true)
 
 # The test programme (drums, tones and silence, lv2-signal's), as 24-bit WAV and FLAC.
