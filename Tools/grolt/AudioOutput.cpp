@@ -368,7 +368,6 @@ void AudioWriter::write(const float* interleaved, long long frames)
         for (size_t i = 0; i < count; ++i)
         {
             const double magnitude = std::fabs(double(interleaved[i]));
-            mPeak = std::max(mPeak, magnitude);
             // Float holds any level; a lossy encoder's decoders will clip what is above 0 dBFS.
             if (mFormat.container == SF_FORMAT_OGG || mFormat.container == SF_FORMAT_MPEG)
                 mClipped += magnitude > 1.0;
@@ -390,7 +389,6 @@ void AudioWriter::write(const float* interleaved, long long frames)
         const double top = scale - 1.0;
         const double unit = 1.0 / scale; // a power of two: multiplying by it is dividing exactly
         const int shift = 32 - mFormat.bits;
-        double largest = 0.0;
         // Dither goes by stretches of the file, on a grid of its own frames whatever the writes:
         // a stretch whose samples all sit on the steps already is left as it is.
         constexpr long long kDitherStretch = 1024;
@@ -417,12 +415,10 @@ void AudioWriter::write(const float* interleaved, long long frames)
                 ++mClipped;
                 step = step > top ? top : -scale;
             }
-            largest = std::max(largest, std::fabs(step));
             mIntegers[i] = int32_t(uint32_t(int32_t(step)) << shift);
             mSteps[i] = float(step * unit);
         }
         mWritten = mSteps.get();
-        mPeak = std::max(mPeak, largest / scale);
         written = sf_writef_int(mFile.get(), mIntegers.get(), frames);
     }
     if (written != frames || mSink->error != 0) fail(sf_strerror(mFile.get()));

@@ -78,8 +78,6 @@ public:
 
     // Samples that an integer encoding could not hold and that were clipped to full scale.
     long long clipped() const { return mClipped; }
-    // The largest absolute sample in the file, after rounding and clipping, 1.0 for full scale.
-    double peak() const { return mPeak; }
     // The samples of the last write as the file holds them (after rounding and clipping), for
     // the meters; what went into the encoder for a lossy format. Valid until the next write.
     const float* written() const { return mWritten; }
@@ -100,6 +98,5 @@ private:
     long long mFramesWritten = 0;
     TpdfDither mNoise;
     long long mClipped = 0;
-    double mPeak = 0.0;
 };
 } // namespace grolt::tool

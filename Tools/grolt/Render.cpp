@@ -1457,10 +1457,10 @@ Summary measure(const RenderOptions& options, const RenderPlan& plan, const Rend
     summary.seconds = double(done) / input.outRate;
     summary.sampleRate = input.outRate;
     summary.channels = source.channels;
-    summary.outPeak = outputs.audio->peak();
     summary.in = run.inMeter.levels();
     summary.inPeak = summary.in.peak;
     summary.out = outputs.meter->levels();
+    summary.outPeak = summary.out.peak; // the meter reads what the writer wrote
     const bool lossy = format.container == SF_FORMAT_OGG || format.container == SF_FORMAT_MPEG;
     summary.measured = lossy ? "the " + format.name + " encoder's input" : "the file as written";
     summary.clipped = outputs.audio->clipped();
