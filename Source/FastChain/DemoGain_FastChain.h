@@ -217,31 +217,35 @@ template <int32_t kChannels>
     return _mm_movemask_ps(_mm_cmpneq_ps(reinterpret_cast<__m128>(inProbe), _mm_setzero_ps()));
 }
 
+// The running state straight from the state record and the taps into the pipeline's lanes, each lane
+// loaded once (a copy through the channels' working records cost a load, an insert and often a spill
+// for every value).
 template <int32_t kChannels>
-inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
-                              const SDemoGain_ChannelState (&inChannels)[kChannels],
+inline void DemoGain_LoadPipe(const SDemoGain_Alg_State& inState, const float* inTaps,
                               SDemoGain_PipeState& outPipe)
 {
-    outPipe = SDemoGain_PipeState{};
-    for (int32_t c = 0; c < kChannels; ++c)
-    {
-        const SDemoGain_ChannelState& ch = inChannels[c];
-        outPipe.m_fHpY1[c] = ch.m_fDet[eDetSection_HighPass][eSectionHist_Y1];
-        outPipe.m_fApX1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X1];
-        outPipe.m_fApX2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X2];
-        outPipe.m_fApY1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1];
-        outPipe.m_fApY2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2];
-        outPipe.m_fEnvs[c] = ch.m_fEnv;
-        outPipe.m_fEnvs[kChannels + c] = ch.m_fSlowEnv;
-        outPipe.m_fClipGain[c] = ch.m_fClipGain;
-        outPipe.m_fDCIn[c] = ch.m_fDCIn;
-        outPipe.m_fDCOut[c] = ch.m_fDCOut;
-        outPipe.m_fGainTap[c] = inMeters.m_fTap[eMeterTap_GainL + c];
-    }
-    outPipe.m_fLevels[0] = inMeters.m_fInLevel;
-    outPipe.m_fLevels[1] = inMeters.m_fOutLevel;
-    outPipe.m_fLevelTaps[0] = inMeters.m_fTap[eMeterTap_InLevel];
-    outPipe.m_fLevelTaps[1] = inMeters.m_fTap[eMeterTap_OutLevel];
+    const auto lanes = [](const float& inLeft, const float& inRight)
+    { return DemoGain_RecordLanes<kChannels>(inLeft, inRight); };
+    const float(&hpL)[eSectionHist_Count] = inState.m_fDetStateL[eDetSection_HighPass];
+    const float(&hpR)[eSectionHist_Count] = inState.m_fDetStateR[eDetSection_HighPass];
+    const float(&apL)[eSectionHist_Count] = inState.m_fDetStateL[eDetSection_AllPass];
+    const float(&apR)[eSectionHist_Count] = inState.m_fDetStateR[eDetSection_AllPass];
+    outPipe.m_fHpY1 = lanes(hpL[eSectionHist_Y1], hpR[eSectionHist_Y1]);
+    outPipe.m_fApX1 = lanes(apL[eSectionHist_X1], apR[eSectionHist_X1]);
+    outPipe.m_fApX2 = lanes(apL[eSectionHist_X2], apR[eSectionHist_X2]);
+    outPipe.m_fApY1 = lanes(apL[eSectionHist_Y1], apR[eSectionHist_Y1]);
+    outPipe.m_fApY2 = lanes(apL[eSectionHist_Y2], apR[eSectionHist_Y2]);
+    if constexpr (kChannels == 2)
+        outPipe.m_fEnvs =
+            DemoGain_Lanes{inState.m_fEnvL, inState.m_fEnvR, inState.m_fSlowEnvL, inState.m_fSlowEnvR};
+    else
+        outPipe.m_fEnvs = DemoGain_Lanes{inState.m_fEnvL, inState.m_fSlowEnvL, 0.0f, 0.0f};
+    outPipe.m_fClipGain = lanes(inState.m_fClipGainL, inState.m_fClipGainR);
+    outPipe.m_fDCIn = lanes(inState.m_fDCInL, inState.m_fDCInR);
+    outPipe.m_fDCOut = lanes(inState.m_fDCOutL, inState.m_fDCOutR);
+    outPipe.m_fGainTap = lanes(inTaps[eMeterTap_GainL], inTaps[eMeterTap_GainR]);
+    outPipe.m_fLevels = DemoGain_Lanes{inState.m_fInLevel, inState.m_fOutLevel, 0.0f, 0.0f};
+    outPipe.m_fLevelTaps = DemoGain_Lanes{inTaps[eMeterTap_InLevel], inTaps[eMeterTap_OutLevel], 0.0f, 0.0f};
 }
 
 template <int32_t kChannels>
@@ -510,9 +514,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
 #pragma GCC unroll 2
     for (int32_t c = 0; c < kChannels; ++c)
         channels[c] = DemoGain_LoadChannel(state, c);
-    SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     SDemoGain_PipeState pipe;
-    DemoGain_LoadPipe<kChannels>(meters, channels, pipe);
+    DemoGain_LoadPipe<kChannels>(state, taps, pipe);
     const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(inValues, channels);
 
     SDemoGain_PipeBlock<kChannels> block{};
