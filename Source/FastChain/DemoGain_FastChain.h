@@ -7,6 +7,7 @@
 
 #include "DemoGain_FastStages.h"
 
+#include <cstddef>
 #include <type_traits>
 
 // ---- The pipeline --------------------------------------------------------------------------------------
@@ -217,6 +218,27 @@ template <int32_t kChannels>
     return _mm_movemask_ps(_mm_cmpneq_ps(reinterpret_cast<__m128>(inProbe), _mm_setzero_ps()));
 }
 
+// Neighbouring fields of the state record (whose layout is fixed) that one 8-byte (or, for both
+// channels' envelopes, 16-byte) load or store moves together, and the taps, which are neighbours too.
+constexpr bool DemoGain_AreNeighbours(size_t inFirst, size_t inSecond)
+{
+    return inSecond == inFirst + sizeof(float);
+}
+static_assert(DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fEnvL),
+                                     offsetof(SDemoGain_Alg_State, m_fSlowEnvL)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fSlowEnvL),
+                                         offsetof(SDemoGain_Alg_State, m_fEnvR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fEnvR),
+                                         offsetof(SDemoGain_Alg_State, m_fSlowEnvR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fClipGainL),
+                                         offsetof(SDemoGain_Alg_State, m_fClipGainR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fPrevInL),
+                                         offsetof(SDemoGain_Alg_State, m_fPrevInR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fInLevel),
+                                         offsetof(SDemoGain_Alg_State, m_fOutLevel)) &&
+                  eMeterTap_GainR == eMeterTap_GainL + 1 && eMeterTap_OutLevel == eMeterTap_InLevel + 1,
+              "the fields moved together are neighbours");
+
 // The running state straight from the state record and the taps into the pipeline's lanes, each lane
 // loaded once (a copy through the channels' working records cost a load, an insert and often a spill
 // for every value).
@@ -236,16 +258,20 @@ inline void DemoGain_LoadPipe(const SDemoGain_Alg_State& inState, const float* i
     outPipe.m_fApY1 = lanes(apL[eSectionHist_Y1], apR[eSectionHist_Y1]);
     outPipe.m_fApY2 = lanes(apL[eSectionHist_Y2], apR[eSectionHist_Y2]);
     if constexpr (kChannels == 2)
-        outPipe.m_fEnvs =
-            DemoGain_Lanes{inState.m_fEnvL, inState.m_fEnvR, inState.m_fSlowEnvL, inState.m_fSlowEnvR};
+    {
+        // The record holds each channel's two envelopes side by side; the lanes, the channels.
+        DemoGain_Lanes envs;
+        __builtin_memcpy(&envs, &inState.m_fEnvL, sizeof envs);
+        outPipe.m_fEnvs = __builtin_shufflevector(envs, envs, 0, 2, 1, 3);
+    }
     else
-        outPipe.m_fEnvs = DemoGain_Lanes{inState.m_fEnvL, inState.m_fSlowEnvL, 0.0f, 0.0f};
-    outPipe.m_fClipGain = lanes(inState.m_fClipGainL, inState.m_fClipGainR);
+        outPipe.m_fEnvs = DemoGain_LoadLanes<2>(&inState.m_fEnvL);
+    outPipe.m_fClipGain = DemoGain_LoadLanes<kChannels>(&inState.m_fClipGainL);
     outPipe.m_fDCIn = lanes(inState.m_fDCInL, inState.m_fDCInR);
     outPipe.m_fDCOut = lanes(inState.m_fDCOutL, inState.m_fDCOutR);
-    outPipe.m_fGainTap = lanes(inTaps[eMeterTap_GainL], inTaps[eMeterTap_GainR]);
-    outPipe.m_fLevels = DemoGain_Lanes{inState.m_fInLevel, inState.m_fOutLevel, 0.0f, 0.0f};
-    outPipe.m_fLevelTaps = DemoGain_Lanes{inTaps[eMeterTap_InLevel], inTaps[eMeterTap_OutLevel], 0.0f, 0.0f};
+    outPipe.m_fGainTap = DemoGain_LoadLanes<kChannels>(inTaps + eMeterTap_GainL);
+    outPipe.m_fLevels = DemoGain_LoadLanes<2>(&inState.m_fInLevel);
+    outPipe.m_fLevelTaps = DemoGain_LoadLanes<2>(inTaps + eMeterTap_InLevel);
 }
 
 template <int32_t kChannels>
@@ -351,17 +377,17 @@ DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing, int32
     DemoGain_StoreRecordLanes<kChannels>(apX2, apL[eSectionHist_X2], apR[eSectionHist_X2]);
     DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fApY1, apL[eSectionHist_Y1], apR[eSectionHist_Y1]);
     DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fApY2, apL[eSectionHist_Y2], apR[eSectionHist_Y2]);
-    outState.m_fEnvL = inPipe.m_fEnvs[0];
-    outState.m_fSlowEnvL = inPipe.m_fEnvs[kChannels];
     if constexpr (kChannels == 2)
     {
-        outState.m_fEnvR = inPipe.m_fEnvs[1];
-        outState.m_fSlowEnvR = inPipe.m_fEnvs[3];
+        const DemoGain_Lanes envs = __builtin_shufflevector(inPipe.m_fEnvs, inPipe.m_fEnvs, 0, 2, 1, 3);
+        __builtin_memcpy(&outState.m_fEnvL, &envs, sizeof envs);
     }
-    DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fClipGain, outState.m_fClipGainL, outState.m_fClipGainR);
+    else
+        DemoGain_StoreLanes<2>(&outState.m_fEnvL, inPipe.m_fEnvs);
+    DemoGain_StoreLanes<kChannels>(&outState.m_fClipGainL, inPipe.m_fClipGain);
     DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fDCIn, outState.m_fDCInL, outState.m_fDCInR);
     DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fDCOut, outState.m_fDCOutL, outState.m_fDCOutR);
-    DemoGain_StoreRecordLanes<kChannels>(lastIn, outState.m_fPrevInL, outState.m_fPrevInR);
+    DemoGain_StoreLanes<kChannels>(&outState.m_fPrevInL, lastIn);
     if (poisoned) [[unlikely]]
     {
         if (poisoned & 1)
@@ -375,16 +401,14 @@ DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing, int32
     }
 
     // In mono the reference writes the left value into tap 1 as well.
-    outTaps[eMeterTap_GainL] = inPipe.m_fGainTap[0];
-    outTaps[eMeterTap_GainR] = inPipe.m_fGainTap[kChannels - 1];
-    outTaps[eMeterTap_InLevel] = inPipe.m_fLevelTaps[0];
-    outTaps[eMeterTap_OutLevel] = inPipe.m_fLevelTaps[1];
+    if constexpr (kChannels == 2)
+        DemoGain_StoreLanes<2>(outTaps + eMeterTap_GainL, inPipe.m_fGainTap);
+    else
+        outTaps[eMeterTap_GainL] = outTaps[eMeterTap_GainR] = inPipe.m_fGainTap[0];
+    DemoGain_StoreLanes<2>(outTaps + eMeterTap_InLevel, inPipe.m_fLevelTaps);
     // The level followers (lanes 0 and 1) recover on their own check, as in DemoGain_StoreMeters.
     if ((DemoGain_NotFiniteLanes(inPipe.m_fLevels * 0.0f) & 3) == 0)
-    {
-        outState.m_fInLevel = inPipe.m_fLevels[0];
-        outState.m_fOutLevel = inPipe.m_fLevels[1];
-    }
+        DemoGain_StoreLanes<2>(&outState.m_fInLevel, inPipe.m_fLevels);
     else
         DemoGain_ResetLevelFollowers(outState);
 }
