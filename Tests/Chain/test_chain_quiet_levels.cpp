@@ -40,12 +40,12 @@ int32_t CellOf(float e)
 }
 
 // Every float from the floor to the ceiling (some 1.5e8) in the optimised build; unoptimised or under
-// the sanitizers, where the sweep would take minutes, every 61st float, and the levels at both sides of
-// every cell's end in any build.
+// the sanitizers, where the whole sweep would take some ten seconds, every 7th float, and the levels at both
+// sides of every cell's end in any build.
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
 constexpr uint32_t kSweepStride = 1;
 #else
-constexpr uint32_t kSweepStride = 61;
+constexpr uint32_t kSweepStride = 7;
 #endif
 
 TEST(QuietLevels, EveryLevelOfTheTableConvertsToAtMostItsCellsBoundAndLiesInItsCell)
