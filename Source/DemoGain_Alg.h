@@ -395,7 +395,8 @@ struct SDemoGain_BlockValues
     float m_fHP[eSectionCoef_Count];
     float m_fAP[eSectionCoef_Count];
     // The fast chain's: the largest detector level whose dB is surely at most the threshold
-    // (FastChain/DemoGain_QuietLevels.h); NaN, the block's values as read here, lets no level by.
+    // (FastChain/DemoGain_QuietLevels.h). DemoGain_ReadBlockValues leaves it NaN, which no level is at
+    // most, so a chain that does not set it skips nothing.
     float m_fQuietLevel = NAN;
 };
 
