@@ -594,7 +594,8 @@ template <class TIsa, int32_t kChannels, bool kKeyed, EDemoGain_BlockPlan kPlan>
 [[gnu::always_inline]] inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioContext,
                                                                          int32_t n)
 {
-    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    block.m_fQuietLevel = DemoGain_QuietLevelFor(block.m_fThreshold);
     const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
     if (block.m_bHPOn)
     {

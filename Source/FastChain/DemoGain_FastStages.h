@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DemoGain_Alg.h"
+#include "DemoGain_QuietLevels.h"
 
 #include <cstddef>
 #include <immintrin.h>
@@ -420,17 +421,23 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     DemoGain_LevelPolynomial<false>(d * d, polynomial);
     const Vf e = 1.0f >= absD ? polynomial : absD;
 
-    Vf L;
-    DemoGain_LinTodBLanes<TIsa>(e, L);
-
-    // Below the threshold the target is a constant; the curve is done only when some lane is above it.
+    // Below the threshold the target is a constant, and the level in dB serves nothing else: a vector whose
+    // every level is at most the block's quiet level (which the table surely converts to at most the
+    // threshold) skips the table too. NaN levels, and every level where the quiet level is NaN, fail the
+    // comparison and take the table. The curve is done only when some lane is above the threshold.
     Vf GR = Vf{} + kDemoGain_RestingTarget;
-    if (TIsa::AnyGreater(L, inBlock.m_fThreshold))
+    if (TIsa::AnyNotAtMost(e, inBlock.m_fQuietLevel))
     {
-        Vf xc, curve;
-        DemoGain_CurvePosition(L, inBlock.m_fThreshold, xc);
-        DemoGain_CurveValue(inBlock, xc, curve);
-        GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop : (inBlock.m_fThreshold < L ? curve : GR);
+        Vf L;
+        DemoGain_LinTodBLanes<TIsa>(e, L);
+        if (TIsa::AnyGreater(L, inBlock.m_fThreshold))
+        {
+            Vf xc, curve;
+            DemoGain_CurvePosition(L, inBlock.m_fThreshold, xc);
+            DemoGain_CurveValue(inBlock, xc, curve);
+            GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop
+                                             : (inBlock.m_fThreshold < L ? curve : GR);
+        }
     }
     DemoGain_StoreVector<TIsa>(ioRing.m_fGR + k, GR);
 }
