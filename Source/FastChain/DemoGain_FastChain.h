@@ -350,8 +350,8 @@ template <int32_t kChannels, class TRing> struct SDemoGain_ShortOutput
     [[gnu::always_inline]] void Back(int32_t f)
     {
         DemoGain_Lanes out;
-        DemoGain_OutputBack<kChannels>(m_Values, m_Block.m_fOneMinusMix, m_K, m_Pipe, m_Ring, f * kChannels, m_fQ,
-                                       out);
+        DemoGain_OutputBack<kChannels>(m_Values, m_Block.m_fOneMinusMix, m_K, m_Pipe, m_Ring, f * kChannels,
+                                       m_fQ, out);
         for (int32_t c = 0; c < kChannels; ++c)
             m_Block.m_pOut[c][f] = out[c];
     }

@@ -641,10 +641,9 @@ template <int32_t kChannels, class TRing>
 // whole of it in one step the processor's schedulers filled with waiting operations before the next
 // frames' could start.
 template <int32_t kChannels, class TRing>
-[[gnu::always_inline]] inline void DemoGain_OutputFront(const SDemoGain_BlockValues& inBlock,
-                                                        const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
-                                                        const TRing& inRing, DemoGain_RingAt at,
-                                                        DemoGain_Lanes& outQ)
+[[gnu::always_inline]] inline void
+DemoGain_OutputFront(const SDemoGain_BlockValues& inBlock, const SDemoGain_PipeConsts& inK,
+                     SDemoGain_PipeState& io, const TRing& inRing, DemoGain_RingAt at, DemoGain_Lanes& outQ)
 {
     using Vi = int32_t __attribute__((vector_size(16)));
     // Stage 3.
@@ -664,10 +663,10 @@ template <int32_t kChannels, class TRing>
 
 // The back of a frame: gives the frame's output samples, one lane per channel.
 template <int32_t kChannels, class TRing>
-[[gnu::always_inline]] inline void DemoGain_OutputBack(const SDemoGain_BlockValues& inBlock, float inOneMinusMix,
-                                                       const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io,
-                                                       const TRing& inRing, DemoGain_RingAt at,
-                                                       const DemoGain_Lanes& q, DemoGain_Lanes& outOut)
+[[gnu::always_inline]] inline void
+DemoGain_OutputBack(const SDemoGain_BlockValues& inBlock, float inOneMinusMix,
+                    const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, const TRing& inRing,
+                    DemoGain_RingAt at, const DemoGain_Lanes& q, DemoGain_Lanes& outOut)
 {
     // Stage 4.
     DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
