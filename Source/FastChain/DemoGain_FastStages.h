@@ -641,13 +641,16 @@ template <int32_t kChannels, class TRing>
 // them, instead of three serial loops and two vector stages one after another (which the processor
 // overlaps only as far as its window reaches; a block of one vector gains most). The operations are
 // those of DemoGain_ClipperGain, DemoGain_Shaper, DemoGain_DCBlocker, DemoGain_MixOutput and
-// DemoGain_Followers, lane for lane, so the bits are the same. Gives the frame's output samples, one
-// lane per channel.
+// DemoGain_Followers, lane for lane, so the bits are the same. A frame takes two steps: the front (the
+// clipper gain and the shaper) gives the DC blocker's input q, the back (the DC blocker, the mix and the
+// followers) takes it. The loops run the front of one frame beside the back of the frame before it:
+// each frame's chain from the clipper gain to the followers is some forty cycles long, and with the
+// whole of it in one step the processor's schedulers filled with waiting operations before the next
+// frames' could start.
 template <int32_t kChannels, class TRing>
-[[gnu::always_inline]] inline void DemoGain_OutputFrame(const SDemoGain_BlockValues& inBlock,
-                                                        float inOneMinusMix, const SDemoGain_PipeConsts& inK,
-                                                        SDemoGain_PipeState& io, const TRing& inRing,
-                                                        DemoGain_RingAt at, DemoGain_Lanes& outOut)
+[[gnu::always_inline]] inline void
+DemoGain_OutputFront(const SDemoGain_BlockValues& inBlock, const SDemoGain_PipeConsts& inK,
+                     SDemoGain_PipeState& io, const TRing& inRing, DemoGain_RingAt at, DemoGain_Lanes& outQ)
 {
     using Vi = int32_t __attribute__((vector_size(16)));
     // Stage 3.
@@ -662,8 +665,16 @@ template <int32_t kChannels, class TRing>
     const DemoGain_Lanes signedOne = reinterpret_cast<DemoGain_Lanes>(
         (reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
     const DemoGain_Lanes v = absW == INFINITY ? signedOne : w * io.m_fClipGain;
-    DemoGain_Lanes q;
-    DemoGain_Shaped(v, inBlock.m_fInvDrive, q);
+    DemoGain_Shaped(v, inBlock.m_fInvDrive, outQ);
+}
+
+// The back of a frame: gives the frame's output samples, one lane per channel.
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void
+DemoGain_OutputBack(const SDemoGain_BlockValues& inBlock, float inOneMinusMix,
+                    const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, const TRing& inRing,
+                    DemoGain_RingAt at, const DemoGain_Lanes& q, DemoGain_Lanes& outOut)
+{
     // Stage 4.
     DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
     io.m_fDCIn = q;
