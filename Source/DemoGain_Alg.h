@@ -394,6 +394,10 @@ struct SDemoGain_BlockValues
     float m_fHoldFade; // of an input sample that is not finite (DemoGain_ContainedInput)
     float m_fHP[eSectionCoef_Count];
     float m_fAP[eSectionCoef_Count];
+    // The fast chain's: the largest detector level whose dB is surely at most the threshold
+    // (FastChain/DemoGain_QuietLevels.h). DemoGain_ReadBlockValues leaves it NaN, which no level is at
+    // most, so a chain that does not set it skips nothing.
+    float m_fQuietLevel = NAN;
 };
 
 // Working copy of one channel's running state for the duration of a block. Keeping it in locals lets the

@@ -48,8 +48,6 @@ const SCurveTerm kGainCurves[kDemoGain_NumCurves][4] = {
      {-1.2241096f, -1.4573376f},
      {0.64564085f, 0.42183533f}},
 };
-
-constexpr float kThresholdDB = -30.0f;
 } // namespace
 
 float DemoGain_DecibelsFromParam(float inValue)
@@ -102,6 +100,6 @@ SDemoGain_TimeConsts DemoGain_ComputeTimeConsts(float a, float r, float q, float
 
     out.m_fRelease = expf(logf(releaseBase) * k);
     out.m_fSlow = expf(logf(slowBase) * k);
-    out.m_fThreshold = kThresholdDB;
+    out.m_fThreshold = kDemoGain_ThresholdDB;
     return out;
 }

@@ -13,6 +13,9 @@ inline constexpr float kDemoGain_DecibelsSpan = 40.0f;
 float DemoGain_DecibelsFromParam(float inValue);
 float DemoGain_LinearFromDecibels(float inDecibels);
 
+// The threshold the gain curve starts at, in dB: the same in every setting.
+inline constexpr float kDemoGain_ThresholdDB = -30.0f;
+
 // The time constants are defined at this rate and scaled to the actual one.
 inline constexpr float kDemoGain_TimeConstRate = 48000.0f;
 

@@ -413,18 +413,39 @@ DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing, int32
         DemoGain_ResetLevelFollowers(outState);
 }
 
-// Frame f of a short block through the last recursions, into the host's buffers.
-template <int32_t kChannels, class TRing>
-[[gnu::always_inline]] inline void
-DemoGain_ShortOutputFrame(const SDemoGain_BlockValues& inValues,
-                          const SDemoGain_PipeBlock<kChannels>& inBlock, const SDemoGain_PipeConsts& inK,
-                          SDemoGain_PipeState& io, const TRing& inRing, int32_t f)
+// The output frames of a short block (DemoGain_OutputFront and DemoGain_OutputBack): Next(f) runs the
+// front of frame f beside the back of frame f - 1, which it writes into the host's buffers; Start() runs
+// the front of frame 0 and Finish() the back of the last frame. Frames go in order through each, so every
+// recursion meets them in order.
+template <int32_t kChannels, class TRing> struct SDemoGain_ShortOutput
 {
-    DemoGain_Lanes out;
-    DemoGain_OutputFrame<kChannels>(inValues, inBlock.m_fOneMinusMix, inK, io, inRing, f * kChannels, out);
-    for (int32_t c = 0; c < kChannels; ++c)
-        inBlock.m_pOut[c][f] = out[c];
-}
+    const SDemoGain_BlockValues& m_Values;
+    const SDemoGain_PipeBlock<kChannels>& m_Block;
+    const SDemoGain_PipeConsts& m_K;
+    SDemoGain_PipeState& m_Pipe;
+    const TRing& m_Ring;
+    DemoGain_Lanes m_fQ; // the DC blocker's input of the frame whose back is next
+
+    [[gnu::always_inline]] void Start()
+    {
+        DemoGain_OutputFront<kChannels>(m_Values, m_K, m_Pipe, m_Ring, 0, m_fQ);
+    }
+    [[gnu::always_inline]] void Back(int32_t f)
+    {
+        DemoGain_Lanes out;
+        DemoGain_OutputBack<kChannels>(m_Values, m_Block.m_fOneMinusMix, m_K, m_Pipe, m_Ring, f * kChannels,
+                                       m_fQ, out);
+        for (int32_t c = 0; c < kChannels; ++c)
+            m_Block.m_pOut[c][f] = out[c];
+    }
+    [[gnu::always_inline]] void Next(int32_t f)
+    {
+        DemoGain_Lanes q;
+        DemoGain_OutputFront<kChannels>(m_Values, m_K, m_Pipe, m_Ring, f * kChannels, q);
+        Back(f - 1);
+        m_fQ = q;
+    }
+};
 
 // The pipeline over a block of more vectors than the short schedule takes: the serial stages kLag
 // vectors apart, each vector stage kVectorLag vectors behind the serial stage before it.
@@ -621,19 +642,23 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                 DemoGain_DetectorLevels<TIsa, kChannels, kHPOn>(inValues, ring, v * W);
             for (int32_t v = 0; v < firstVectors; ++v)
                 DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
-            for (int32_t f = 0; f < sideFrames; ++f)
+            SDemoGain_ShortOutput<kChannels, Ring> output{inValues, block, consts, pipe, ring, {}};
+            DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, half);
+            output.Start();
+            for (int32_t f = 1; f < sideFrames; ++f)
             {
                 DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, half + f * kChannels);
-                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
+                output.Next(f);
             }
             for (DemoGain_RingAt at = half + side; at < floats; at += kChannels)
                 DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
             for (int32_t f = sideFrames; f < halfFrames; ++f)
-                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
+                output.Next(f);
             for (int32_t v = firstVectors; v < vectors; ++v)
                 DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
             for (int32_t f = halfFrames; f < inFrames; ++f)
-                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
+                output.Next(f);
+            output.Back(inFrames - 1);
         }
         else
         {
@@ -645,8 +670,11 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                 DemoGain_Envelopes<kChannels, kLink>(consts, pipe, ring, at);
             for (int32_t v = 0; v < vectors; ++v)
                 DemoGain_ClipperInputs<TIsa, kChannels, kLink>(inValues, ring, v * W);
-            for (int32_t f = 0; f < inFrames; ++f)
-                DemoGain_ShortOutputFrame<kChannels>(inValues, block, consts, pipe, ring, f);
+            SDemoGain_ShortOutput<kChannels, Ring> output{inValues, block, consts, pipe, ring, {}};
+            output.Start();
+            for (int32_t f = 1; f < inFrames; ++f)
+                output.Next(f);
+            output.Back(inFrames - 1);
         }
         DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, state, taps);
         return;
@@ -676,7 +704,8 @@ template <class TIsa, int32_t kChannels, bool kKeyed, EDemoGain_BlockPlan kPlan>
 [[gnu::always_inline]] inline void DemoGain_ProcessFastBlockWithSwitches(SDemoGain_Alg_Context& ioContext,
                                                                          int32_t n)
 {
-    const SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    SDemoGain_BlockValues block = DemoGain_ReadBlockValues(ioContext);
+    block.m_fQuietLevel = DemoGain_QuietLevelFor(block.m_fThreshold);
     const bool link = kChannels == 2 && DemoGain_IsLinked(ioContext);
     if (block.m_bHPOn)
     {

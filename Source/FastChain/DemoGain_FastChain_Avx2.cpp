@@ -27,14 +27,14 @@ struct SDemoGain_IsaAvx2
         outRight = __builtin_shufflevector(split, split, 4, 5, 6, 7);
     }
     // Two lanes' pairs in one 128-bit register: an 8-byte load into the low half and one into the high
-    // half (copied as bytes, so that the float pairs are never read through a double).
+    // half, through the 64-bit load intrinsics (whose pointer types may alias the float pairs). The
+    // indices are unsigned (a lane's position is clamped to the table, 0 to 9999), so each one taken out
+    // of its vector is already a 64-bit offset, with no sign extension.
     __attribute__((target("avx2"))) static __m128d LoadTwoPairs(const SDemoGain_TablePair* inTable,
-                                                                int32_t inA, int32_t inB)
+                                                                uint32_t inA, uint32_t inB)
     {
-        double a, b;
-        __builtin_memcpy(&a, inTable + inA, sizeof a);
-        __builtin_memcpy(&b, inTable + inB, sizeof b);
-        return _mm_loadh_pd(_mm_set_sd(a), &b);
+        const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(inTable + inA)));
+        return _mm_castps_pd(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(inTable + inB)));
     }
     // The pairs come in by plain 8-byte loads, two to a 128-bit half, not by the AVX2 gathers: on this
     // processor the loads (with the indices read back from the stack) took the chain less time than two
@@ -45,7 +45,7 @@ struct SDemoGain_IsaAvx2
     __attribute__((target("avx2"))) static void GatherPairs(const SDemoGain_TablePair* inTable,
                                                             const Vi& inIndex, Vf& outValue, Vf& outStep)
     {
-        int32_t i[8];
+        uint32_t i[8];
         __builtin_memcpy(i, &inIndex, sizeof i);
         const __m256d a =
             _mm256_set_m128d(LoadTwoPairs(inTable, i[4], i[5]), LoadTwoPairs(inTable, i[0], i[1]));
@@ -62,7 +62,7 @@ struct SDemoGain_IsaAvx2
         // Lanes 2j and 2j + 1 hold the same index: the even lanes' pairs give v0 s0 v2 s2 | v4 s4 v6 s6,
         // and duplicating its even (odd) elements gives the values (steps) of all eight lanes, in-lane
         // moves only.
-        int32_t i[8];
+        uint32_t i[8];
         __builtin_memcpy(i, &inIndex, sizeof i);
         const __m256d pairs =
             _mm256_set_m128d(LoadTwoPairs(inTable, i[4], i[6]), LoadTwoPairs(inTable, i[0], i[2]));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DemoGain_Alg.h"
+#include "DemoGain_QuietLevels.h"
 
 #include <cstddef>
 #include <immintrin.h>
@@ -420,17 +421,23 @@ template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
     DemoGain_LevelPolynomial<false>(d * d, polynomial);
     const Vf e = 1.0f >= absD ? polynomial : absD;
 
-    Vf L;
-    DemoGain_LinTodBLanes<TIsa>(e, L);
-
-    // Below the threshold the target is a constant; the curve is done only when some lane is above it.
+    // Below the threshold the target is a constant, and the level in dB serves nothing else: a vector whose
+    // every level is at most the block's quiet level (which the table surely converts to at most the
+    // threshold) skips the table too. NaN levels, and every level where the quiet level is NaN, fail the
+    // comparison and take the table. The curve is done only when some lane is above the threshold.
     Vf GR = Vf{} + kDemoGain_RestingTarget;
-    if (TIsa::AnyGreater(L, inBlock.m_fThreshold))
+    if (TIsa::AnyNotAtMost(e, inBlock.m_fQuietLevel))
     {
-        Vf xc, curve;
-        DemoGain_CurvePosition(L, inBlock.m_fThreshold, xc);
-        DemoGain_CurveValue(inBlock, xc, curve);
-        GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop : (inBlock.m_fThreshold < L ? curve : GR);
+        Vf L;
+        DemoGain_LinTodBLanes<TIsa>(e, L);
+        if (TIsa::AnyGreater(L, inBlock.m_fThreshold))
+        {
+            Vf xc, curve;
+            DemoGain_CurvePosition(L, inBlock.m_fThreshold, xc);
+            DemoGain_CurveValue(inBlock, xc, curve);
+            GR = inBlock.m_fThresholdTop < L ? Vf{} + inBlock.m_fGRTop
+                                             : (inBlock.m_fThreshold < L ? curve : GR);
+        }
     }
     DemoGain_StoreVector<TIsa>(ioRing.m_fGR + k, GR);
 }
@@ -634,13 +641,16 @@ template <int32_t kChannels, class TRing>
 // them, instead of three serial loops and two vector stages one after another (which the processor
 // overlaps only as far as its window reaches; a block of one vector gains most). The operations are
 // those of DemoGain_ClipperGain, DemoGain_Shaper, DemoGain_DCBlocker, DemoGain_MixOutput and
-// DemoGain_Followers, lane for lane, so the bits are the same. Gives the frame's output samples, one
-// lane per channel.
+// DemoGain_Followers, lane for lane, so the bits are the same. A frame takes two steps: the front (the
+// clipper gain and the shaper) gives the DC blocker's input q, the back (the DC blocker, the mix and the
+// followers) takes it. The loops run the front of one frame beside the back of the frame before it:
+// each frame's chain from the clipper gain to the followers is some forty cycles long, and with the
+// whole of it in one step the processor's schedulers filled with waiting operations before the next
+// frames' could start.
 template <int32_t kChannels, class TRing>
-[[gnu::always_inline]] inline void DemoGain_OutputFrame(const SDemoGain_BlockValues& inBlock,
-                                                        float inOneMinusMix, const SDemoGain_PipeConsts& inK,
-                                                        SDemoGain_PipeState& io, const TRing& inRing,
-                                                        DemoGain_RingAt at, DemoGain_Lanes& outOut)
+[[gnu::always_inline]] inline void
+DemoGain_OutputFront(const SDemoGain_BlockValues& inBlock, const SDemoGain_PipeConsts& inK,
+                     SDemoGain_PipeState& io, const TRing& inRing, DemoGain_RingAt at, DemoGain_Lanes& outQ)
 {
     using Vi = int32_t __attribute__((vector_size(16)));
     // Stage 3.
@@ -655,8 +665,16 @@ template <int32_t kChannels, class TRing>
     const DemoGain_Lanes signedOne = reinterpret_cast<DemoGain_Lanes>(
         (reinterpret_cast<Vi>(w) & static_cast<int32_t>(0x80000000u)) | 0x3f800000);
     const DemoGain_Lanes v = absW == INFINITY ? signedOne : w * io.m_fClipGain;
-    DemoGain_Lanes q;
-    DemoGain_Shaped(v, inBlock.m_fInvDrive, q);
+    DemoGain_Shaped(v, inBlock.m_fInvDrive, outQ);
+}
+
+// The back of a frame: gives the frame's output samples, one lane per channel.
+template <int32_t kChannels, class TRing>
+[[gnu::always_inline]] inline void
+DemoGain_OutputBack(const SDemoGain_BlockValues& inBlock, float inOneMinusMix,
+                    const SDemoGain_PipeConsts& inK, SDemoGain_PipeState& io, const TRing& inRing,
+                    DemoGain_RingAt at, const DemoGain_Lanes& q, DemoGain_Lanes& outOut)
+{
     // Stage 4.
     DemoGain_DCBlocked(io.m_fDCOut, inK.m_fDCCoef, q, io.m_fDCIn, io.m_fDCOut);
     io.m_fDCIn = q;

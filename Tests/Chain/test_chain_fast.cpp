@@ -345,6 +345,36 @@ INSTANTIATE_TEST_SUITE_P(Chain, FastChainSignals,
                                     std::get<1>(info.param).name;
                          });
 
+// ---- thresholds -------------------------------------------------------------------------------------
+
+// The plug-in always posts -30 dB, but the chain takes the threshold from its field every block, and the
+// detector stage skips the level-to-dB table for vectors it can prove are under it: thresholds that put
+// the music's vectors on both sides (most of them skipped at -30 and 0 dB, few near -80 dB, where only
+// silence and levels under the floor are sure), none below -80 dB, and the top of the table and above,
+// where nearly everything but the far-over-range sections is. Every block length from 1 to 70 and long
+// blocks, the threshold changing between streams.
+TEST_P(FastChain, ThresholdsOnBothSidesOfTheSignal)
+{
+    const float thresholds[] = {-95.0f, -80.0f, -79.9f, -60.0f, 0.0f, 23.99f, 24.0f, 40.0f};
+    for (int channels : {1, 2})
+        for (bool hot : {false, true})
+        {
+            ChainPair pair(GetParam(), channels, hot ? EveryBranchSettings(0.5f, 1.0f) : Settings{},
+                           48000.0f);
+            for (float threshold : thresholds)
+            {
+                SCOPED_TRACE(std::to_string(channels) + " channels" + (hot ? ", hot" : ", defaults") +
+                             ", threshold " + std::to_string(threshold));
+                for (ChainInstance* instance : {&pair.Reference(), &pair.Fast()})
+                    instance->Field(eAlgFieldID_Threshold) = threshold;
+                pair.Run(MakeSignal(Signal::Music, 2485, 3u), MakeSignal(Signal::Impulses, 2485, 8u),
+                         OneToSeventy());
+                pair.Run(MakeSignal(Signal::Music, 1300, 4u), MakeSignal(Signal::Music, 1300, 9u),
+                         {256, 1044});
+            }
+        }
+}
+
 // ---- all eight curves, linked and not
 // ----------------------------------------------------------------------
 
