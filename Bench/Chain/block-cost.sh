@@ -9,23 +9,27 @@
 #   ns per call             the best of several timed passes over the signal (noisy on a busy
 #                           machine; each block also pays one clock read, some 20 ns)
 #
-# usage: bash Bench/Chain/block-cost.sh [BUILD_DIR] [--seconds S] [--loud] [--sidechain]
+# usage: bash Bench/Chain/block-cost.sh [BUILD_DIR] [--seconds S] [--loud] [--sidechain] [--signal FILE]
 #   BUILD_DIR   a build folder with bin/chain_profile (default: build)
 #   --seconds   length of the signal at 48 kHz (default 1)
 #   --loud      LoudSettings instead of the defaults
+#   --signal    raw interleaved stereo float music (gen-signals.c, as peer-compare.sh runs) instead of
+#               chain_profile's built-in test signal
 #   --sidechain the detector keyed by a sidechain (other test material)
 set -euo pipefail
 
 BUILD=build
 SECONDS_LEN=1
 LOUD=()
+SIGNAL=()
 KEYED=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) SECONDS_LEN=$2; shift ;;
     --loud) LOUD=(--loud) ;;
+    --signal) SIGNAL=(--signal "$2"); shift ;;
     --sidechain) KEYED=(--sidechain) ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) BUILD=$1 ;;
     esac
     shift
@@ -57,7 +61,7 @@ for channels in 1 2; do
     printf '| frames per call | instructions per call | instructions per frame | ns per call | ns per frame |\n'
     printf '|---|---|---|---|---|\n'
     for n in "${BLOCKS[@]}"; do
-        args=(--variant auto --channels "$channels" --block "$n" --seconds "$SECONDS_LEN" "${LOUD[@]}" "${KEYED[@]}")
+        args=(--variant auto --channels "$channels" --block "$n" --seconds "$SECONDS_LEN" "${LOUD[@]}" "${KEYED[@]}" "${SIGNAL[@]}")
         line=$("$PROFILE" "${args[@]}" --repeats 5)
         frames=$(($(echo "$line" | field channel_samples | cut -d. -f1) / channels))
         calls=$(((frames + n - 1) / n))

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ int main(int argc, char** argv)
     bool sidechain = false;
     app.add_flag("--sidechain", sidechain, "the detector keyed by a sidechain (other test material)");
     app.add_option("--block", block, "frames per block")->check(CLI::Range(1, 1 << 20));
+    std::string signalFile;
+    app.add_option("--signal", signalFile,
+                   "raw interleaved stereo 32-bit float file (Bench/peers/gen-signals.c writes one) instead of "
+                   "the built-in signal; its first --seconds are used")
+        ->check(CLI::ExistingFile);
     app.add_option("--seconds", seconds, "length of the signal at 48 kHz")->check(CLI::Range(0.01, 600.0));
     app.add_option("--repeats", repeats, "passes over the signal; the best one counts")
         ->check(CLI::Range(1, 1000));
@@ -90,8 +96,24 @@ int main(int argc, char** argv)
     Settings settings = loud ? grolt::chaintest::LoudSettings() : Settings{};
     if (link) settings.link = 1.0f;
     const int frames = static_cast<int>(seconds * 48000.0);
-    const std::vector<float> left = MakeTestSignal(frames, 3u);
-    const std::vector<float> right = MakeTestSignal(frames, 8u);
+    std::vector<float> left = MakeTestSignal(frames, 3u);
+    std::vector<float> right = MakeTestSignal(frames, 8u);
+    if (!signalFile.empty())
+    {
+        // The same music the peer comparison runs, so that the two tell of the same signal.
+        std::ifstream file(signalFile, std::ios::binary);
+        std::vector<float> frame(2);
+        for (int i = 0; i < frames; ++i)
+        {
+            if (!file.read(reinterpret_cast<char*>(frame.data()), sizeof(float) * 2))
+            {
+                std::fprintf(stderr, "%s: shorter than %g s of stereo frames\n", signalFile.c_str(), seconds);
+                return 1;
+            }
+            left[static_cast<size_t>(i)] = frame[0];
+            right[static_cast<size_t>(i)] = frame[1];
+        }
+    }
     const std::vector<float> keyLeft = MakeTestSignal(frames, 11u);
     const std::vector<float> keyRight = MakeTestSignal(frames, 12u);
     ChainInstance instance(channels, settings);

@@ -12,9 +12,11 @@
 #   block p5 / p50           fifth percentile and median of single 256-frame blocks, ns per sample: most
 #                            blocks run untouched by the machine's other work, so p5 holds when passes don't
 #
-# usage: bash Bench/Chain/profile-chain.sh [BUILD_DIR] [--seconds S] [--annotate] [--stages]
+# usage: bash Bench/Chain/profile-chain.sh [BUILD_DIR] [--seconds S] [--annotate] [--stages] [--signal FILE]
 #   BUILD_DIR   a build folder with bin/chain_profile (default: build)
 #   --seconds   length of the signal at 48 kHz (default 2)
+#   --signal    raw interleaved stereo float music (gen-signals.c, as peer-compare.sh runs) instead of
+#               chain_profile's built-in test signal
 #   --annotate  also print callgrind_annotate's per-line profile of the mono default case
 #   --stages    instead of the table: instructions per call by stage, mono and stereo at 32 and 1024
 #               frames, in the variant valgrind runs, each instruction counted to the innermost stage
@@ -26,12 +28,14 @@ BUILD=build
 SECONDS_LEN=2
 ANNOTATE=0
 STAGES=0
+SIGNAL=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) SECONDS_LEN=$2; shift ;;
     --annotate) ANNOTATE=1 ;;
     --stages) STAGES=1 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    --signal) SIGNAL=(--signal "$2"); shift ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) BUILD=$1 ;;
     esac
     shift
@@ -87,13 +91,14 @@ stage_table() {
         }' "$OUT/costs" "$OUT/inlined" | sort -t'|' -k3,3 -g -r | awk '/whole block/ {w = $0; next} {print} END {print w}'
 }
 STAGE_NAMES="InputVector LoadInput MendFirstFrames StoreOutput LoadPipe UnloadPipe FinishFastBlock InputTerms
-DetectorLevels ClipperInputs Shaper MixOutput DetectorFilters Envelopes ClipperGain DCBlocker Followers OutputFrame"
+DetectorLevels ClipperInputs Shaper MixOutput DetectorFilters Envelopes ClipperGain DCBlocker Followers OutputFront
+OutputBack"
 if [ "$STAGES" = 1 ]; then
     readelf -S "$PROFILE" | grep -q debug_line ||
         { echo "$PROFILE has no line numbers (configure a build with -DCMAKE_CXX_FLAGS=-g)" >&2; exit 1; }
     for channels in 2 1; do
         for block in 1024 32; do
-            args=(--channels "$channels" --block "$block" --seconds "$SECONDS_LEN")
+            args=(--channels "$channels" --block "$block" --seconds "$SECONDS_LEN" "${SIGNAL[@]}")
             line=$(valgrind --tool=callgrind --dump-instr=yes "${COLLECT[@]}" --callgrind-out-file="$OUT/cg" \
                 "$PROFILE" "${args[@]}" 2>/dev/null)
             frames=$(($(echo "$line" | field channel_samples) / channels))
@@ -114,7 +119,7 @@ for channels in 1 2; do
     for loud in 0 1; do
         loudflag=(); [ "$loud" = 1 ] && loudflag=(--loud)
         for variant in reference auto; do
-            args=(--variant "$variant" --channels "$channels" "${loudflag[@]}" --seconds "$SECONDS_LEN")
+            args=(--variant "$variant" --channels "$channels" "${loudflag[@]}" --seconds "$SECONDS_LEN" "${SIGNAL[@]}")
             line=$("$PROFILE" "${args[@]}" --repeats 5 --clock)
             ns=$(echo "$line" | field ns_per_sample)
             p5=$(echo "$line" | field block_p5_ns)
