@@ -74,9 +74,10 @@ int main(int argc, char** argv)
     app.add_flag("--sidechain", sidechain, "the detector keyed by a sidechain (other test material)");
     app.add_option("--block", block, "frames per block")->check(CLI::Range(1, 1 << 20));
     std::string signalFile;
-    app.add_option("--signal", signalFile,
-                   "raw interleaved stereo 32-bit float file (Bench/peers/gen-signals.c writes one) instead of "
-                   "the built-in signal; its first --seconds are used")
+    app.add_option(
+           "--signal", signalFile,
+           "raw interleaved stereo 32-bit float file (Bench/peers/gen-signals.c writes one) instead of "
+           "the built-in signal; its first --seconds are used")
         ->check(CLI::ExistingFile);
     app.add_option("--seconds", seconds, "length of the signal at 48 kHz")->check(CLI::Range(0.01, 600.0));
     app.add_option("--repeats", repeats, "passes over the signal; the best one counts")

@@ -7,6 +7,7 @@
 
 #include "DemoGain_FastStages.h"
 
+#include <cstddef>
 #include <type_traits>
 
 // ---- The pipeline --------------------------------------------------------------------------------------
@@ -190,75 +191,87 @@ template <class TIsa, int32_t kChannels, class TRing>
             inBlock.m_pOut[c][u * kVectorFrames + j] = out[j * kChannels + c];
 }
 
+// One field of the state record for every channel: the left copy in lane 0, the right one in lane 1
+// (stereo), the other lanes zero.
 template <int32_t kChannels>
-inline void DemoGain_LoadPipe(const SDemoGain_Meters& inMeters,
-                              const SDemoGain_ChannelState (&inChannels)[kChannels],
-                              SDemoGain_PipeState& outPipe)
+[[gnu::always_inline]] inline DemoGain_Lanes DemoGain_RecordLanes(const float& inLeft, const float& inRight)
 {
-    outPipe = SDemoGain_PipeState{};
-    for (int32_t c = 0; c < kChannels; ++c)
-    {
-        const SDemoGain_ChannelState& ch = inChannels[c];
-        outPipe.m_fHpY1[c] = ch.m_fDet[eDetSection_HighPass][eSectionHist_Y1];
-        outPipe.m_fApX1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X1];
-        outPipe.m_fApX2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_X2];
-        outPipe.m_fApY1[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y1];
-        outPipe.m_fApY2[c] = ch.m_fDet[eDetSection_AllPass][eSectionHist_Y2];
-        outPipe.m_fEnvs[c] = ch.m_fEnv;
-        outPipe.m_fEnvs[kChannels + c] = ch.m_fSlowEnv;
-        outPipe.m_fClipGain[c] = ch.m_fClipGain;
-        outPipe.m_fDCIn[c] = ch.m_fDCIn;
-        outPipe.m_fDCOut[c] = ch.m_fDCOut;
-        outPipe.m_fGainTap[c] = inMeters.m_fTap[eMeterTap_GainL + c];
-    }
-    outPipe.m_fLevels[0] = inMeters.m_fInLevel;
-    outPipe.m_fLevels[1] = inMeters.m_fOutLevel;
-    outPipe.m_fLevelTaps[0] = inMeters.m_fTap[eMeterTap_InLevel];
-    outPipe.m_fLevelTaps[1] = inMeters.m_fTap[eMeterTap_OutLevel];
+    if constexpr (kChannels == 2)
+        return DemoGain_Lanes{inLeft, inRight, 0.0f, 0.0f};
+    else
+        return DemoGain_LoadLanes<1>(&inLeft);
 }
 
-// inLast holds the detector input's last two frames of the block, [0] the one before the last; with "HP"
-// off the all-pass's input history is that input (or, after a one-frame block, its old x1 and the one new
-// frame). inLastIn is the main input's last frame, the next block's previous input.
-template <int32_t kChannels, bool kHPOn>
-inline void DemoGain_UnloadPipe(const SDemoGain_PipeState& inPipe, const float (&inLast)[2][kChannels],
-                                const float (&inLastIn)[kChannels], int32_t inFrames,
-                                SDemoGain_ChannelState (&ioChannels)[kChannels], SDemoGain_Meters& outMeters)
+// The other way: lane 0 into the left copy, lane 1 into the right one (stereo).
+template <int32_t kChannels>
+[[gnu::always_inline]] inline void DemoGain_StoreRecordLanes(const DemoGain_Lanes& inLanes, float& outLeft,
+                                                             float& outRight)
 {
-    for (int32_t c = 0; c < kChannels; ++c)
+    outLeft = inLanes[0];
+    if constexpr (kChannels == 2) outRight = inLanes[1];
+}
+
+// Which lanes hold a value that is not finite, as bits: v * 0 is a zero for every finite v and a NaN
+// for an infinity or a NaN, the same test as DemoGain_IsRunningStateFinite on every lane at once.
+[[gnu::always_inline]] inline int32_t DemoGain_NotFiniteLanes(const DemoGain_Lanes& inProbe)
+{
+    return _mm_movemask_ps(_mm_cmpneq_ps(reinterpret_cast<__m128>(inProbe), _mm_setzero_ps()));
+}
+
+// Neighbouring fields of the state record (whose layout is fixed) that one 8-byte (or, for both
+// channels' envelopes, 16-byte) load or store moves together, and the taps, which are neighbours too.
+constexpr bool DemoGain_AreNeighbours(size_t inFirst, size_t inSecond)
+{
+    return inSecond == inFirst + sizeof(float);
+}
+static_assert(DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fEnvL),
+                                     offsetof(SDemoGain_Alg_State, m_fSlowEnvL)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fSlowEnvL),
+                                         offsetof(SDemoGain_Alg_State, m_fEnvR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fEnvR),
+                                         offsetof(SDemoGain_Alg_State, m_fSlowEnvR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fClipGainL),
+                                         offsetof(SDemoGain_Alg_State, m_fClipGainR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fPrevInL),
+                                         offsetof(SDemoGain_Alg_State, m_fPrevInR)) &&
+                  DemoGain_AreNeighbours(offsetof(SDemoGain_Alg_State, m_fInLevel),
+                                         offsetof(SDemoGain_Alg_State, m_fOutLevel)) &&
+                  eMeterTap_GainR == eMeterTap_GainL + 1 && eMeterTap_OutLevel == eMeterTap_InLevel + 1,
+              "the fields moved together are neighbours");
+
+// The running state straight from the state record and the taps into the pipeline's lanes, each lane
+// loaded once (a copy through the channels' working records cost a load, an insert and often a spill
+// for every value).
+template <int32_t kChannels>
+inline void DemoGain_LoadPipe(const SDemoGain_Alg_State& inState, const float* inTaps,
+                              SDemoGain_PipeState& outPipe)
+{
+    const auto lanes = [](const float& inLeft, const float& inRight)
+    { return DemoGain_RecordLanes<kChannels>(inLeft, inRight); };
+    const float(&hpL)[eSectionHist_Count] = inState.m_fDetStateL[eDetSection_HighPass];
+    const float(&hpR)[eSectionHist_Count] = inState.m_fDetStateR[eDetSection_HighPass];
+    const float(&apL)[eSectionHist_Count] = inState.m_fDetStateL[eDetSection_AllPass];
+    const float(&apR)[eSectionHist_Count] = inState.m_fDetStateR[eDetSection_AllPass];
+    outPipe.m_fHpY1 = lanes(hpL[eSectionHist_Y1], hpR[eSectionHist_Y1]);
+    outPipe.m_fApX1 = lanes(apL[eSectionHist_X1], apR[eSectionHist_X1]);
+    outPipe.m_fApX2 = lanes(apL[eSectionHist_X2], apR[eSectionHist_X2]);
+    outPipe.m_fApY1 = lanes(apL[eSectionHist_Y1], apR[eSectionHist_Y1]);
+    outPipe.m_fApY2 = lanes(apL[eSectionHist_Y2], apR[eSectionHist_Y2]);
+    if constexpr (kChannels == 2)
     {
-        SDemoGain_ChannelState& ch = ioChannels[c];
-        float(&hp)[eSectionHist_Count] = ch.m_fDet[eDetSection_HighPass];
-        float(&ap)[eSectionHist_Count] = ch.m_fDet[eDetSection_AllPass];
-        const float last = inLast[1][c];
-        hp[eSectionHist_X1] = last;
-        hp[eSectionHist_Y1] = inPipe.m_fHpY1[c];
-        if constexpr (kHPOn)
-        {
-            ap[eSectionHist_X1] = inPipe.m_fApX1[c];
-            ap[eSectionHist_X2] = inPipe.m_fApX2[c];
-        }
-        else
-        {
-            ap[eSectionHist_X2] = inFrames >= 2 ? inLast[0][c] : ap[eSectionHist_X1];
-            ap[eSectionHist_X1] = last;
-        }
-        ap[eSectionHist_Y1] = inPipe.m_fApY1[c];
-        ap[eSectionHist_Y2] = inPipe.m_fApY2[c];
-        ch.m_fEnv = inPipe.m_fEnvs[c];
-        ch.m_fSlowEnv = inPipe.m_fEnvs[kChannels + c];
-        ch.m_fClipGain = inPipe.m_fClipGain[c];
-        ch.m_fDCIn = inPipe.m_fDCIn[c];
-        ch.m_fDCOut = inPipe.m_fDCOut[c];
-        ch.m_fPrevIn = inLastIn[c];
+        // The record holds each channel's two envelopes side by side; the lanes, the channels.
+        DemoGain_Lanes envs;
+        __builtin_memcpy(&envs, &inState.m_fEnvL, sizeof envs);
+        outPipe.m_fEnvs = __builtin_shufflevector(envs, envs, 0, 2, 1, 3);
     }
-    // In mono the reference writes the left value into tap 1 as well.
-    outMeters.m_fTap[eMeterTap_GainL] = inPipe.m_fGainTap[0];
-    outMeters.m_fTap[eMeterTap_GainR] = inPipe.m_fGainTap[kChannels - 1];
-    outMeters.m_fTap[eMeterTap_InLevel] = inPipe.m_fLevelTaps[0];
-    outMeters.m_fTap[eMeterTap_OutLevel] = inPipe.m_fLevelTaps[1];
-    outMeters.m_fInLevel = inPipe.m_fLevels[0];
-    outMeters.m_fOutLevel = inPipe.m_fLevels[1];
+    else
+        outPipe.m_fEnvs = DemoGain_LoadLanes<2>(&inState.m_fEnvL);
+    outPipe.m_fClipGain = DemoGain_LoadLanes<kChannels>(&inState.m_fClipGainL);
+    outPipe.m_fDCIn = lanes(inState.m_fDCInL, inState.m_fDCInR);
+    outPipe.m_fDCOut = lanes(inState.m_fDCOutL, inState.m_fDCOutR);
+    outPipe.m_fGainTap = DemoGain_LoadLanes<kChannels>(inTaps + eMeterTap_GainL);
+    outPipe.m_fLevels = DemoGain_LoadLanes<2>(&inState.m_fInLevel);
+    outPipe.m_fLevelTaps = DemoGain_LoadLanes<2>(inTaps + eMeterTap_InLevel);
 }
 
 template <int32_t kChannels>
@@ -304,30 +317,100 @@ constexpr int32_t
 // least this many frames: a first half of 8 frames lost more in its loops' ends than it gained.
 constexpr int32_t kDemoGain_SplitFrames = 12;
 
-// The running state back into the state record and the taps, from the pipeline's registers and the
-// block's last input frames in the ring.
+// The running state back into the state record and the taps, from the pipeline's lanes and the block's
+// last input frames in the ring, as the reference chain's DemoGain_StoreChannel and DemoGain_StoreMeters
+// leave them: a channel whose running state is no longer finite goes back to its reset values, the level
+// followers on their own check. The checks run on all channels' lanes at once and the values go to the
+// record lane by lane, with no copy through the channels' working records in between; every value is
+// stored, then a poisoned channel (rare) is reset, which leaves the same bytes. inChannels is the record
+// as the block found it: the high-pass's x2 and y2 are never run, but a channel is reset for them too.
 template <class TIsa, int32_t kChannels, bool kHPOn, class TRing>
 [[gnu::always_inline]] inline void
 DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing, int32_t inFrames,
-                         SDemoGain_ChannelState (&ioChannels)[kChannels], SDemoGain_Meters& ioMeters,
-                         SDemoGain_Alg_State& outState, float* outTaps)
+                         const SDemoGain_ChannelState (&inChannels)[kChannels], SDemoGain_Alg_State& outState,
+                         float* outTaps)
 {
     constexpr int32_t W = TIsa::kWidth;
-    float last[2][kChannels];
-    float lastIn[kChannels];
-    for (int32_t c = 0; c < kChannels; ++c)
+    const auto lanes = [](const float& inLeft, const float& inRight)
+    { return DemoGain_RecordLanes<kChannels>(inLeft, inRight); };
+    const auto& first = inChannels[0].m_fDet;
+    const auto& second = inChannels[kChannels - 1].m_fDet;
+    // The detector input's last frame is the high-pass's x1 (and, with "HP" off, the all-pass's); the main
+    // input's last frame is the next block's previous input.
+    const DemoGain_Lanes last =
+        DemoGain_LoadLanes<kChannels>(ioRing.K() + DemoGain_RingFrame<W, kChannels>(inFrames - 1));
+    const DemoGain_Lanes lastIn =
+        TRing::kKeyed
+            ? DemoGain_LoadLanes<kChannels>(ioRing.X() + DemoGain_RingFrame<W, kChannels>(inFrames - 1))
+            : last;
+    DemoGain_Lanes apX1 = inPipe.m_fApX1, apX2 = inPipe.m_fApX2;
+    if constexpr (!kHPOn)
     {
-        last[1][c] = ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c];
-        last[0][c] = inFrames >= 2 ? ioRing.K()[DemoGain_RingFrame<W, kChannels>(inFrames - 2) + c] : 0.0f;
-        lastIn[c] =
-            TRing::kKeyed ? ioRing.X()[DemoGain_RingFrame<W, kChannels>(inFrames - 1) + c] : last[1][c];
+        // The all-pass's input history is that input (after a one-frame block, its old x1 and the frame).
+        apX2 =
+            inFrames >= 2
+                ? DemoGain_LoadLanes<kChannels>(ioRing.K() + DemoGain_RingFrame<W, kChannels>(inFrames - 2))
+                : lanes(first[eDetSection_AllPass][eSectionHist_X1],
+                        second[eDetSection_AllPass][eSectionHist_X1]);
+        apX1 = last;
     }
-    DemoGain_UnloadPipe<kChannels, kHPOn>(inPipe, last, lastIn, inFrames, ioChannels, ioMeters);
-    // Unrolled, each channel's fields of the record are fixed offsets, not addresses chosen at run time.
-#pragma GCC unroll 2
-    for (int32_t c = 0; c < kChannels; ++c)
-        DemoGain_StoreChannel(ioChannels[c], outState, c);
-    DemoGain_StoreMeters(ioMeters, outState, outTaps);
+    const DemoGain_Lanes hpX2 =
+        lanes(first[eDetSection_HighPass][eSectionHist_X2], second[eDetSection_HighPass][eSectionHist_X2]);
+    const DemoGain_Lanes hpY2 =
+        lanes(first[eDetSection_HighPass][eSectionHist_Y2], second[eDetSection_HighPass][eSectionHist_Y2]);
+    const DemoGain_Lanes probe =
+        ((((last * 0.0f + hpX2 * 0.0f) + (inPipe.m_fHpY1 * 0.0f + hpY2 * 0.0f)) +
+          ((apX1 * 0.0f + apX2 * 0.0f) + (inPipe.m_fApY1 * 0.0f + inPipe.m_fApY2 * 0.0f))) +
+         ((inPipe.m_fClipGain * 0.0f + inPipe.m_fDCIn * 0.0f) + (inPipe.m_fDCOut * 0.0f + lastIn * 0.0f)));
+    // The program envelopes in lanes 0 to C - 1, the slow ones in lanes C to 2C - 1.
+    const int32_t envBits = DemoGain_NotFiniteLanes(inPipe.m_fEnvs * 0.0f);
+    const int32_t poisoned =
+        (DemoGain_NotFiniteLanes(probe) | envBits | envBits >> kChannels) & ((1 << kChannels) - 1);
+
+    float(&hpL)[eSectionHist_Count] = outState.m_fDetStateL[eDetSection_HighPass];
+    float(&hpR)[eSectionHist_Count] = outState.m_fDetStateR[eDetSection_HighPass];
+    float(&apL)[eSectionHist_Count] = outState.m_fDetStateL[eDetSection_AllPass];
+    float(&apR)[eSectionHist_Count] = outState.m_fDetStateR[eDetSection_AllPass];
+    DemoGain_StoreRecordLanes<kChannels>(last, hpL[eSectionHist_X1], hpR[eSectionHist_X1]);
+    DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fHpY1, hpL[eSectionHist_Y1], hpR[eSectionHist_Y1]);
+    DemoGain_StoreRecordLanes<kChannels>(apX1, apL[eSectionHist_X1], apR[eSectionHist_X1]);
+    DemoGain_StoreRecordLanes<kChannels>(apX2, apL[eSectionHist_X2], apR[eSectionHist_X2]);
+    DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fApY1, apL[eSectionHist_Y1], apR[eSectionHist_Y1]);
+    DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fApY2, apL[eSectionHist_Y2], apR[eSectionHist_Y2]);
+    if constexpr (kChannels == 2)
+    {
+        const DemoGain_Lanes envs = __builtin_shufflevector(inPipe.m_fEnvs, inPipe.m_fEnvs, 0, 2, 1, 3);
+        __builtin_memcpy(&outState.m_fEnvL, &envs, sizeof envs);
+    }
+    else
+        DemoGain_StoreLanes<2>(&outState.m_fEnvL, inPipe.m_fEnvs);
+    DemoGain_StoreLanes<kChannels>(&outState.m_fClipGainL, inPipe.m_fClipGain);
+    DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fDCIn, outState.m_fDCInL, outState.m_fDCInR);
+    DemoGain_StoreRecordLanes<kChannels>(inPipe.m_fDCOut, outState.m_fDCOutL, outState.m_fDCOutR);
+    DemoGain_StoreLanes<kChannels>(&outState.m_fPrevInL, lastIn);
+    if (poisoned) [[unlikely]]
+    {
+        if (poisoned & 1)
+            DemoGain_ResetChannelHistory(outState.m_fEnvL, outState.m_fSlowEnvL, outState.m_fDetStateL,
+                                         outState.m_fClipGainL, outState.m_fDCInL, outState.m_fDCOutL,
+                                         outState.m_fPrevInL);
+        if (poisoned & 2)
+            DemoGain_ResetChannelHistory(outState.m_fEnvR, outState.m_fSlowEnvR, outState.m_fDetStateR,
+                                         outState.m_fClipGainR, outState.m_fDCInR, outState.m_fDCOutR,
+                                         outState.m_fPrevInR);
+    }
+
+    // In mono the reference writes the left value into tap 1 as well.
+    if constexpr (kChannels == 2)
+        DemoGain_StoreLanes<2>(outTaps + eMeterTap_GainL, inPipe.m_fGainTap);
+    else
+        outTaps[eMeterTap_GainL] = outTaps[eMeterTap_GainR] = inPipe.m_fGainTap[0];
+    DemoGain_StoreLanes<2>(outTaps + eMeterTap_InLevel, inPipe.m_fLevelTaps);
+    // The level followers (lanes 0 and 1) recover on their own check, as in DemoGain_StoreMeters.
+    if ((DemoGain_NotFiniteLanes(inPipe.m_fLevels * 0.0f) & 3) == 0)
+        DemoGain_StoreLanes<2>(&outState.m_fInLevel, inPipe.m_fLevels);
+    else
+        DemoGain_ResetLevelFollowers(outState);
 }
 
 // The output frames of a short block (DemoGain_OutputFront and DemoGain_OutputBack): Next(f) runs the
@@ -476,9 +559,8 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
 #pragma GCC unroll 2
     for (int32_t c = 0; c < kChannels; ++c)
         channels[c] = DemoGain_LoadChannel(state, c);
-    SDemoGain_Meters meters = DemoGain_LoadMeters(state, taps);
     SDemoGain_PipeState pipe;
-    DemoGain_LoadPipe<kChannels>(meters, channels, pipe);
+    DemoGain_LoadPipe<kChannels>(state, taps, pipe);
     const SDemoGain_PipeConsts consts = DemoGain_MakePipeConsts<kChannels>(inValues, channels);
 
     SDemoGain_PipeBlock<kChannels> block{};
@@ -594,7 +676,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
                 output.Next(f);
             output.Back(inFrames - 1);
         }
-        DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
+        DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, state, taps);
         return;
     }
 
@@ -609,7 +691,7 @@ inline void DemoGain_ProcessFastBlockFor(SDemoGain_Alg_Context& ioContext,
         DemoGain_RunPipeline<TIsa, kChannels, kHPOn, kLink, kDemoGain_PipeLag, kDemoGain_VectorLag>(
             inValues, block, channels, consts, pipe, ring, vectors, fullVectors, framesOf);
 
-    DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, meters, state, taps);
+    DemoGain_FinishFastBlock<TIsa, kChannels, kHPOn>(pipe, ring, inFrames, channels, state, taps);
 }
 
 // Blocks of at most this many frames run the reference chain: below a vector or two, its plain loop

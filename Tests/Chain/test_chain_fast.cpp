@@ -458,6 +458,28 @@ TEST_P(FastChain, SubnormalFilterHistoriesAndOddTaps)
     }
 }
 
+// The high-pass's x2 and y2 are never run, yet a NaN or an infinity there poisons the channel as any
+// other history does: the end-of-block check must look at them too, on either channel.
+TEST_P(FastChain, NonFiniteHistoryTheFiltersNeverRun)
+{
+    const std::vector<float> signal = MakeSignal(Signal::Music, 300, 3u);
+    for (int channels : {1, 2})
+        for (int hist : {eSectionHist_X2, eSectionHist_Y2})
+            for (int side = 0; side < channels; ++side)
+            {
+                SCOPED_TRACE(std::to_string(channels) + " channels, history " + std::to_string(hist) +
+                             ", channel " + std::to_string(side));
+                ChainPair pair(GetParam(), channels, Settings{}, 48000.0f);
+                for (ChainInstance* instance : {&pair.Reference(), &pair.Fast()})
+                {
+                    SDemoGain_Alg_State& s = instance->State();
+                    (side == 0 ? s.m_fDetStateL : s.m_fDetStateR)[eDetSection_HighPass][hist] =
+                        hist == eSectionHist_X2 ? kNaN : kInf;
+                }
+                pair.Run(signal, signal, {40, 260});
+            }
+}
+
 // ---- buffers
 // -----------------------------------------------------------------------------------------------
 
