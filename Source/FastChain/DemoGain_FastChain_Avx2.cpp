@@ -10,6 +10,8 @@ namespace
 struct SDemoGain_IsaAvx2
 {
     static constexpr int32_t kWidth = 8;
+    // Whether stage B skips the clipper level for inputs surely under the knee (DemoGain_ClipperInputs).
+    static constexpr bool kSkipsQuietClipperLevel = true;
     using Vf = float __attribute__((vector_size(32)));
     using Vi = int32_t __attribute__((vector_size(32)));
     using Vh = float __attribute__((vector_size(16)));

@@ -12,6 +12,10 @@ namespace
 struct SDemoGain_IsaAvx512
 {
     static constexpr int32_t kWidth = 16;
+    // Whether stage B skips the clipper level for inputs surely under the knee (DemoGain_ClipperInputs):
+    // not here, where sixteen lanes are less often all quiet and stereo blocks of 32 frames took 7 to 11 %
+    // longer with the skip (Bench/Chain/NOTES.md).
+    static constexpr bool kSkipsQuietClipperLevel = false;
     using Vf = float __attribute__((vector_size(64)));
     using Vi = int32_t __attribute__((vector_size(64)));
     using Vh = float __attribute__((vector_size(32)));

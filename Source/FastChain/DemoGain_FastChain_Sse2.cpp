@@ -9,6 +9,8 @@ namespace
 struct SDemoGain_IsaSse2
 {
     static constexpr int32_t kWidth = 4;
+    // Whether stage B skips the clipper level for inputs surely under the knee (DemoGain_ClipperInputs).
+    static constexpr bool kSkipsQuietClipperLevel = true;
     using Vf = float __attribute__((vector_size(16)));
     using Vi = int32_t __attribute__((vector_size(16)));
     using Vh =

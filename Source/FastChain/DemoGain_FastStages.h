@@ -222,14 +222,14 @@ struct SDemoGain_PipeConsts
     DemoGain_Lanes m_fClipRelease, m_fDCCoef;
 };
 
-// Instruction-set traits (one unit per instruction set defines its own): vector types and the operations
-// that need the instruction set's own intrinsics: table gathers; "is any lane above a limit"; Max and Min,
-// exactly "a > b ? a : b" and "a < b ? a : b" (the second operand for NaN or equal values), one
-// instruction each where the same selection written out takes a compare and a blend; Abs, fabsf on every
-// lane; SignedOne, copysignf(1, v) on every lane (on AVX2 one blend on the sign bits, where the bit
-// operations on integer constants had GCC rebuild three constants inside the loop). Vectors go by reference,
-// never by value, so no function signature depends on the vector ABI of an instruction set the caller was not
-// built for.
+// Instruction-set traits (one unit per instruction set defines its own): vector types, which skips pay there
+// (kSkipsQuietClipperLevel), and the operations that need the instruction set's own intrinsics: table
+// gathers; "is any lane above a limit"; Max and Min, exactly "a > b ? a : b" and "a < b ? a : b" (the second
+// operand for NaN or equal values), one instruction each where the same selection written out takes a compare
+// and a blend; Abs, fabsf on every lane; SignedOne, copysignf(1, v) on every lane (on AVX2 one blend on the
+// sign bits, where the bit operations on integer constants had GCC rebuild three constants inside the loop).
+// Vectors go by reference, never by value, so no function signature depends on the vector ABI of an
+// instruction set the caller was not built for.
 
 // Table reads for every lane: each lane's pair comes in one 8-byte read (a gather of 64-bit elements, so
 // half as many elements as two gathers of the value and the next entry), then the pairs are split into
@@ -463,26 +463,32 @@ template <class TIsa, int32_t kChannels, bool kLink, class TRing>
     Vf w;
     DemoGain_DrivenSample(inBlock.m_fGain, p, gl, inBlock.m_fDrive, w);
 
-    const Vf hw = inBlock.m_fH + w;
-    Vf absHW;
-    TIsa::Abs(hw, absHW);
-    Vf polynomial;
-    DemoGain_LevelPolynomial<true>(w * w, polynomial);
-    const Vf e2 = 1.0f >= absHW ? polynomial : absHW;
-
     // Most samples stay below the clipper's knee (e2 <= 0.5, f = 1); the curve and the division are done
-    // only when some lane needs them (NaN counts as needing them, as it takes the division).
-    // With f = 1 in every lane the recovery term (1 - c) f is 1 - c itself (a product by 1 keeps every
-    // value that an arithmetic result can be), so it is computed only with the curve.
+    // only when some lane needs them (NaN counts as needing them, as it takes the division), and the level
+    // itself only when some input is not surely under the knee (kDemoGain_ClipperQuietInput; a NaN input
+    // fails that comparison too). With f = 1 in every lane the recovery term (1 - c) f is 1 - c itself (a
+    // product by 1 keeps every value that an arithmetic result can be), so it is computed only with the
+    // curve.
     Vf f = Vf{} + 1.0f;
     Vf recoveryTerm = Vf{} + inBlock.m_fOneMinusClipRelease;
-    if (TIsa::AnyNotAtMost(e2, kDemoGain_ClipperKnee))
+    Vf absW;
+    TIsa::Abs(w, absW);
+    if (!TIsa::kSkipsQuietClipperLevel || TIsa::AnyNotAtMost(absW, kDemoGain_ClipperQuietInput))
     {
-        Vf sh;
-        DemoGain_ClipperCurve(e2, sh);
-        const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
-        f = kDemoGain_ClipperKnee >= e2 ? f : numerator / e2;
-        DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, recoveryTerm);
+        const Vf hw = inBlock.m_fH + w;
+        Vf absHW;
+        TIsa::Abs(hw, absHW);
+        Vf polynomial;
+        DemoGain_LevelPolynomial<true>(w * w, polynomial);
+        const Vf e2 = 1.0f >= absHW ? polynomial : absHW;
+        if (TIsa::AnyNotAtMost(e2, kDemoGain_ClipperKnee))
+        {
+            Vf sh;
+            DemoGain_ClipperCurve(e2, sh);
+            const Vf numerator = 1.0f >= e2 ? sh : Vf{} + 1.0f;
+            f = kDemoGain_ClipperKnee >= e2 ? f : numerator / e2;
+            DemoGain_ClipperRecoveryTerm(inBlock.m_fOneMinusClipRelease, f, recoveryTerm);
+        }
     }
 
     DemoGain_StoreVector<TIsa>(ioRing.m_fW + k, w);

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2027 The Grolt-S developers
 // The quiet levels the fast chain's detector stage skips the level-to-dB table for: every level of the
 // table converts to at most its cell's bound, the quiet level of a threshold lies exactly at a cell's
-// end, and the search finds the last cell a threshold allows. The fast-against-reference comparisons at
+// end, and the search finds the last cell a threshold allows. And the clipper inputs its clipper stage
+// skips the level for: every one of them lies under the knee. The fast-against-reference comparisons at
 // other thresholds are in test_chain_fast.cpp.
 #include "FastChain/DemoGain_QuietLevels.h"
 
@@ -133,6 +134,43 @@ TEST(QuietLevels, QuietLevelsConvertToAtMostTheThreshold)
     }
     for (float t : {std::nextafter(kDemoGain_FloorDB, -kInf), -1000.0f, kNaN})
         EXPECT_TRUE(std::isnan(DemoGain_QuietLevelFor(t))) << t;
+}
+
+// Every clipper input w with |w| at most kDemoGain_ClipperQuietInput lies under the knee, as the fast
+// chain's clipper stage takes it to: with either offset h, |h + w| is under 1 (rounding is monotonic, so
+// the largest |h + w| is that of the largest |w|), so the level is the polynomial of w * w; and w * w is at
+// most the largest input's square, so the polynomial of every float from 0 to that square (some 1e9, eight
+// at a time) must stay at most the knee.
+TEST(QuietClipperInputs, EveryInputUpToTheQuietSizeLiesUnderTheKnee)
+{
+    constexpr float w = kDemoGain_ClipperQuietInput;
+    for (float h : {0.0f, 0.2f})
+    {
+        EXPECT_LT(h + w, 1.0f);
+        EXPECT_EQ(DemoGain_ClipperFactor(DemoGain_ClipperLevel(w, h)), 1.0f) << h;
+        EXPECT_EQ(DemoGain_ClipperFactor(DemoGain_ClipperLevel(-w, h)), 1.0f) << h;
+    }
+    using V = float __attribute__((vector_size(32)));
+    using Vu = uint32_t __attribute__((vector_size(32)));
+    constexpr int32_t kLanes = 8;
+    const uint32_t last = BitsOf(w * w);
+    const Vu lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Vu end = Vu{} + last;
+    V highest{};
+    for (uint32_t first = 0; first <= last; first += kLanes * kSweepStride)
+    {
+        const Vu bits = lane + first;
+        V level;
+        DemoGain_LevelPolynomial<true>(reinterpret_cast<V>(bits <= end ? bits : end), level);
+        highest = level > highest ? level : highest;
+    }
+    float top = 0.0f;
+    for (int32_t l = 0; l < kLanes; ++l)
+        top = highest[l] > top ? highest[l] : top;
+    EXPECT_LE(top, kDemoGain_ClipperKnee);
+    float atTheEnd;
+    DemoGain_LevelPolynomial<true>(FromBits(last), atTheEnd);
+    EXPECT_LE(atTheEnd, kDemoGain_ClipperKnee);
 }
 
 } // namespace
