@@ -174,16 +174,16 @@ DEMOGAIN_FORMULA void DemoGain_DrivenSample(float inGain, const T& p, const T& g
 
 // The clipper's factor between its knee (e2 = 0.5) and full scale: a sine-like curve over e2.
 constexpr float kDemoGain_ClipperKnee = 0.5f;
-
-// Clipper inputs w of at most this size lie under the knee whatever the offset h (0 or 0.2): |h + w| stays
-// under 1, so the level is the polynomial of w * w, and that stays at most the knee for every w * w up to
-// this size's square (the tests take every one). The fast chain skips the level for vectors of such inputs.
-constexpr float kDemoGain_ClipperQuietInput = 0.45f;
 template <class T> DEMOGAIN_FORMULA void DemoGain_ClipperCurve(const T& e2, T& out)
 {
     const T t = ((e2 - kDemoGain_ClipperKnee) + (e2 - kDemoGain_ClipperKnee)) * 1.5707964f;
     out = (((t * (-0.554926f)) * t) * t + t * 1.55f) * 0.5f + 0.5f;
 }
+
+// Clipper inputs w of at most this size lie under the knee whatever the offset h (0 or 0.2): |h + w| stays
+// under 1, so the level is the polynomial of w * w, and that stays at most the knee for every w * w up to
+// this size's square (the tests take every one). The fast chain skips the level for vectors of such inputs.
+constexpr float kDemoGain_ClipperQuietInput = 0.45f;
 
 // The clipper gain recovering towards f: c z + (1 - c) f, the second term computed apart.
 template <class T> DEMOGAIN_FORMULA void DemoGain_ClipperRecoveryTerm(float inOneMinusC, const T& f, T& out)

@@ -415,8 +415,8 @@ DemoGain_FinishFastBlock(const SDemoGain_PipeState& inPipe, TRing& ioRing, int32
 
 // The output frames of a short block (DemoGain_OutputFront and DemoGain_OutputBack): Next(f) runs the
 // front of frame f beside the back of frame f - 1, which it writes into the host's buffers; Start() runs
-// the front of frame 0 and Finish() the back of the last frame. Frames go in order through each, so every
-// recursion meets them in order.
+// the front of frame 0 and Back() of the last frame closes the block. Frames go in order through each, so
+// every recursion meets them in order.
 template <int32_t kChannels, class TRing> struct SDemoGain_ShortOutput
 {
     const SDemoGain_BlockValues& m_Values;

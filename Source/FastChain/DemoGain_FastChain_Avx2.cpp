@@ -39,7 +39,7 @@ struct SDemoGain_IsaAvx2
         return _mm_castps_pd(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(inTable + inB)));
     }
     // The pairs come in by plain 8-byte loads, two to a 128-bit half, not by the AVX2 gathers: on this
-    // processor the loads (with the indices read back from the stack) took the chain less time than two
+    // processor the loads (each index taken out of its vector) took the chain less time than two
     // gathers of four pairs, although they are more instructions (Bench/Chain/NOTES.md). a holds the pairs of
     // lanes 0, 1, 4 and 5, b those of lanes 2, 3, 6 and 7: then each 128-bit half of a and b holds the pairs
     // of two neighbouring lanes, and one in-lane shuffle per output takes the values (or the steps) of a's

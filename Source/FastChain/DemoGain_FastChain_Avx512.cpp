@@ -13,8 +13,8 @@ struct SDemoGain_IsaAvx512
 {
     static constexpr int32_t kWidth = 16;
     // Whether stage B skips the clipper level for inputs surely under the knee (DemoGain_ClipperInputs):
-    // not here, where sixteen lanes are less often all quiet and stereo blocks of 32 frames took 7 to 11 %
-    // longer with the skip (Bench/Chain/NOTES.md).
+    // not here. The music skips as often as with AVX2, yet with the skip the LV2 plug-in's stereo blocks of
+    // 32 and 64 frames took 8 and 5 % longer (Bench/Chain/NOTES.md).
     static constexpr bool kSkipsQuietClipperLevel = false;
     using Vf = float __attribute__((vector_size(64)));
     using Vi = int32_t __attribute__((vector_size(64)));
